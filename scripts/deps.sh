@@ -1,0 +1,39 @@
+# Package lists and the installer shared by run.sh and test.sh (sourced, not run).
+
+# What building the program needs.
+MOSARO_BUILD_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev
+  qt6-base-dev libgl-dev
+)
+
+# What the tests, the fuzzers and the benchmarks need on top.
+MOSARO_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qpdf poppler-utils
+  clang libclang-rt-14-dev
+  xvfb xauth
+)
+
+# Installs the packages that are not installed yet: one `apt-get update`, then one
+# `apt-get install -y`; nothing at all when every package is present.
+mosaro_install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Mosaro (normal, sanitizer and fuzzing builds) and runs
+# every test. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+mosaro_install_missing "${MOSARO_BUILD_PACKAGES[@]}" "${MOSARO_TEST_PACKAGES[@]}"
+
+jobs=$(nproc)
+
+# The program and the benchmarks, as run.sh builds them.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSARO_BUILD_TESTS=OFF
+cmake --build build -j "$jobs"
+
+# Every test runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOSARO_SANITIZE=ON \
+  -DMOSARO_BUILD_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# Coverage-guided fuzzing for a bounded time, also under the sanitizers.
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMOSARO_FUZZ=ON
+  cmake --build build-fuzz -j "$jobs"
+  ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
+fi
+echo "All tests passed."
