@@ -9,6 +9,9 @@ namespace mosaro {
 class EMosaroError : public std::runtime_error {
 public:
     explicit EMosaroError(const std::string& message) : std::runtime_error(message) {}
+    EMosaroError(const EMosaroError&) = default;
+    EMosaroError& operator=(const EMosaroError&) = default;
+    ~EMosaroError() override;
 };
 
 } // namespace mosaro

@@ -1,0 +1,8 @@
+#include "codec/MosaroError.h"
+
+namespace mosaro {
+
+// Anchors the error type's virtual table in one object file.
+EMosaroError::~EMosaroError() = default;
+
+} // namespace mosaro
