@@ -23,3 +23,40 @@ inline std::string Written(const std::function<void(TPdfWrite&)>& write, int cod
 }
 
 } // namespace mosaro::test
+
+#include "pdf/PdfObjects.h"
+#include "pdf/PdfXref.h"
+
+#include <zlib.h>
+
+namespace mosaro::test {
+
+// The three things a stream needs of its document, without a document.
+class TFakeStreamOwner : public TPdfStreamOwner {
+public:
+    TPdfObjectMgr& Xref() override { return Table; }
+    std::uint8_t StreamCompression() const override { return Compression; }
+    std::int32_t CodePage() const override { return 65001; }
+
+    TPdfXref Table;
+    std::uint8_t Compression = 1;
+};
+
+// The bytes an object writes where it is used.
+inline std::string Inline(TPdfObject& object) {
+    return Written([&](TPdfWrite& w) { object.WriteInlineTo(w); });
+}
+
+inline std::string Inflate(const std::string& packed, std::size_t expectedSize) {
+    std::string out(expectedSize + 16, '\0');
+    uLongf outSize = out.size();
+    int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &outSize,
+                            reinterpret_cast<const Bytef*>(packed.data()), packed.size());
+    if (status != Z_OK) {
+        return "<inflate failed " + std::to_string(status) + ">";
+    }
+    out.resize(outSize);
+    return out;
+}
+
+} // namespace mosaro::test
