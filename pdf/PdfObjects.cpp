@@ -237,6 +237,15 @@ void TPdfDictionary::Remove(std::string_view key) {
     }
 }
 
+const TPdfDictionaryElement* TPdfDictionary::FindElement(std::string_view key) const {
+    for (const auto& element : Elements) {
+        if (element->Key->Value == key) {
+            return element.get();
+        }
+    }
+    return nullptr;
+}
+
 TPdfObject* TPdfDictionary::Lookup(std::string_view key) const {
     for (const auto& element : Elements) {
         if (element->Key->Value == key) {

@@ -203,6 +203,8 @@ public:
     // The value under the key; a reference is resolved through the object manager (none
     // without one). None when the key is absent.
     TPdfObject* Lookup(std::string_view key) const;
+    // The element with exactly this key, or none.
+    const TPdfDictionaryElement* FindElement(std::string_view key) const;
     // The text of the "Type" value, or empty.
     std::string TypeName() const;
 

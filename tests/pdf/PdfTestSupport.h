@@ -60,3 +60,99 @@ inline std::string Inflate(const std::string& packed, std::size_t expectedSize) 
 }
 
 } // namespace mosaro::test
+
+#include "pdf/PdfDocument.h"
+
+#include <cstdio>
+#include <dirent.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <vector>
+
+namespace mosaro::test {
+
+// A small RGB image made by hand: Type XObject, Subtype Image, DeviceRGB, 8 bits.
+class TTestImage : public TPdfXObject {
+public:
+    TTestImage(TPdfDocument& document, std::int32_t width, std::int32_t height,
+               const std::vector<std::uint8_t>& rgb)
+        : TPdfXObject(document, false) {
+        Dictionary().Put("Type", std::make_unique<TPdfName>("XObject"));
+        Dictionary().Put("Subtype", std::make_unique<TPdfName>("Image"));
+        Dictionary().Put("ColorSpace", std::make_unique<TPdfName>("DeviceRGB"));
+        Dictionary().Put("Width", std::make_unique<TPdfNumber>(width));
+        Dictionary().Put("Height", std::make_unique<TPdfNumber>(height));
+        Dictionary().Put("BitsPerComponent", std::make_unique<TPdfNumber>(8));
+        ContentWriter().PutBytes(rgb.data(), rgb.size());
+    }
+};
+
+inline TTestImage* NewTestImage(TPdfDocument& document, std::int32_t width = 2,
+                                std::int32_t height = 1) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3));
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        rgb[i] = static_cast<std::uint8_t>(i * 37);
+    }
+    return NewRegistered<TTestImage>(document, width, height, rgb);
+}
+
+inline std::string Saved(TPdfDocument& document, const TPdfDateTime& now = {2026, 1, 2, 3, 4, 5}) {
+    THeapMemoryStream stream;
+    document.SaveToStream(stream, now);
+    return ContentOf(stream);
+}
+
+// A scratch folder, removed with everything in it.
+class TScratchFolder {
+public:
+    TScratchFolder() {
+        char pattern[] = "/tmp/mosaro-pdf-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        Path = pattern;
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+    ~TScratchFolder() { std::system(("rm -rf '" + Path + "'").c_str()); }
+
+    std::string File(const std::string& name) const { return Path + "/" + name; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(Path.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name != "." && name != "..") {
+                    names.push_back(name);
+                }
+            }
+            closedir(dir);
+        }
+        return names;
+    }
+
+    std::string Path;
+};
+
+// Runs a command line; gives its exit status and what it printed on both channels.
+inline int Run(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        output.append(chunk, n);
+    }
+    return pclose(pipe);
+}
+
+inline std::string ReadFile(const std::string& path) {
+    THeapMemoryStream stream;
+    stream.LoadFromFile(path);
+    return ContentOf(stream);
+}
+
+} // namespace mosaro::test
