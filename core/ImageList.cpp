@@ -32,18 +32,33 @@ bool TImageList::AppendImageFile(const std::string& path) {
     return true;
 }
 
+namespace {
+
+bool NameBefore(const TImageListEntry& a, const TImageListEntry& b) {
+    return std::strcoll(a.FileName.c_str(), b.FileName.c_str()) < 0;
+}
+
+} // namespace
+
 void TImageList::SortByFileName() {
-    std::stable_sort(Items.begin(), Items.end(),
-                     [](const TImageListEntry& a, const TImageListEntry& b) {
-                         return std::strcoll(a.FileName.c_str(), b.FileName.c_str()) < 0;
-                     });
+    std::stable_sort(Items.begin(), Items.end(), NameBefore);
+    Sorted = true;
 }
 
 bool TImageList::AddImageFile(const std::string& path) {
     if (!AppendImageFile(path)) {
         return false;
     }
-    SortByFileName();
+    if (Sorted) {
+        // Into a sorted list, inserting after the equal names gives what a stable sort of
+        // the appended list gives, without sorting everything for each of many files.
+        TImageListEntry added = std::move(Items.back());
+        Items.pop_back();
+        Items.insert(std::upper_bound(Items.begin(), Items.end(), added, NameBefore),
+                     std::move(added));
+    } else {
+        SortByFileName();
+    }
     return true;
 }
 
@@ -68,6 +83,7 @@ std::size_t TImageList::MoveUp(std::size_t index) {
         return index;
     }
     std::swap(Items[index - 1], Items[index]);
+    Sorted = false;
     return index - 1;
 }
 
@@ -76,6 +92,7 @@ std::size_t TImageList::MoveDown(std::size_t index) {
         return index;
     }
     std::swap(Items[index], Items[index + 1]);
+    Sorted = false;
     return index + 1;
 }
 
@@ -83,6 +100,7 @@ void TImageList::MoveEntry(std::size_t from, std::size_t to) {
     if (from >= Items.size() || to >= Items.size() || from == to) {
         return;
     }
+    Sorted = false;
     auto first = Items.begin();
     if (from < to) {
         std::rotate(first + static_cast<std::ptrdiff_t>(from),
@@ -103,10 +121,12 @@ void TImageList::Remove(std::size_t index) {
 
 void TImageList::Clear() {
     Items.clear();
+    Sorted = true;
 }
 
 void TImageList::New() {
     Items.clear();
+    Sorted = true;
     ProjectFileNameValue.clear();
 }
 
@@ -123,10 +143,12 @@ void TImageList::SetColumnWidth(int column, int width) {
 void TImageList::OpenProject(const std::string& path) {
     ProjectFileNameValue = path;
     Items.clear();
+    Sorted = true;
     TProjectData project;
     project.ColumnWidths = ColumnWidths;
     ReadProjectFile(path, project);
     Items = std::move(project.Entries);
+    Sorted = false;
     ColumnWidths = project.ColumnWidths;
 }
 

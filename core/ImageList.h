@@ -81,6 +81,8 @@ private:
     std::vector<TImageListEntry> Items;
     std::array<int, ColumnCount> ColumnWidths{DefaultFileNameWidth, DefaultFolderWidth};
     std::string ProjectFileNameValue;
+    // Whether Items is known to be in name order (not after moves or reading a project).
+    bool Sorted = true;
 };
 
 } // namespace mosaro

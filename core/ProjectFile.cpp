@@ -140,10 +140,12 @@ std::string FormatProjectFile(const TProjectData& project) {
 }
 
 void ParseProjectFile(const std::string& contents, const std::string& path, TProjectData& project) {
-    const EProjectFileError corrupt("File contains no data or corrupt file " + path);
+    auto corrupt = [&path] {
+        return EProjectFileError("File contains no data or corrupt file " + path);
+    };
     std::vector<std::string_view> lines = SplitLines(contents);
     if (lines.empty()) {
-        throw corrupt;
+        throw corrupt();
     }
     std::string_view header = lines.front();
     std::size_t comma = header.find(',');
@@ -153,7 +155,7 @@ void ParseProjectFile(const std::string& contents, const std::string& path, TPro
     std::optional<int> columns = columnText.empty() ? 0 : ParseNumber(columnText);
     std::optional<int> count = countText.empty() ? 0 : ParseNumber(countText);
     if (!columns || !count || *columns <= 0 || *count <= 0) {
-        throw corrupt;
+        throw corrupt();
     }
     // Every entry of a file we wrote has a line of its own; more entries than such lines
     // means the count is not to be believed, and is never allocated.
@@ -164,7 +166,7 @@ void ParseProjectFile(const std::string& contents, const std::string& path, TPro
         }
     }
     if (static_cast<std::size_t>(*count) > entryLines) {
-        throw corrupt;
+        throw corrupt();
     }
 
     project.Entries.assign(static_cast<std::size_t>(*count), TImageListEntry{"", "", -1});

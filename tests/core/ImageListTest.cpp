@@ -186,6 +186,11 @@ TEST(ProjectFile, SaveAndOpenRoundTripKeepsAMovedOrder) {
     const std::string first = ReadText(path);
     EXPECT_TRUE(reopened.SaveProject());
     EXPECT_EQ(ReadText(path), first);
+
+    // A read order stands until a file is added, which sorts the whole list again.
+    reopened.AddImageFile(folder / "with space/b.png");
+    EXPECT_EQ(FileNames(reopened),
+              (TNames{"a.jpg", "a.jpg", "b.png", "b.png", "c.bmp", "ä ö.jpeg"}));
 }
 
 TEST(ProjectFile, EmptyListAndUnreadableFiles) {
