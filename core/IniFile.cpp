@@ -3,9 +3,13 @@
 #include "core/MosaroUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -125,6 +129,31 @@ bool EndsWithNewline(const std::string& raw) {
     return !raw.empty() && raw.back() == '\n';
 }
 
+// Serialises the read-modify-write cycles of every writer in one folder, other running
+// copies of the program included: without it, two writers of different keys could each
+// rewrite the file from the same earlier text and one of the two keys would be lost.
+class TFolderLock {
+public:
+    explicit TFolderLock(const std::string& folder)
+        : Descriptor(
+              open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (Descriptor >= 0) {
+            while (flock(Descriptor, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+    ~TFolderLock() {
+        if (Descriptor >= 0) {
+            close(Descriptor); // releases the lock
+        }
+    }
+
+private:
+    int Descriptor;
+};
+
 } // namespace
 
 TIniFile::TIniFile(std::string fileName) : FileNameValue(std::move(fileName)) {}
@@ -197,6 +226,7 @@ bool TIniFile::WriteString(const std::string& section, const std::string& key,
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
         return false;
     }
+    TFolderLock lock(FolderPart(FileNameValue));
     std::string contents;
     TReadFileResult read = ReadWholeFile(FileNameValue, contents);
     if (read == TReadFileResult::Failed) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace mosaro {
 namespace {
@@ -289,6 +290,28 @@ TEST(MosaroSettings, FailedWritesRaiseAndLeaveTheFileAsItWas) {
     EXPECT_EQ(ReadText(path), before);
     EXPECT_EQ(FolderNames(folder.Path()),
               (std::vector<std::string>{"Mosaro.ini", "blocker", "dir.ini"}));
+}
+
+TEST(MosaroSettings, ConcurrentWritersOfDifferentKeysLoseNothing) {
+    // Two copies of the program share the file: each key ends with its writer's last value.
+    TTempFolder folder;
+    const std::string path = folder / "Mosaro.ini";
+    auto writeMany = [&path](void (TMosaroSettings::*setter)(int)) {
+        TMosaroSettings settings(path);
+        for (int i = 0; i <= 100; ++i) {
+            (settings.*setter)(i);
+        }
+    };
+    std::thread left(writeMany, &TMosaroSettings::SetWindowLeft);
+    std::thread top(writeMany, &TMosaroSettings::SetWindowTop);
+    std::thread width(writeMany, &TMosaroSettings::SetWindowWidth);
+    left.join();
+    top.join();
+    width.join();
+    TMosaroSettings settings(path);
+    EXPECT_EQ(settings.WindowLeft(), 100);
+    EXPECT_EQ(settings.WindowTop(), 100);
+    EXPECT_EQ(settings.WindowWidth(), 100);
 }
 
 TEST(MosaroSettings, WritesKeepTheFilesModeAndSymlink) {
