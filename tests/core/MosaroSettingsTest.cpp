@@ -248,6 +248,28 @@ TEST(MosaroSettings, FileDeletedWhileInUse) {
     EXPECT_EQ(ReadText(path), "[Page]\nPortrait=0\n");
 }
 
+TEST(MosaroSettings, FoldersReadBackExactlyAsStored) {
+    TTempFolder folder;
+    const std::string path = folder / "Mosaro.ini";
+    TMosaroSettings settings(path);
+    for (const char* value : {"/srv/pdf ", " /srv/pdf", "\t/x\t", "\"/x\"", "'/x'", "\"", "'",
+                              "/a\"b", "/a b", "", "/ä/ö"}) {
+        settings.SetOutputFolder(value);
+        EXPECT_EQ(settings.OutputFolder(), value);
+    }
+    settings.SetOutputFolder("/srv/pdf ");
+    EXPECT_EQ(ReadText(path), "[Output]\nFolder=\"/srv/pdf \"\n");
+}
+
+TEST(MosaroSettings, DefaultStoreUsesTheUsersSettingsFile) {
+    TTempFolder folder;
+    testing::TEnvironmentOverride config("XDG_CONFIG_HOME", folder / "cfg");
+    TMosaroSettings settings;
+    EXPECT_EQ(settings.FileName(), folder / "cfg/Mosaro/Mosaro.ini");
+    settings.SetStretch(false);
+    EXPECT_EQ(ReadText(folder / "cfg/Mosaro/Mosaro.ini"), "[Output]\nStretch=0\n");
+}
+
 TEST(MosaroSettings, LongFolderIsKeptWhole) {
     // Linux paths may run to 4095 bytes; a cut folder would send the PDFs elsewhere.
     TTempFolder folder;
