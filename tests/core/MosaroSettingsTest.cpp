@@ -3,9 +3,12 @@
 #include "core/IniFile.h"
 #include "tests/core/CoreTestSupport.h"
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 
@@ -351,6 +354,57 @@ TEST(MosaroSettings, WritesKeepTheFilesModeAndSymlink) {
     struct stat info {};
     ASSERT_EQ(stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
+}
+
+} // namespace
+} // namespace mosaro
+
+namespace mosaro {
+namespace {
+
+TEST(IniFile, RandomWritesAgreeWithAPlainMapAndKeepForeignLines) {
+    // Writes with names in any letter case and values with blanks, quotes and '=' must read
+    // back as a map of (section, key) to value would, and never touch the foreign lines.
+    testing::TTempFolder folder;
+    const std::string path = folder / "random.ini";
+    const std::string foreign = "; comment line\n# another\n[Foreign]\nKeep=this \"as is\"\n";
+    testing::WriteText(path, foreign);
+    TIniFile ini(path);
+
+    const std::vector<std::string> sections = {"Output", "OUTPUT", "page", "Window"};
+    const std::vector<std::string> keys = {"Left", "LEFT", "top", "Folder", "Size"};
+    const std::vector<std::string> values = {"1",   "",    " x",   "y ", "\"q\"",
+                                             "'s'", "a=b", "0x10", "\"", "ä"};
+    auto lower = [](std::string text) {
+        for (char& c : text) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return text;
+    };
+    std::map<std::pair<std::string, std::string>, std::string> model;
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const std::string& section = sections[random() % sections.size()];
+        const std::string& key = keys[random() % keys.size()];
+        const std::string& value = values[random() % values.size()];
+        ASSERT_TRUE(ini.WriteString(section, key, value));
+        model[{lower(section), lower(key)}] = value;
+        for (const std::string& s : sections) {
+            for (const std::string& k : keys) {
+                auto found = model.find({lower(s), lower(k)});
+                std::optional<std::string> expected;
+                if (found != model.end()) {
+                    expected = found->second;
+                }
+                ASSERT_EQ(ini.ReadValue(s, k), expected) << "[" << s << "] " << k;
+            }
+        }
+    }
+    EXPECT_EQ(testing::ReadText(path).substr(0, foreign.size()), foreign);
+    EXPECT_EQ(ini.ReadValue("foreign", "keep"), "this \"as is\"");
+    // Each section appears once: names differing in case are one section.
+    const std::string text = testing::ReadText(path);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '['), 4);
 }
 
 } // namespace
