@@ -108,10 +108,13 @@ int ReadPpmNumber(std::istream& in) {
 } // namespace
 
 TRgbRaster RenderPage(const std::string& pdfPath, int page, const TScratchFolder& scratch) {
+    // poppler smooths images drawn at less than four times their size, so the page is
+    // rendered four times larger and the centre of each 4 x 4 block is taken.
+    constexpr int kScale = 4;
     const std::string prefix = scratch.Path() + "/page" + std::to_string(page);
     const std::string number = std::to_string(page);
-    const TToolRun run = RunTool(
-        {"pdftoppm", "-r", "72", "-f", number, "-l", number, "-singlefile", pdfPath, prefix});
+    const TToolRun run = RunTool({"pdftoppm", "-r", std::to_string(72 * kScale), "-f", number, "-l",
+                                  number, "-singlefile", pdfPath, prefix});
     if (run.ExitCode != 0 || !run.Output.empty()) {
         throw std::runtime_error("pdftoppm failed (" + std::to_string(run.ExitCode) +
                                  "): " + run.Output);
@@ -122,17 +125,26 @@ TRgbRaster RenderPage(const std::string& pdfPath, int page, const TScratchFolder
     if (magic != "P6") {
         throw std::runtime_error("pdftoppm wrote no binary PPM");
     }
-    TRgbRaster raster;
-    raster.Width = ReadPpmNumber(in);
-    raster.Height = ReadPpmNumber(in);
+    const int width = ReadPpmNumber(in);
+    const int height = ReadPpmNumber(in);
     if (ReadPpmNumber(in) != 255) {
         throw std::runtime_error("unexpected PPM depth");
     }
-    raster.Pixels.resize(static_cast<std::size_t>(raster.Width) * raster.Height * 3);
-    in.read(reinterpret_cast<char*>(raster.Pixels.data()),
-            static_cast<std::streamsize>(raster.Pixels.size()));
+    std::vector<std::uint8_t> large(static_cast<std::size_t>(width) * height * 3);
+    in.read(reinterpret_cast<char*>(large.data()), static_cast<std::streamsize>(large.size()));
     if (!in) {
         throw std::runtime_error("short PPM");
+    }
+    TRgbRaster raster;
+    raster.Width = width / kScale;
+    raster.Height = height / kScale;
+    for (int y = 0; y < raster.Height; ++y) {
+        for (int x = 0; x < raster.Width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y * kScale + kScale / 2) * width +
+                                    x * kScale + kScale / 2) *
+                                   3;
+            raster.Pixels.insert(raster.Pixels.end(), large.begin() + at, large.begin() + at + 3);
+        }
     }
     return raster;
 }

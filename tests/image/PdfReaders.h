@@ -44,8 +44,8 @@ struct TRgbRaster {
     }
 };
 
-// Renders one page (from 1) of the file with pdftoppm at 72 dots per inch, one pixel per
-// point. Raises std::runtime_error when pdftoppm fails or prints a complaint.
+// Renders one page (from 1) of the file with pdftoppm, one pixel per point. Raises
+// std::runtime_error when pdftoppm fails or prints a complaint.
 TRgbRaster RenderPage(const std::string& pdfPath, int page, const TScratchFolder& scratch);
 
 // Mean and largest absolute difference per channel between two rasters of one size.
