@@ -37,8 +37,8 @@ std::vector<std::uint8_t> PhotoLikePixels() {
             const int grain = static_cast<int>(noise >> 28) - 8;
             const double shape = 60 * std::sin(x / 170.0) + 45 * std::cos(y / 95.0 + x / 400.0);
             const int values[3] = {static_cast<int>(128 + shape) + grain,
-                                   static_cast<int>(110 + 0.7 * shape + y / 60) + grain,
-                                   static_cast<int>(150 - 0.5 * shape + x / 80) + grain};
+                                   static_cast<int>(110 + 0.7 * shape + y / 60.0) + grain,
+                                   static_cast<int>(150 - 0.5 * shape + x / 80.0) + grain};
             for (const int value : values) {
                 rgb[i++] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
             }
@@ -74,7 +74,7 @@ struct TPhotoFiles {
     }
 
     std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        const std::string path = (Folder / name).string();
+        std::string path = (Folder / name).string();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
