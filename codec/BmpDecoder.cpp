@@ -1,0 +1,369 @@
+#include "codec/BmpDecoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+namespace mosaro {
+
+namespace {
+
+constexpr std::uint32_t BiRgb = 0;
+constexpr std::uint32_t BiRle8 = 1;
+constexpr std::uint32_t BiRle4 = 2;
+constexpr std::uint32_t BiBitFields = 3;
+constexpr std::uint32_t BiAlphaBitFields = 6;
+
+constexpr std::size_t FileHeaderSize = 14;
+constexpr std::uint32_t CoreHeaderSize = 12;
+constexpr std::uint32_t InfoHeaderSize = 40;
+
+std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t Get32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+// One colour channel of a 16- or 32-bit pixel, given by its bit mask.
+struct TChannel {
+    std::uint32_t Mask = 0;
+    int Shift = 0;
+    std::uint32_t Max = 0;
+
+    explicit TChannel(std::uint32_t mask) : Mask(mask) {
+        if (mask != 0) {
+            Shift = std::countr_zero(mask);
+            Max = mask >> Shift;
+        }
+    }
+    std::uint8_t Value(std::uint32_t pixel, std::uint8_t absent) const {
+        if (Max == 0) {
+            return absent;
+        }
+        const std::uint64_t value = (pixel & Mask) >> Shift;
+        return static_cast<std::uint8_t>((value * 255 + Max / 2) / Max);
+    }
+};
+
+struct THeader {
+    std::uint32_t HeaderSize = 0;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+    bool TopDown = false;
+    int BitsPerPixel = 0;
+    std::uint32_t Compression = BiRgb;
+    std::uint32_t ColoursUsed = 0;
+    std::uint32_t Masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
+    bool AlphaDeclared = false;
+    std::size_t PaletteOffset = 0;
+    std::size_t PaletteEntrySize = 4;
+};
+
+bool ReadHeader(const std::uint8_t* data, std::size_t size, THeader& header) {
+    if (size < FileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') {
+        return false;
+    }
+    const std::uint8_t* dib = data + FileHeaderSize;
+    header.HeaderSize = Get32(dib);
+    const std::uint32_t headerSize = header.HeaderSize;
+    if (headerSize != CoreHeaderSize && headerSize != InfoHeaderSize && headerSize != 52 &&
+        headerSize != 56 && headerSize != 64 && headerSize != 108 && headerSize != 124) {
+        return false;
+    }
+    if (size - FileHeaderSize < headerSize) {
+        return false;
+    }
+    if (headerSize == CoreHeaderSize) {
+        header.Width = Get16(dib + 4);
+        header.Height = Get16(dib + 6);
+        header.BitsPerPixel = Get16(dib + 10);
+        header.PaletteEntrySize = 3;
+    } else {
+        header.Width = static_cast<std::int32_t>(Get32(dib + 4));
+        header.Height = static_cast<std::int32_t>(Get32(dib + 8));
+        header.BitsPerPixel = Get16(dib + 14);
+        header.Compression = Get32(dib + 16);
+        header.ColoursUsed = Get32(dib + 32);
+    }
+    if (header.Height < 0) {
+        header.TopDown = true;
+        header.Height = -header.Height;
+    }
+    header.PaletteOffset = FileHeaderSize + headerSize;
+
+    const int bits = header.BitsPerPixel;
+    switch (header.Compression) {
+    case BiRgb:
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
+            return false;
+        }
+        if (headerSize == CoreHeaderSize && (bits == 16 || bits == 32)) {
+            return false;
+        }
+        break;
+    case BiRle8:
+    case BiRle4:
+        // Run-length pixels are always stored bottom-up.
+        if (bits != (header.Compression == BiRle8 ? 8 : 4) || header.TopDown) {
+            return false;
+        }
+        break;
+    case BiBitFields:
+    case BiAlphaBitFields:
+        // The 64-byte header uses these numbers for Huffman and RLE24, which are not read.
+        if ((bits != 16 && bits != 32) || headerSize == 64) {
+            return false;
+        }
+        break;
+    default:
+        return false;
+    }
+
+    if (bits == 16) {
+        header.Masks[0] = 0x7C00;
+        header.Masks[1] = 0x03E0;
+        header.Masks[2] = 0x001F;
+    } else if (bits == 32) {
+        header.Masks[0] = 0x00FF0000;
+        header.Masks[1] = 0x0000FF00;
+        header.Masks[2] = 0x000000FF;
+    }
+    const bool bitFields =
+        header.Compression == BiBitFields || header.Compression == BiAlphaBitFields;
+    if (headerSize == InfoHeaderSize && bitFields) {
+        // The masks follow the 40-byte header.
+        const std::size_t count = header.Compression == BiAlphaBitFields ? 4 : 3;
+        if (size < header.PaletteOffset + count * 4) {
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            header.Masks[i] = Get32(data + header.PaletteOffset + i * 4);
+        }
+        header.PaletteOffset += count * 4;
+        header.AlphaDeclared = count == 4 && header.Masks[3] != 0;
+    } else if (headerSize >= 52 && headerSize != 64) {
+        if (bitFields) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                header.Masks[i] = Get32(dib + 40 + i * 4);
+            }
+        }
+        if (headerSize >= 56 && (bits == 16 || bits == 32)) {
+            header.Masks[3] = Get32(dib + 52);
+            header.AlphaDeclared = header.Masks[3] != 0;
+        }
+    }
+    return header.Width > 0 && header.Height > 0;
+}
+
+// Reads the colour table into BGRA entries; indices past its end draw black.
+std::vector<std::uint32_t> ReadPalette(const std::uint8_t* data, std::size_t size,
+                                       const THeader& header, std::size_t pixelOffset) {
+    std::vector<std::uint32_t> palette(256, 0xFF000000U);
+    if (header.BitsPerPixel > 8) {
+        return palette;
+    }
+    std::size_t count = std::size_t{1} << header.BitsPerPixel;
+    if (header.ColoursUsed != 0) {
+        count = std::min<std::size_t>(count, header.ColoursUsed);
+    }
+    const std::size_t end = std::min(pixelOffset, size);
+    if (end <= header.PaletteOffset) {
+        return palette;
+    }
+    count = std::min(count, (end - header.PaletteOffset) / header.PaletteEntrySize);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = data + header.PaletteOffset + i * header.PaletteEntrySize;
+        palette[i] =
+            0xFF000000U | std::uint32_t{entry[2]} << 16 | std::uint32_t{entry[1]} << 8 | entry[0];
+    }
+    return palette;
+}
+
+void PutColour(std::uint8_t* pixel, std::uint32_t bgra) {
+    pixel[0] = static_cast<std::uint8_t>(bgra);
+    pixel[1] = static_cast<std::uint8_t>(bgra >> 8);
+    pixel[2] = static_cast<std::uint8_t>(bgra >> 16);
+    pixel[3] = static_cast<std::uint8_t>(bgra >> 24);
+}
+
+void DecodeRow(const std::uint8_t* source, std::uint8_t* target, int width, const THeader& header,
+               const std::vector<std::uint32_t>& palette, const TChannel* channels) {
+    switch (header.BitsPerPixel) {
+    case 1:
+        for (int x = 0; x < width; ++x, target += 4) {
+            PutColour(target, palette[source[x >> 3] >> (7 - (x & 7)) & 1]);
+        }
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x, target += 4) {
+            const std::uint8_t byte = source[x >> 1];
+            PutColour(target, palette[(x & 1) != 0 ? byte & 0x0F : byte >> 4]);
+        }
+        break;
+    case 8:
+        for (int x = 0; x < width; ++x, target += 4) {
+            PutColour(target, palette[source[x]]);
+        }
+        break;
+    case 24:
+        for (int x = 0; x < width; ++x, target += 4, source += 3) {
+            target[0] = source[0];
+            target[1] = source[1];
+            target[2] = source[2];
+            target[3] = 255;
+        }
+        break;
+    default: {
+        const bool wide = header.BitsPerPixel == 32;
+        for (int x = 0; x < width; ++x, target += 4) {
+            const std::uint32_t value =
+                wide ? Get32(source + std::size_t{4} * x) : Get16(source + std::size_t{2} * x);
+            target[0] = channels[2].Value(value, 0);
+            target[1] = channels[1].Value(value, 0);
+            target[2] = channels[0].Value(value, 0);
+            target[3] = header.AlphaDeclared ? channels[3].Value(value, 255) : 255;
+        }
+        break;
+    }
+    }
+}
+
+bool DecodeUncompressed(const std::uint8_t* data, std::size_t size, std::size_t offset,
+                        const THeader& header, const std::vector<std::uint32_t>& palette,
+                        TDecodedImage& image) {
+    const std::uint64_t rowBits = static_cast<std::uint64_t>(header.Width) * header.BitsPerPixel;
+    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
+    // The last row's padding may be missing; every pixel must be there.
+    const std::uint64_t needed =
+        stride * static_cast<std::uint64_t>(header.Height - 1) + (rowBits + 7) / 8;
+    if (offset > size || needed > size - offset) {
+        return false;
+    }
+    if (!image.Allocate(header.Width, header.Height)) {
+        return false;
+    }
+    const TChannel channels[4] = {TChannel(header.Masks[0]), TChannel(header.Masks[1]),
+                                  TChannel(header.Masks[2]), TChannel(header.Masks[3])};
+    for (int row = 0; row < image.Height; ++row) {
+        const int y = header.TopDown ? row : image.Height - 1 - row;
+        DecodeRow(data + offset + stride * static_cast<std::uint64_t>(row), image.Row(y),
+                  image.Width, header, palette, channels);
+    }
+    return true;
+}
+
+// Run-length pixels; pixels the data skips stay transparent.
+bool DecodeRunLength(const std::uint8_t* data, std::size_t size, std::size_t offset,
+                     const THeader& header, const std::vector<std::uint32_t>& palette,
+                     TDecodedImage& image) {
+    if (offset >= size || !image.Allocate(header.Width, header.Height)) {
+        return false;
+    }
+    const bool fourBits = header.Compression == BiRle4;
+    const int width = image.Width;
+    const int height = image.Height;
+    int x = 0;
+    int y = 0; // counted from the bottom row
+    std::size_t pos = offset;
+    auto put = [&](int index) {
+        if (x < width) {
+            PutColour(image.Row(height - 1 - y) + std::size_t{4} * x, palette[index]);
+            ++x;
+        }
+    };
+    while (y < height) {
+        if (size - pos < 2) {
+            // Data ending within the last row is complete enough; earlier is truncated.
+            return y == height - 1;
+        }
+        const int count = data[pos];
+        const int code = data[pos + 1];
+        pos += 2;
+        if (count > 0) {
+            for (int i = 0; i < count && x < width; ++i) {
+                put(fourBits ? ((i & 1) != 0 ? code & 0x0F : code >> 4) : code);
+            }
+            continue;
+        }
+        if (code == 0) {
+            x = 0;
+            ++y;
+        } else if (code == 1) {
+            break;
+        } else if (code == 2) {
+            if (size - pos < 2) {
+                return false;
+            }
+            x = std::min(x + data[pos], width);
+            y += data[pos + 1];
+            pos += 2;
+        } else {
+            const std::size_t bytes = fourBits ? (code + 1) / 2 : code;
+            const std::size_t padded = (bytes + 1) & ~std::size_t{1};
+            if (size - pos < bytes) {
+                return false;
+            }
+            for (int i = 0; i < code && x < width; ++i) {
+                const std::uint8_t byte = data[pos + (fourBits ? i / 2 : i)];
+                put(fourBits ? ((i & 1) != 0 ? byte & 0x0F : byte >> 4) : byte);
+            }
+            pos += std::min(padded, size - pos);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, TDecodedImage& image) {
+    image.Clear();
+    THeader header;
+    if (data == nullptr || !ReadHeader(data, size, header) ||
+        !PictureSizeAllowed(header.Width, header.Height)) {
+        return false;
+    }
+    std::size_t offset = Get32(data + 10);
+    if (offset < header.PaletteOffset) {
+        // A broken offset: the pixels follow the colour table.
+        std::size_t entries = 0;
+        if (header.BitsPerPixel <= 8) {
+            entries = std::size_t{1} << header.BitsPerPixel;
+            if (header.ColoursUsed != 0) {
+                entries = std::min<std::size_t>(entries, header.ColoursUsed);
+            }
+        }
+        offset = header.PaletteOffset + entries * header.PaletteEntrySize;
+    }
+    const std::vector<std::uint32_t> palette = ReadPalette(data, size, header, offset);
+    const bool decoded = header.Compression == BiRle8 || header.Compression == BiRle4
+                             ? DecodeRunLength(data, size, offset, header, palette, image)
+                             : DecodeUncompressed(data, size, offset, header, palette, image);
+    if (!decoded) {
+        image.Clear();
+        return false;
+    }
+    image.ScanAlpha();
+    if (image.HasAlpha && header.AlphaDeclared) {
+        // Writers that declare an alpha mask but leave every alpha value 0 mean an opaque
+        // picture; taken literally the picture would vanish.
+        bool allClear = true;
+        for (std::size_t i = 3; i < image.Bgra.size(); i += 4) {
+            if (image.Bgra[i] != 0) {
+                allClear = false;
+                break;
+            }
+        }
+        if (allClear) {
+            for (std::size_t i = 3; i < image.Bgra.size(); i += 4) {
+                image.Bgra[i] = 255;
+            }
+            image.HasAlpha = false;
+        }
+    }
+    return true;
+}
+
+} // namespace mosaro

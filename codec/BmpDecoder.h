@@ -1,0 +1,15 @@
+#pragma once
+
+#include "codec/DecodedImage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mosaro {
+
+// Decodes a Windows bitmap file (starting with "BM"): core, info, V4 and V5 headers; 1, 4, 8,
+// 16, 24 and 32 bits per pixel; uncompressed, RLE4, RLE8 and bit-field pixels; bottom-up and
+// top-down rows. Returns false, with the image cleared, for anything unreadable.
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, TDecodedImage& image);
+
+} // namespace mosaro

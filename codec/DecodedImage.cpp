@@ -1,0 +1,56 @@
+#include "codec/DecodedImage.h"
+
+#include <atomic>
+
+namespace mosaro {
+
+namespace {
+std::atomic<std::uint64_t> MaxPixels{DefaultMaxPicturePixels};
+} // namespace
+
+std::uint64_t MaxPicturePixels() {
+    return MaxPixels.load(std::memory_order_relaxed);
+}
+
+void SetMaxPicturePixels(std::uint64_t pixels) {
+    MaxPixels.store(pixels, std::memory_order_relaxed);
+}
+
+bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
+        return false;
+    }
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
+           MaxPicturePixels();
+}
+
+void TDecodedImage::Clear() {
+    Width = 0;
+    Height = 0;
+    HasAlpha = false;
+    std::vector<std::uint8_t>().swap(Bgra);
+}
+
+bool TDecodedImage::Allocate(std::int64_t width, std::int64_t height) {
+    Clear();
+    if (!PictureSizeAllowed(width, height)) {
+        return false;
+    }
+    Bgra.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    Width = static_cast<int>(width);
+    Height = static_cast<int>(height);
+    return true;
+}
+
+void TDecodedImage::ScanAlpha() {
+    HasAlpha = false;
+    const std::size_t size = Bgra.size();
+    for (std::size_t i = 3; i < size; i += 4) {
+        if (Bgra[i] != 255) {
+            HasAlpha = true;
+            return;
+        }
+    }
+}
+
+} // namespace mosaro

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "codec/DecodedImage.h"
+#include "codec/Graphic.h"
+#include "codec/Stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mosaro {
+
+enum class TPictureFormat { None, Jpeg, Png, Bmp };
+
+// A decoded JPEG, PNG or Windows bitmap picture. The decoder is chosen by the file's content,
+// not its name. A file that is missing, unreadable, too large or corrupt gives an empty
+// (0 x 0) picture, never an error. The file's bytes are kept for the picture's life so that
+// they can be written out unchanged.
+class TGdiPlusPicture : public TGraphic {
+public:
+    TGdiPlusPicture() = default;
+    ~TGdiPlusPicture() override;
+
+    void LoadFromFile(const std::string& path);
+    void LoadFromMemory(const std::uint8_t* data, std::size_t size);
+
+    int Width() const override { return FImage.Width; }
+    int Height() const override { return FImage.Height; }
+    bool Empty() const { return FImage.Width == 0; }
+    TPictureFormat Format() const { return FFormat; }
+    bool HasAlpha() const { return FImage.HasAlpha; }
+    // The decoded pixels: blue, green, red, alpha per pixel, rows of Width() * 4 bytes, top row
+    // first.
+    const TDecodedImage& Pixels() const { return FImage; }
+    const std::vector<std::uint8_t>& OriginalBytes() const { return FOriginal; }
+
+    // Scales the whole picture into rect, compositing its alpha over the target's pixels.
+    void Draw(TBitmap& target, const TRect& rect) const override;
+
+    // Writes the bytes the picture was loaded from; an empty picture writes nothing.
+    virtual void SaveOriginalToStream(TStream& stream) const;
+    // The picture in its own format: the original bytes.
+    virtual void SaveToStream(TStream& stream) const;
+
+protected:
+    // Encodes the pixels as JPEG at quality; an empty picture writes nothing.
+    void EncodeJpegToStream(TStream& stream, int quality) const;
+
+private:
+    void Clear();
+
+    std::vector<std::uint8_t> FOriginal;
+    TDecodedImage FImage;
+    TPictureFormat FFormat = TPictureFormat::None;
+};
+
+// The format a file's first bytes announce.
+TPictureFormat DetectPictureFormat(const std::uint8_t* data, std::size_t size);
+
+} // namespace mosaro

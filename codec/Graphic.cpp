@@ -1,0 +1,7 @@
+#include "codec/Graphic.h"
+
+namespace mosaro {
+
+TGraphic::~TGraphic() = default;
+
+} // namespace mosaro

@@ -1,0 +1,277 @@
+#include "codec/JpegCodec.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <jpeglib.h>
+// After jpeglib.h: which messages exist depends on its configuration.
+#include <jerror.h>
+
+namespace mosaro {
+
+namespace {
+
+// Progressive files have around ten scans; thousands only serve to make decoding slow.
+constexpr int MaxScans = 500;
+
+// libjpeg reports errors through a callback that must not return. It jumps back to the
+// guarded call that started the work; the guarded calls keep only trivially destructible
+// locals, so the jump skips no destructor. Everything the library allocated is released by
+// jpeg_destroy in the owning object's destructor.
+struct TJpegError {
+    jpeg_error_mgr Manager; // first, so the library's pointer converts to ours
+    std::jmp_buf Jump;
+};
+
+[[noreturn]] void JumpBack(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1);
+}
+
+void ErrorExit(j_common_ptr info) {
+    JumpBack(info);
+}
+
+// Warnings that mean lost picture data make the picture unreadable; others are ignored.
+void EmitMessage(j_common_ptr info, int level) {
+    if (level >= 0) {
+        return;
+    }
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+        JumpBack(info);
+    default:
+        ++info->err->num_warnings;
+        break;
+    }
+}
+
+void OutputMessage(j_common_ptr /*info*/) {}
+
+void ProgressMonitor(j_common_ptr info) {
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
+        JumpBack(info);
+    }
+}
+
+void InstallErrorHandler(TJpegError& error) {
+    jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = ErrorExit;
+    error.Manager.emit_message = EmitMessage;
+    error.Manager.output_message = OutputMessage;
+}
+
+class TJpegDecoder {
+public:
+    TJpegDecoder() {
+        std::memset(&FInfo, 0, sizeof FInfo);
+        InstallErrorHandler(FError);
+        FInfo.err = &FError.Manager;
+        FProgress.progress_monitor = ProgressMonitor;
+    }
+    TJpegDecoder(const TJpegDecoder&) = delete;
+    TJpegDecoder& operator=(const TJpegDecoder&) = delete;
+    ~TJpegDecoder() {
+        if (FCreated) {
+            jpeg_destroy_decompress(&FInfo);
+        }
+    }
+
+    bool ReadHeader(const std::uint8_t* data, std::size_t size) {
+        if (setjmp(FError.Jump) != 0) {
+            return false;
+        }
+        jpeg_create_decompress(&FInfo);
+        FCreated = true;
+        FInfo.progress = &FProgress;
+        // Bounds what a hostile header can make the library allocate for its own buffers.
+        FInfo.mem->max_memory_to_use =
+            static_cast<long>(std::min<std::uint64_t>(MaxPicturePixels() * 16, 1ULL << 34));
+        jpeg_mem_src(&FInfo, data, static_cast<unsigned long>(size));
+        return jpeg_read_header(&FInfo, TRUE) == JPEG_HEADER_OK;
+    }
+
+    bool Start() {
+        if (setjmp(FError.Jump) != 0) {
+            return false;
+        }
+        FCmyk = FInfo.jpeg_color_space == JCS_CMYK || FInfo.jpeg_color_space == JCS_YCCK;
+        FInverted = FInfo.saw_Adobe_marker != 0;
+        FInfo.out_color_space = FCmyk ? JCS_CMYK : JCS_EXT_BGRA;
+        return jpeg_start_decompress(&FInfo) != 0;
+    }
+
+    bool ReadRows(std::uint8_t* pixels, std::uint8_t* cmykRow) {
+        if (setjmp(FError.Jump) != 0) {
+            return false;
+        }
+        const std::size_t stride = std::size_t{FInfo.output_width} * 4;
+        while (FInfo.output_scanline < FInfo.output_height) {
+            std::uint8_t* target = pixels + stride * FInfo.output_scanline;
+            JSAMPROW row = FCmyk ? cmykRow : target;
+            if (jpeg_read_scanlines(&FInfo, &row, 1) != 1) {
+                return false;
+            }
+            if (FCmyk) {
+                ConvertCmyk(cmykRow, target, FInfo.output_width);
+            }
+        }
+        return true;
+    }
+
+    jpeg_decompress_struct& Info() { return FInfo; }
+    bool Cmyk() const { return FCmyk; }
+
+private:
+    // Files with Adobe's marker store CMYK inverted (0 is full ink); others store ink.
+    void ConvertCmyk(const std::uint8_t* cmyk, std::uint8_t* bgra, unsigned width) const {
+        for (unsigned x = 0; x < width; ++x, cmyk += 4, bgra += 4) {
+            int c = cmyk[0];
+            int m = cmyk[1];
+            int y = cmyk[2];
+            int k = cmyk[3];
+            if (!FInverted) {
+                c = 255 - c;
+                m = 255 - m;
+                y = 255 - y;
+                k = 255 - k;
+            }
+            bgra[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
+            bgra[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+            bgra[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+            bgra[3] = 255;
+        }
+    }
+
+    jpeg_decompress_struct FInfo;
+    TJpegError FError;
+    jpeg_progress_mgr FProgress{};
+    bool FCreated = false;
+    bool FCmyk = false;
+    bool FInverted = false;
+};
+
+class TJpegEncoder {
+public:
+    TJpegEncoder() {
+        std::memset(&FInfo, 0, sizeof FInfo);
+        InstallErrorHandler(FError);
+        FInfo.err = &FError.Manager;
+    }
+    TJpegEncoder(const TJpegEncoder&) = delete;
+    TJpegEncoder& operator=(const TJpegEncoder&) = delete;
+    ~TJpegEncoder() {
+        if (FCreated) {
+            jpeg_destroy_compress(&FInfo);
+        }
+        std::free(FBuffer); // NOLINT(cppcoreguidelines-no-malloc): the library's malloc
+    }
+
+    // scratch holds one BGR row for pictures with alpha.
+    bool Encode(const TDecodedImage& image, int quality, std::uint8_t* scratch) {
+        if (setjmp(FError.Jump) != 0) {
+            return false;
+        }
+        jpeg_create_compress(&FInfo);
+        FCreated = true;
+        jpeg_mem_dest(&FInfo, &FBuffer, &FSize);
+        FInfo.image_width = static_cast<JDIMENSION>(image.Width);
+        FInfo.image_height = static_cast<JDIMENSION>(image.Height);
+        FInfo.input_components = image.HasAlpha ? 3 : 4;
+        FInfo.in_color_space = image.HasAlpha ? JCS_EXT_BGR : JCS_EXT_BGRX;
+        jpeg_set_defaults(&FInfo);
+        jpeg_set_quality(&FInfo, quality, TRUE);
+        jpeg_start_compress(&FInfo, TRUE);
+        while (FInfo.next_scanline < FInfo.image_height) {
+            const std::uint8_t* source = image.Row(static_cast<int>(FInfo.next_scanline));
+            JSAMPROW row = const_cast<std::uint8_t*>(source); // the library only reads it
+            if (image.HasAlpha) {
+                // Alpha composited over white, as the picture would be drawn.
+                for (int x = 0; x < image.Width; ++x) {
+                    const int alpha = source[x * 4 + 3];
+                    for (int c = 0; c < 3; ++c) {
+                        scratch[x * 3 + c] = static_cast<std::uint8_t>(
+                            (source[x * 4 + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+                    }
+                }
+                row = scratch;
+            }
+            jpeg_write_scanlines(&FInfo, &row, 1);
+        }
+        jpeg_finish_compress(&FInfo);
+        return true;
+    }
+
+    const std::uint8_t* Data() const { return FBuffer; }
+    std::size_t Size() const { return FSize; }
+
+private:
+    jpeg_compress_struct FInfo;
+    TJpegError FError;
+    bool FCreated = false;
+    unsigned char* FBuffer = nullptr;
+    unsigned long FSize = 0;
+};
+
+} // namespace
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, TDecodedImage& image) {
+    image.Clear();
+    if (data == nullptr || size < 4) {
+        return false;
+    }
+    // A file whose end-of-image marker is missing but whose data is complete decodes; with the
+    // marker appended, data that really is cut short still stops early inside a segment and
+    // counts as corrupt.
+    std::vector<std::uint8_t> completed;
+    if (data[size - 2] != 0xFF || data[size - 1] != 0xD9) {
+        completed.reserve(size + 2);
+        completed.assign(data, data + size);
+        completed.push_back(0xFF);
+        completed.push_back(0xD9);
+        data = completed.data();
+        size = completed.size();
+    }
+    TJpegDecoder decoder;
+    if (!decoder.ReadHeader(data, size)) {
+        return false;
+    }
+    const jpeg_decompress_struct& info = decoder.Info();
+    if (!PictureSizeAllowed(info.image_width, info.image_height) || !decoder.Start()) {
+        return false;
+    }
+    if (info.output_width != info.image_width || info.output_height != info.image_height ||
+        !image.Allocate(info.output_width, info.output_height)) {
+        return false;
+    }
+    std::vector<std::uint8_t> cmykRow(decoder.Cmyk() ? std::size_t{info.output_width} * 4 : 0);
+    if (!decoder.ReadRows(image.Bgra.data(), cmykRow.data())) {
+        image.Clear();
+        return false;
+    }
+    // Colour and grey JPEG pixels are always opaque.
+    image.HasAlpha = false;
+    return true;
+}
+
+bool EncodeJpeg(const TDecodedImage& image, int quality, std::vector<std::uint8_t>& output) {
+    output.clear();
+    if (image.Width <= 0 || image.Height <= 0) {
+        return false;
+    }
+    std::vector<std::uint8_t> scratch(image.HasAlpha ? std::size_t(image.Width) * 3 : 0);
+    TJpegEncoder encoder;
+    if (!encoder.Encode(image, std::clamp(quality, 1, 100), scratch.data())) {
+        return false;
+    }
+    output.assign(encoder.Data(), encoder.Data() + encoder.Size());
+    return true;
+}
+
+} // namespace mosaro

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "codec/DecodedImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace mosaro {
+
+// Decodes a JPEG file: baseline, progressive and arithmetic-coded, greyscale, colour, CMYK
+// and YCCK (Adobe's inverted CMYK included), with restart markers. Truncated or corrupt data
+// makes it return false with the image cleared.
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, TDecodedImage& image);
+
+// Encodes the pixels as a baseline JPEG file at quality (1 to 100; values outside are
+// clamped), alpha composited over white. Returns false, with output empty, on failure.
+bool EncodeJpeg(const TDecodedImage& image, int quality, std::vector<std::uint8_t>& output);
+
+} // namespace mosaro

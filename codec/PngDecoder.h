@@ -1,0 +1,15 @@
+#pragma once
+
+#include "codec/DecodedImage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mosaro {
+
+// Decodes a PNG file of any colour type and bit depth, interlaced or not, with transparency
+// from alpha channels or tRNS. 16-bit samples are reduced to 8 bits. Returns false, with the
+// image cleared, for anything unreadable.
+bool DecodePng(const std::uint8_t* data, std::size_t size, TDecodedImage& image);
+
+} // namespace mosaro
