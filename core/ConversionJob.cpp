@@ -1,5 +1,7 @@
 #include "core/ConversionJob.h"
 
+#include "core/MosaroUtils.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -35,27 +37,6 @@ std::int32_t ClampToInt32(std::int64_t value) {
         return std::numeric_limits<std::int32_t>::max();
     }
     return static_cast<std::int32_t>(value);
-}
-
-std::string FileNamePart(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string WithPdfExtension(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        return path.substr(0, dot) + ".pdf";
-    }
-    return path + ".pdf";
-}
-
-std::string WithTrailingSlash(const std::string& folder) {
-    if (!folder.empty() && folder.back() == '/') {
-        return folder;
-    }
-    return folder + '/';
 }
 
 } // namespace
@@ -128,9 +109,9 @@ std::string SingleDocumentPath(const std::string& outputFolder, const std::strin
 std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
                                  const std::string& outputFolder) {
     if (sameFolder) {
-        return WithPdfExtension(imagePath);
+        return ReplaceExtension(imagePath, ".pdf");
     }
-    return WithTrailingSlash(outputFolder) + WithPdfExtension(FileNamePart(imagePath));
+    return WithTrailingSlash(outputFolder) + ReplaceExtension(FileNamePart(imagePath), ".pdf");
 }
 
 } // namespace mosaro

@@ -4,9 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace mosaro {
+
+class TMosaroSettings;
+class TPdfDocument;
+class TProgressSink;
 
 // A conversion that could not complete: an output that could not be written, a source file
 // that could not be opened, or nothing readable to put into a document.
@@ -51,5 +57,66 @@ std::string SingleDocumentPath(const std::string& outputFolder, const std::strin
 // the image's extension replaced by ".pdf".
 std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
                                  const std::string& outputFolder);
+
+// "Make PDF": turns an ordered list of image paths into one PDF with a page per image, or one
+// PDF per image (the SeparateImages option). It uses nothing of the window but the list, the
+// text of the file-name field, the settings store (read at the moment each option is needed)
+// and a progress sink, so the window and the command-line tool run the same job.
+//
+// Images whose file cannot be read as a picture get no page; the job goes on and names them
+// through the sink when it ends. A source that exists but cannot be opened or read, an output
+// that cannot be written, and a single document without any readable image end the job with
+// an EMosaroError naming the file and the reason; nothing is opened then.
+class TConversionJob {
+public:
+    using TOpener = std::function<void(const std::string& path)>;
+
+    TConversionJob(TMosaroSettings& settings, TProgressSink& sink);
+
+    // Runs a whole job on a copy of the entries. Does nothing for an empty list, and nothing
+    // while a job is already running (the window processes events while it converts).
+    void actRunExecute(std::vector<std::string> entryPaths, std::string fileNameText);
+    bool Running() const { return RunningFlag; }
+
+    // Timer1 fired: stop it and clear the progress display.
+    void Timer1Timer();
+
+    // How a finished PDF is handed to the desktop when the OpenResult option is on; the
+    // default starts the desktop's opener.
+    void SetOpener(TOpener opener) { Opener = std::move(opener); }
+
+    // The PDF files the last job wrote, and the images it could not read, in list order.
+    const std::vector<std::string>& WrittenFiles() const { return Written; }
+    const std::vector<std::string>& UnreadableFiles() const { return Unreadable; }
+
+    // FitImage with the Stretch option of the settings store.
+    TFitRect FitImage(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
+                      std::int32_t areaHeight) const;
+    // Producer (in its place) and Creator "Mosaro", CreationDate now.
+    static void SetDocumentInfo(TPdfDocument& document);
+
+private:
+    void MakeSingleDocument();
+    void MakeSeparateDocuments();
+    void ConvertImageFile(const std::string& path, bool openAfter);
+
+    std::string ApplyDefaultOutputFolder();
+    void SetUpDocument(TPdfDocument& document) const;
+    // Reads the source, and only when it is a readable image adds a page showing it under
+    // the resource name. False when the source is no readable image.
+    bool AddImagePage(TPdfDocument& document, const std::string& path,
+                      const std::string& resourceName);
+    void Save(TPdfDocument& document, const std::string& path);
+    void ShowProgress(double accumulator);
+
+    TMosaroSettings& Settings;
+    TProgressSink& Sink;
+    TOpener Opener;
+    bool RunningFlag = false;
+    std::vector<std::string> Entries;
+    std::string FileNameText;
+    std::vector<std::string> Written;
+    std::vector<std::string> Unreadable;
+};
 
 } // namespace mosaro
