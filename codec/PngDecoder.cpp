@@ -1,5 +1,6 @@
 #include "codec/PngDecoder.h"
 
+#include <csetjmp>
 #include <cstring>
 #include <png.h>
 
@@ -7,22 +8,104 @@ namespace mosaro {
 
 namespace {
 
-// Releases libpng's read state unless the library already did (it does on errors and when
-// the image is finished).
-class TPngImage {
-public:
-    TPngImage() {
-        std::memset(&FImage, 0, sizeof FImage);
-        FImage.version = PNG_IMAGE_VERSION;
+struct TMemorySource {
+    const std::uint8_t* Data;
+    std::size_t Size;
+    std::size_t Position;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<TMemorySource*>(png_get_io_ptr(png));
+    if (source->Size - source->Position < count) {
+        png_error(png, "truncated");
     }
-    TPngImage(const TPngImage&) = delete;
-    TPngImage& operator=(const TPngImage&) = delete;
-    ~TPngImage() { png_image_free(&FImage); }
-    png_image* operator->() { return &FImage; }
-    png_image* Get() { return &FImage; }
+    std::memcpy(out, source->Data + source->Position, count);
+    source->Position += count;
+}
+
+void IgnoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+// libpng reports errors by jumping back to the setjmp of the guarded call that started the
+// work. The guarded calls keep only trivially destructible locals, so the jump skips no
+// destructor; png_destroy_read_struct in the destructor releases what libpng allocated.
+class TPngReader {
+public:
+    TPngReader(const std::uint8_t* data, std::size_t size) : FSource{data, size, 0} {}
+    TPngReader(const TPngReader&) = delete;
+    TPngReader& operator=(const TPngReader&) = delete;
+    ~TPngReader() {
+        if (FPng != nullptr) {
+            png_destroy_read_struct(&FPng, FInfo != nullptr ? &FInfo : nullptr, nullptr);
+        }
+    }
+
+    // Reads the header and sets up the conversion to 8-bit BGRA.
+    bool ReadHeader() {
+        FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+        if (FPng == nullptr) {
+            return false;
+        }
+        FInfo = png_create_info_struct(FPng);
+        if (FInfo == nullptr) {
+            return false;
+        }
+        if (setjmp(png_jmpbuf(FPng)) != 0) {
+            return false;
+        }
+        png_set_read_fn(FPng, &FSource, ReadFromMemory);
+        // The picture bound is checked by the caller; these only lift libpng's own defaults.
+        png_set_user_limits(FPng, 0x7FFFFFFF, 0x7FFFFFFF);
+        png_read_info(FPng, FInfo);
+        FWidth = png_get_image_width(FPng, FInfo);
+        FHeight = png_get_image_height(FPng, FInfo);
+        const int colourType = png_get_color_type(FPng, FInfo);
+        const bool transparency = png_get_valid(FPng, FInfo, PNG_INFO_tRNS) != 0;
+
+        // Palette, low-depth grey and tRNS become 8-bit RGB(A); 16-bit samples are scaled with
+        // rounding; files with a gAMA chunk are brought to the display's sRGB gamma.
+        png_set_expand(FPng);
+        png_set_scale_16(FPng);
+        double fileGamma = 0;
+        if (png_get_gAMA(FPng, FInfo, &fileGamma) != 0) {
+            png_set_gamma(FPng, PNG_DEFAULT_sRGB, fileGamma);
+        }
+        if ((colourType & PNG_COLOR_MASK_COLOR) == 0) {
+            png_set_gray_to_rgb(FPng);
+        }
+        png_set_bgr(FPng);
+        if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparency) {
+            png_set_filler(FPng, 0xFF, PNG_FILLER_AFTER);
+        }
+        FPasses = png_set_interlace_handling(FPng);
+        png_read_update_info(FPng, FInfo);
+        return png_get_bit_depth(FPng, FInfo) == 8 && png_get_channels(FPng, FInfo) == 4 &&
+               png_get_rowbytes(FPng, FInfo) == std::size_t{FWidth} * 4;
+    }
+
+    // Reads every pass into the image's rows; an interlaced pass fills in its pixels over the
+    // earlier ones.
+    bool ReadPixels(TDecodedImage& image) {
+        if (setjmp(png_jmpbuf(FPng)) != 0) {
+            return false;
+        }
+        for (int pass = 0; pass < FPasses; ++pass) {
+            for (int y = 0; y < image.Height; ++y) {
+                png_read_row(FPng, image.Row(y), nullptr);
+            }
+        }
+        return true;
+    }
+
+    png_uint_32 Width() const { return FWidth; }
+    png_uint_32 Height() const { return FHeight; }
 
 private:
-    png_image FImage;
+    TMemorySource FSource;
+    png_structp FPng = nullptr;
+    png_infop FInfo = nullptr;
+    png_uint_32 FWidth = 0;
+    png_uint_32 FHeight = 0;
+    int FPasses = 1;
 };
 
 } // namespace
@@ -32,21 +115,13 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, TDecodedImage& image)
     if (data == nullptr || size == 0) {
         return false;
     }
-    // libpng's simplified interface catches its own errors internally and reports them as a
-    // zero result, so no jump ever crosses this code.
-    TPngImage png;
-    if (png_image_begin_read_from_memory(png.Get(), data, size) == 0) {
+    TPngReader reader(data, size);
+    if (!reader.ReadHeader() || !image.Allocate(reader.Width(), reader.Height())) {
         return false;
     }
-    if (!image.Allocate(png->width, png->height)) {
-        return false;
-    }
-    // 16-bit files without colour information are taken as sRGB, like 8-bit ones; otherwise
-    // libpng would treat their samples as linear and brighten them on reduction to 8 bits.
-    png->flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    png->format = PNG_FORMAT_BGRA;
-    const auto stride = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(*png.Get()));
-    if (png_image_finish_read(png.Get(), nullptr, image.Bgra.data(), stride, nullptr) == 0) {
+    // Data ending after the last pixel row (no IEND) is complete enough; data ending earlier
+    // is not.
+    if (!reader.ReadPixels(image)) {
         image.Clear();
         return false;
     }

@@ -3,9 +3,13 @@
 #include "core/MosaroUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -121,9 +125,49 @@ bool HasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
+// Reading removes surrounding blanks and one pair of quotes; a value that reading would
+// change is written inside quotes, so that it reads back exactly (a folder may end in a blank).
+std::string StoredForm(const std::string& value) {
+    if (value.empty()) {
+        return value;
+    }
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                  value.back() == value.front();
+    if (isBlank(value.front()) || isBlank(value.back()) || quoted) {
+        return '"' + value + '"';
+    }
+    return value;
+}
+
 bool EndsWithNewline(const std::string& raw) {
     return !raw.empty() && raw.back() == '\n';
 }
+
+// Serialises the read-modify-write cycles of every writer in one folder, other running
+// copies of the program included: without it, two writers of different keys could each
+// rewrite the file from the same earlier text and one of the two keys would be lost.
+class TFolderLock {
+public:
+    explicit TFolderLock(const std::string& folder)
+        : Descriptor(
+              open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (Descriptor >= 0) {
+            while (flock(Descriptor, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+    ~TFolderLock() {
+        if (Descriptor >= 0) {
+            close(Descriptor); // releases the lock
+        }
+    }
+
+private:
+    int Descriptor;
+};
 
 } // namespace
 
@@ -197,6 +241,8 @@ bool TIniFile::WriteString(const std::string& section, const std::string& key,
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
         return false;
     }
+    TFolderLock lock(FolderPart(FileNameValue));
+    const std::string stored = StoredForm(value);
     std::string contents;
     TReadFileResult read = ReadWholeFile(FileNameValue, contents);
     if (read == TReadFileResult::Failed) {
@@ -222,21 +268,21 @@ bool TIniFile::WriteString(const std::string& section, const std::string& key,
     std::optional<std::size_t> header = FindSection(lines, section);
     if (!header) {
         insertLine(lines.size(), "[" + section + "]" + lineEnd);
-        insertLine(lines.size(), key + "=" + value + lineEnd);
+        insertLine(lines.size(), key + "=" + stored + lineEnd);
     } else if (std::optional<std::size_t> found = FindKey(lines, *header, key)) {
         TIniLine& line = lines[*found];
         std::string ending =
             EndsWithNewline(line.Raw)
                 ? (line.Raw.size() >= 2 && line.Raw[line.Raw.size() - 2] == '\r' ? "\r\n" : "\n")
                 : "";
-        line.Raw = line.Name + "=" + value + ending;
+        line.Raw = line.Name + "=" + stored + ending;
     } else {
         // After the section's last non-blank line, so blank lines before the next section stay.
         std::size_t position = SectionEnd(lines, *header);
         while (position > *header + 1 && TrimBlanks(lines[position - 1].Raw).empty()) {
             --position;
         }
-        insertLine(position, key + "=" + value + lineEnd);
+        insertLine(position, key + "=" + stored + lineEnd);
     }
 
     std::string output;

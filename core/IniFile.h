@@ -13,7 +13,9 @@ namespace mosaro {
 // with surrounding blanks removed and then one pair of surrounding quotes ("..." or '...').
 // A write replaces the key's line in place, or appends the key at the end of its section, or
 // appends the section at the end of the file; every other line, comments included, is kept
-// byte for byte. The first of duplicate sections or keys is the one that counts.
+// byte for byte. A value that reading would alter (blanks or quotes at its ends) is written
+// inside double quotes, so it reads back unchanged. The first of duplicate sections or keys
+// is the one that counts.
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);

@@ -3,10 +3,14 @@
 #include "core/IniFile.h"
 #include "tests/core/CoreTestSupport.h"
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 
 namespace mosaro {
 namespace {
@@ -247,6 +251,28 @@ TEST(MosaroSettings, FileDeletedWhileInUse) {
     EXPECT_EQ(ReadText(path), "[Page]\nPortrait=0\n");
 }
 
+TEST(MosaroSettings, FoldersReadBackExactlyAsStored) {
+    TTempFolder folder;
+    const std::string path = folder / "Mosaro.ini";
+    TMosaroSettings settings(path);
+    for (const char* value : {"/srv/pdf ", " /srv/pdf", "\t/x\t", "\"/x\"", "'/x'", "\"", "'",
+                              "/a\"b", "/a b", "", "/ä/ö"}) {
+        settings.SetOutputFolder(value);
+        EXPECT_EQ(settings.OutputFolder(), value);
+    }
+    settings.SetOutputFolder("/srv/pdf ");
+    EXPECT_EQ(ReadText(path), "[Output]\nFolder=\"/srv/pdf \"\n");
+}
+
+TEST(MosaroSettings, DefaultStoreUsesTheUsersSettingsFile) {
+    TTempFolder folder;
+    testing::TEnvironmentOverride config("XDG_CONFIG_HOME", folder / "cfg");
+    TMosaroSettings settings;
+    EXPECT_EQ(settings.FileName(), folder / "cfg/Mosaro/Mosaro.ini");
+    settings.SetStretch(false);
+    EXPECT_EQ(ReadText(folder / "cfg/Mosaro/Mosaro.ini"), "[Output]\nStretch=0\n");
+}
+
 TEST(MosaroSettings, LongFolderIsKeptWhole) {
     // Linux paths may run to 4095 bytes; a cut folder would send the PDFs elsewhere.
     TTempFolder folder;
@@ -291,6 +317,28 @@ TEST(MosaroSettings, FailedWritesRaiseAndLeaveTheFileAsItWas) {
               (std::vector<std::string>{"Mosaro.ini", "blocker", "dir.ini"}));
 }
 
+TEST(MosaroSettings, ConcurrentWritersOfDifferentKeysLoseNothing) {
+    // Two copies of the program share the file: each key ends with its writer's last value.
+    TTempFolder folder;
+    const std::string path = folder / "Mosaro.ini";
+    auto writeMany = [&path](void (TMosaroSettings::*setter)(int)) {
+        TMosaroSettings settings(path);
+        for (int i = 0; i <= 100; ++i) {
+            (settings.*setter)(i);
+        }
+    };
+    std::thread left(writeMany, &TMosaroSettings::SetWindowLeft);
+    std::thread top(writeMany, &TMosaroSettings::SetWindowTop);
+    std::thread width(writeMany, &TMosaroSettings::SetWindowWidth);
+    left.join();
+    top.join();
+    width.join();
+    TMosaroSettings settings(path);
+    EXPECT_EQ(settings.WindowLeft(), 100);
+    EXPECT_EQ(settings.WindowTop(), 100);
+    EXPECT_EQ(settings.WindowWidth(), 100);
+}
+
 TEST(MosaroSettings, WritesKeepTheFilesModeAndSymlink) {
     TTempFolder folder;
     const std::string real = folder / "real.ini";
@@ -306,6 +354,57 @@ TEST(MosaroSettings, WritesKeepTheFilesModeAndSymlink) {
     struct stat info {};
     ASSERT_EQ(stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
+}
+
+} // namespace
+} // namespace mosaro
+
+namespace mosaro {
+namespace {
+
+TEST(IniFile, RandomWritesAgreeWithAPlainMapAndKeepForeignLines) {
+    // Writes with names in any letter case and values with blanks, quotes and '=' must read
+    // back as a map of (section, key) to value would, and never touch the foreign lines.
+    testing::TTempFolder folder;
+    const std::string path = folder / "random.ini";
+    const std::string foreign = "; comment line\n# another\n[Foreign]\nKeep=this \"as is\"\n";
+    testing::WriteText(path, foreign);
+    TIniFile ini(path);
+
+    const std::vector<std::string> sections = {"Output", "OUTPUT", "page", "Window"};
+    const std::vector<std::string> keys = {"Left", "LEFT", "top", "Folder", "Size"};
+    const std::vector<std::string> values = {"1",   "",    " x",   "y ", "\"q\"",
+                                             "'s'", "a=b", "0x10", "\"", "ä"};
+    auto lower = [](std::string text) {
+        for (char& c : text) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return text;
+    };
+    std::map<std::pair<std::string, std::string>, std::string> model;
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        const std::string& section = sections[random() % sections.size()];
+        const std::string& key = keys[random() % keys.size()];
+        const std::string& value = values[random() % values.size()];
+        ASSERT_TRUE(ini.WriteString(section, key, value));
+        model[{lower(section), lower(key)}] = value;
+        for (const std::string& s : sections) {
+            for (const std::string& k : keys) {
+                auto found = model.find({lower(s), lower(k)});
+                std::optional<std::string> expected;
+                if (found != model.end()) {
+                    expected = found->second;
+                }
+                ASSERT_EQ(ini.ReadValue(s, k), expected) << "[" << s << "] " << k;
+            }
+        }
+    }
+    EXPECT_EQ(testing::ReadText(path).substr(0, foreign.size()), foreign);
+    EXPECT_EQ(ini.ReadValue("foreign", "keep"), "this \"as is\"");
+    // Each section appears once: names differing in case are one section.
+    const std::string text = testing::ReadText(path);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '['), 4);
 }
 
 } // namespace
