@@ -20,6 +20,8 @@ void TTerminalProgress::ShowProgress(int percent) {
 void TTerminalProgress::ShowCurrentFile(const std::string& path) {
     const auto slash = path.rfind('/');
     CurrentFile = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Show the file while it is being converted, not only once it is done.
+    Repaint();
 }
 
 void TTerminalProgress::Repaint() {
