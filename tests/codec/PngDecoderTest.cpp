@@ -66,7 +66,7 @@ TPngFixture MakeFixture(const TPngCase& c, std::vector<std::array<std::uint8_t, 
         for (int x = 0; x < f.Width; ++x) {
             std::array<std::uint32_t, 4> sample{};
             for (int ch = 0; ch < channels; ++ch) {
-                const std::uint32_t step = static_cast<std::uint32_t>(x * 7 + y * 13 + ch * 5);
+                const auto step = static_cast<std::uint32_t>(x * 7 + y * 13 + ch * 5);
                 sample[ch] = c.BitDepth == 16 ? step * 4099 % 65536 : step % levels;
                 row.push_back(static_cast<std::uint16_t>(sample[ch]));
             }
