@@ -1,0 +1,173 @@
+#include "core/ImageList.h"
+
+#include "core/MosaroUtils.h"
+#include "core/ProjectFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace mosaro {
+
+std::string EntryPath(const TImageListEntry& entry) {
+    if (entry.Folder.empty()) {
+        return entry.FileName;
+    }
+    return WithTrailingSlash(entry.Folder) + entry.FileName;
+}
+
+std::vector<std::string> TImageList::EntryPaths() const {
+    std::vector<std::string> paths;
+    paths.reserve(Items.size());
+    std::transform(Items.begin(), Items.end(), std::back_inserter(paths),
+                   [](const TImageListEntry& entry) { return EntryPath(entry); });
+    return paths;
+}
+
+bool TImageList::AppendImageFile(const std::string& path) {
+    if (!IsRegularFile(path) || !(IsJpegFile(path) || IsPngFile(path) || IsBmpFile(path))) {
+        return false;
+    }
+    Items.push_back(TImageListEntry{FileNamePart(path), FolderPart(path), 0});
+    return true;
+}
+
+namespace {
+
+bool NameBefore(const TImageListEntry& a, const TImageListEntry& b) {
+    return std::strcoll(a.FileName.c_str(), b.FileName.c_str()) < 0;
+}
+
+} // namespace
+
+void TImageList::SortByFileName() {
+    std::stable_sort(Items.begin(), Items.end(), NameBefore);
+    Sorted = true;
+}
+
+bool TImageList::AddImageFile(const std::string& path) {
+    if (!AppendImageFile(path)) {
+        return false;
+    }
+    if (Sorted) {
+        // Into a sorted list, inserting after the equal names gives what a stable sort of
+        // the appended list gives, without sorting everything for each of many files.
+        TImageListEntry added = std::move(Items.back());
+        Items.pop_back();
+        Items.insert(std::upper_bound(Items.begin(), Items.end(), added, NameBefore),
+                     std::move(added));
+    } else {
+        SortByFileName();
+    }
+    return true;
+}
+
+std::size_t TImageList::AddImageFolder(const std::string& folder) {
+    std::size_t added = 0;
+    for (const char* mask : {"*.jpg", "*.jpeg", "*.png", "*.bmp"}) {
+        for (const std::string& name : ListFolder(folder, mask)) {
+            if (AppendImageFile(WithTrailingSlash(folder) + name)) {
+                ++added;
+            }
+        }
+    }
+    // One stable sort at the end orders the list as a sort after every append would.
+    if (added > 0) {
+        SortByFileName();
+    }
+    return added;
+}
+
+std::size_t TImageList::MoveUp(std::size_t index) {
+    if (index == 0 || index >= Items.size()) {
+        return index;
+    }
+    std::swap(Items[index - 1], Items[index]);
+    Sorted = false;
+    return index - 1;
+}
+
+std::size_t TImageList::MoveDown(std::size_t index) {
+    if (index + 1 >= Items.size()) {
+        return index;
+    }
+    std::swap(Items[index], Items[index + 1]);
+    Sorted = false;
+    return index + 1;
+}
+
+void TImageList::MoveEntry(std::size_t from, std::size_t to) {
+    if (from >= Items.size() || to >= Items.size() || from == to) {
+        return;
+    }
+    Sorted = false;
+    auto first = Items.begin();
+    if (from < to) {
+        std::rotate(first + static_cast<std::ptrdiff_t>(from),
+                    first + static_cast<std::ptrdiff_t>(from) + 1,
+                    first + static_cast<std::ptrdiff_t>(to) + 1);
+    } else {
+        std::rotate(first + static_cast<std::ptrdiff_t>(to),
+                    first + static_cast<std::ptrdiff_t>(from),
+                    first + static_cast<std::ptrdiff_t>(from) + 1);
+    }
+}
+
+void TImageList::Remove(std::size_t index) {
+    if (index < Items.size()) {
+        Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void TImageList::Clear() {
+    Items.clear();
+    Sorted = true;
+}
+
+void TImageList::New() {
+    Items.clear();
+    Sorted = true;
+    ProjectFileNameValue.clear();
+}
+
+int TImageList::ColumnWidth(int column) const {
+    return (column >= 0 && column < ColumnCount) ? ColumnWidths.at(column) : 0;
+}
+
+void TImageList::SetColumnWidth(int column, int width) {
+    if (column >= 0 && column < ColumnCount) {
+        ColumnWidths.at(column) = width;
+    }
+}
+
+void TImageList::OpenProject(const std::string& path) {
+    ProjectFileNameValue = path;
+    Items.clear();
+    Sorted = true;
+    TProjectData project;
+    project.ColumnWidths = ColumnWidths;
+    ReadProjectFile(path, project);
+    Items = std::move(project.Entries);
+    Sorted = false;
+    ColumnWidths = project.ColumnWidths;
+}
+
+bool TImageList::SaveProject() {
+    if (ProjectFileNameValue.empty()) {
+        return false;
+    }
+    TProjectData project;
+    project.Entries = Items;
+    project.ColumnWidths = ColumnWidths;
+    WriteProjectFile(ProjectFileNameValue, project);
+    return true;
+}
+
+void TImageList::SaveProjectAs(const std::string& path) {
+    ProjectFileNameValue = path;
+    if (!path.empty()) {
+        SaveProject();
+    }
+}
+
+} // namespace mosaro

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace mosaro {
+
+// One image of the list: its name with extension, the folder it was added from (ending with
+// '/', or empty for a path given without a folder) and the image index kept for the project
+// file (0 for an entry the program added).
+struct TImageListEntry {
+    std::string FileName;
+    std::string Folder;
+    int ImageIndex = 0;
+
+    bool operator==(const TImageListEntry&) const = default;
+};
+
+// The full path of an entry: folder, a '/' unless it ends with one, then the file name. An
+// entry without a folder is the bare name, relative to the working folder as it was given.
+std::string EntryPath(const TImageListEntry& entry);
+
+// The ordered image list; its order is the page order of the output. Duplicates are allowed.
+// Positions passed to the editing operations come from the view's selection; a position
+// outside the list is ignored.
+class TImageList {
+public:
+    static constexpr int ColumnCount = 2;
+    static constexpr int DefaultFileNameWidth = 200;
+    static constexpr int DefaultFolderWidth = 400;
+
+    std::size_t Count() const { return Items.size(); }
+    bool IsEmpty() const { return Items.empty(); }
+    const TImageListEntry& Entry(std::size_t index) const { return Items.at(index); }
+    const std::vector<TImageListEntry>& Entries() const { return Items; }
+    // EntryPath of every entry, in list order.
+    std::vector<std::string> EntryPaths() const;
+
+    // Appends the file when it is a regular file with a JPEG, PNG or BMP extension, then sorts
+    // the whole list by file name with the locale's collation. Anything else is ignored.
+    // True when an entry was added.
+    bool AddImageFile(const std::string& path);
+    // Adds the images directly in the folder (hidden ones included, no subfolders), taking
+    // "*.jpg", "*.jpeg", "*.png" and "*.bmp" in that order. Returns how many were added.
+    std::size_t AddImageFolder(const std::string& folder);
+
+    // Move the entry one place; the result is its position afterwards (unchanged when it is
+    // already first or last). Moving does not sort.
+    std::size_t MoveUp(std::size_t index);
+    std::size_t MoveDown(std::size_t index);
+    // Takes the entry at from out and puts it at to (dragging within the list).
+    void MoveEntry(std::size_t from, std::size_t to);
+    void Remove(std::size_t index);
+    // Removes every entry; the project file name stays.
+    void Clear();
+    // Removes every entry and forgets the project file.
+    void New();
+
+    int ColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+
+    // The current project file, empty when there is none.
+    const std::string& ProjectFileName() const { return ProjectFileNameValue; }
+    void SetProjectFileName(const std::string& path) { ProjectFileNameValue = path; }
+    // Makes path the project file, empties the list and reads the file into it; the entries
+    // keep the file's order. Raises EProjectFileError; the list then stays empty and the
+    // project file name stays set.
+    void OpenProject(const std::string& path);
+    // Writes the project file. False, writing nothing, when there is no project file name
+    // yet (the caller asks for one and uses SaveProjectAs). Raises EProjectFileError.
+    bool SaveProject();
+    // Makes path the project file and, unless it is empty, writes it.
+    void SaveProjectAs(const std::string& path);
+
+private:
+    bool AppendImageFile(const std::string& path);
+    void SortByFileName();
+
+    std::vector<TImageListEntry> Items;
+    std::array<int, ColumnCount> ColumnWidths{DefaultFileNameWidth, DefaultFolderWidth};
+    std::string ProjectFileNameValue;
+    // Whether Items is known to be in name order (not after moves or reading a project).
+    bool Sorted = true;
+};
+
+} // namespace mosaro

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace mosaro {
+
+// A profile (INI) file of [Section] lines and Key=Value lines. Nothing is cached: every read
+// parses the file as it is now, every write rewrites it at once (atomically), so two
+// accessors of one file always see each other's writes.
+//
+// Section and key names match ignoring ASCII letter case. A value is the text after the '='
+// with surrounding blanks removed and then one pair of surrounding quotes ("..." or '...').
+// A write replaces the key's line in place, or appends the key at the end of its section, or
+// appends the section at the end of the file; every other line, comments included, is kept
+// byte for byte. A value that reading would alter (blanks or quotes at its ends) is written
+// inside double quotes, so it reads back unchanged. The first of duplicate sections or keys
+// is the one that counts.
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName);
+
+    const std::string& FileName() const { return FileNameValue; }
+
+    // The key's value, or none when the file, section or key is missing or unreadable.
+    std::optional<std::string> ReadValue(const std::string& section, const std::string& key) const;
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue) const;
+    // Decimal, or hexadecimal after "0x"/"0X" (more than two characters); anything that is
+    // not a 32-bit number gives the default.
+    int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
+    // Read as an integer: any non-zero number is true.
+    bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+
+    // False when the value could not be stored: the folder is missing, the earlier file
+    // exists but cannot be read, the value holds a line break (it would break the file's
+    // structure), or writing failed. The earlier file is then unchanged.
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    bool WriteInteger(const std::string& section, const std::string& key, int value);
+    bool WriteBool(const std::string& section, const std::string& key, bool value);
+
+    // Parses an integer value as ReadInteger does; none when it is not a number.
+    static std::optional<int> ParseInteger(const std::string& text);
+
+private:
+    std::string FileNameValue;
+};
+
+} // namespace mosaro

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mosaro {
+
+// Where the per-user settings live: "$XDG_CONFIG_HOME/Mosaro" (else "$HOME/.config/Mosaro").
+// Each call creates the folder with any missing parents; whether that worked is left to the
+// first write of the settings file to find out.
+std::string GetSettingsFolder();
+// GetSettingsFolder() followed by "/Mosaro.ini".
+std::string GetSettingsFileName();
+// The user's documents folder, without a trailing slash: XDG_DOCUMENTS_DIR of
+// user-dirs.dirs when set and present, else "$HOME/Documents" when it exists, else "$HOME".
+std::string GetDocumentsFolder();
+
+// Path pieces. A folder text ends with '/'; the extension is the text from the last '.' after
+// the last '/', dot included, or empty when there is none.
+std::string FileNamePart(const std::string& path);
+std::string FolderPart(const std::string& path);
+std::string FileExtension(const std::string& path);
+// Replaces the extension, or appends the new one when the path has none.
+std::string ReplaceExtension(const std::string& path, const std::string& extension);
+// Adds '/' unless the text already ends with one (an empty text becomes "/").
+std::string WithTrailingSlash(const std::string& folder);
+
+// Extension tests, ignoring ASCII letter case: ".jpg"/".jpeg", ".png", ".bmp".
+bool IsJpegFile(const std::string& path);
+bool IsPngFile(const std::string& path);
+bool IsBmpFile(const std::string& path);
+
+// True when the path names a regular file after following symlinks. Folders, FIFOs, sockets
+// and devices do not count: reading one could hang or make no sense.
+bool IsRegularFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// Whether a file name matches a mask with '*' and '?', ignoring ASCII letter case. A name
+// without a dot also matches as if it ended with one, so "*.*" takes every name.
+bool MatchesMask(const std::string& name, const std::string& mask);
+// The names directly in a folder (hidden ones included, "." and ".." skipped) that match the
+// mask, in byte order. An unreadable folder gives no names.
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& mask);
+
+// Hands a file or an address to the desktop ("xdg-open"), detached and without a shell, and
+// does not wait for it. False when the opener could not be started.
+bool OpenWithDesktop(const std::string& pathOrAddress);
+
+// Reading a whole file that must be a regular one (opening never blocks on a FIFO).
+enum class TReadFileResult { Ok, Missing, Failed };
+TReadFileResult ReadWholeFile(const std::string& path, std::string& contents);
+
+// Writes a file through a temporary file in the same folder that is renamed over the target
+// only when complete: a failure leaves the earlier file as it was and nothing else behind.
+// A symlinked target is written through its link.
+enum class TWriteFileResult { Ok, CannotCreate, WriteFailed };
+TWriteFileResult WriteFileAtomically(const std::string& path, const std::string& contents);
+
+} // namespace mosaro

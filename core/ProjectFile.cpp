@@ -1,0 +1,201 @@
+#include "core/ProjectFile.h"
+
+#include "core/MosaroUtils.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace mosaro {
+
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+constexpr int MaxColumnWidth = 32767;
+
+// Splits at CR LF, a lone CR or a lone LF, as text files are read line by line.
+std::vector<std::string_view> SplitLines(std::string_view contents) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < contents.size()) {
+        std::size_t end = contents.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back(contents.substr(start));
+            break;
+        }
+        lines.push_back(contents.substr(start, end - start));
+        start =
+            end + ((contents[end] == '\r' && end + 1 < contents.size() && contents[end + 1] == '\n')
+                       ? 2
+                       : 1);
+    }
+    return lines;
+}
+
+// A whole field as a decimal number; none for anything else.
+std::optional<int> ParseNumber(std::string_view text) {
+    int value = 0;
+    auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (text.empty() || error != std::errc() || stop != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string EncodeText(const std::string& text) {
+    std::string encoded = text;
+    for (char& c : encoded) {
+        if (c == '\r') {
+            c = '\t';
+        } else if (c == '\n') {
+            c = '\b';
+        }
+    }
+    return encoded;
+}
+
+std::string DecodeText(std::string_view text) {
+    std::string decoded(text);
+    for (char& c : decoded) {
+        if (c == '\t') {
+            c = '\r';
+        } else if (c == '\b') {
+            c = '\n';
+        }
+    }
+    return decoded.substr(0, decoded.find('\r'));
+}
+
+bool IsColumnWidthLine(std::string_view line) {
+    return line.substr(0, 2) == "cw";
+}
+
+void ApplyColumnWidth(std::string_view line, int columnCount, TProjectData& project) {
+    if (line.size() < 4) {
+        return;
+    }
+    std::string_view rest = line.substr(3);
+    std::size_t comma = rest.find(',');
+    if (comma == std::string_view::npos) {
+        return;
+    }
+    std::optional<int> column = ParseNumber(rest.substr(0, comma));
+    std::optional<int> width = ParseNumber(rest.substr(comma + 1));
+    if (!column || !width || *column < 0 || *column >= columnCount ||
+        *column >= TImageList::ColumnCount || *width < 0 || *width > MaxColumnWidth) {
+        return;
+    }
+    project.ColumnWidths.at(static_cast<std::size_t>(*column)) = *width;
+}
+
+void ApplyEntryText(std::string_view line, TProjectData& project) {
+    std::size_t first = line.find(',');
+    std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
+    std::size_t third = second == std::string_view::npos ? second : line.find(',', second + 1);
+    if (third == std::string_view::npos) {
+        return;
+    }
+    std::optional<int> column = ParseNumber(line.substr(0, first));
+    std::optional<int> row = ParseNumber(line.substr(first + 1, second - first - 1));
+    std::optional<int> imageIndex = ParseNumber(line.substr(second + 1, third - second - 1));
+    if (!column || !row || !imageIndex || *row < 0 ||
+        static_cast<std::size_t>(*row) >= project.Entries.size()) {
+        return;
+    }
+    TImageListEntry& entry = project.Entries[static_cast<std::size_t>(*row)];
+    if (*column == 0) {
+        entry.FileName = DecodeText(line.substr(third + 1));
+        entry.ImageIndex = *imageIndex;
+    } else if (*column == 1) {
+        entry.Folder = DecodeText(line.substr(third + 1));
+    }
+}
+
+} // namespace
+
+EProjectFileError::EProjectFileError(const std::string& message) : EMosaroError(message) {}
+
+std::string FormatProjectFile(const TProjectData& project) {
+    std::string text;
+    text += std::to_string(TImageList::ColumnCount) + "," + std::to_string(project.Entries.size());
+    text += LineEnd;
+    for (int column = 0; column < TImageList::ColumnCount; ++column) {
+        text += "cw " + std::to_string(column) + "," +
+                std::to_string(project.ColumnWidths.at(static_cast<std::size_t>(column)));
+        text += LineEnd;
+    }
+    for (std::size_t row = 0; row < project.Entries.size(); ++row) {
+        const TImageListEntry& entry = project.Entries[row];
+        if (!entry.FileName.empty()) {
+            text += "0," + std::to_string(row) + "," + std::to_string(entry.ImageIndex) + "," +
+                    EncodeText(entry.FileName);
+            text += LineEnd;
+        }
+        if (!entry.Folder.empty()) {
+            text += "1," + std::to_string(row) + ",-1," + EncodeText(entry.Folder);
+            text += LineEnd;
+        }
+    }
+    return text;
+}
+
+void ParseProjectFile(const std::string& contents, const std::string& path, TProjectData& project) {
+    auto corrupt = [&path] {
+        return EProjectFileError("File contains no data or corrupt file " + path);
+    };
+    std::vector<std::string_view> lines = SplitLines(contents);
+    if (lines.empty()) {
+        throw corrupt();
+    }
+    std::string_view header = lines.front();
+    std::size_t comma = header.find(',');
+    std::string_view columnText = header.substr(0, comma);
+    std::string_view countText =
+        comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+    std::optional<int> columns = columnText.empty() ? 0 : ParseNumber(columnText);
+    std::optional<int> count = countText.empty() ? 0 : ParseNumber(countText);
+    if (!columns || !count || *columns <= 0 || *count <= 0) {
+        throw corrupt();
+    }
+    // Every entry of a file we wrote has a line of its own; more entries than such lines
+    // means the count is not to be believed, and is never allocated.
+    std::size_t entryLines = 0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (!lines[i].empty() && !IsColumnWidthLine(lines[i])) {
+            ++entryLines;
+        }
+    }
+    if (static_cast<std::size_t>(*count) > entryLines) {
+        throw corrupt();
+    }
+
+    project.Entries.assign(static_cast<std::size_t>(*count), TImageListEntry{"", "", -1});
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (IsColumnWidthLine(lines[i])) {
+            ApplyColumnWidth(lines[i], *columns, project);
+        } else {
+            ApplyEntryText(lines[i], project);
+        }
+    }
+}
+
+void ReadProjectFile(const std::string& path, TProjectData& project) {
+    std::string contents;
+    if (ReadWholeFile(path, contents) != TReadFileResult::Ok) {
+        throw EProjectFileError("File " + path + " not found");
+    }
+    ParseProjectFile(contents, path, project);
+}
+
+void WriteProjectFile(const std::string& path, const TProjectData& project) {
+    switch (WriteFileAtomically(path, FormatProjectFile(project))) {
+    case TWriteFileResult::Ok:
+        return;
+    case TWriteFileResult::CannotCreate:
+        throw EProjectFileError("Cannot create file " + path);
+    case TWriteFileResult::WriteFailed:
+        throw EProjectFileError("Error writing file " + path);
+    }
+}
+
+} // namespace mosaro

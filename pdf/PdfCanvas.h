@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string_view>
+
+namespace mosaro {
+
+class TPdfDocument;
+class TPdfPage;
+class TPdfStream;
+
+// Writes page-description operators into the content stream of the document's newest page.
+// Numbers go into the stream as given: the canvas neither flips nor scales coordinates.
+class TPdfCanvas {
+public:
+    explicit TPdfCanvas(TPdfDocument& document) : Document(&document) {}
+    TPdfCanvas(const TPdfCanvas&) = delete;
+    TPdfCanvas& operator=(const TPdfCanvas&) = delete;
+    virtual ~TPdfCanvas() = default;
+
+    // Makes the page current (none unbinds).
+    virtual void BindPage(TPdfPage* page);
+    // The current page; raises EPdfInvalidOperation "GetPage" when none is bound.
+    TPdfPage* GetPage() const;
+
+    // Paints the XObject registered under the name into the rectangle with lower-left corner
+    // (x, y), width w and height h. Raises EPdfInvalidValue "DrawXObject: unknown <name>" or
+    // "DrawXObject: no XObject" (no page bound) before anything is written.
+    void DrawXObject(std::string_view name, float x, float y, float w, float h);
+    // Makes a registered XObject available to the current page's resources.
+    void AttachXObject(std::string_view name);
+
+    void SaveGraphicsState();
+    void RestoreGraphicsState();
+    void ConcatMatrix(float a, float b, float c, float d, float e, float f);
+    void InvokeXObject(std::string_view name);
+
+    TPdfPage* Page() const { return CurrentPage; }
+    TPdfStream* ContentStream() const { return Content; }
+
+private:
+    TPdfStream* Content = nullptr;
+    TPdfPage* CurrentPage = nullptr;
+    TPdfDocument* Document;
+};
+
+} // namespace mosaro

@@ -1,0 +1,473 @@
+#include "pdf/PdfDocument.h"
+
+#include "codec/MosaroError.h"
+#include "pdf/PdfErrors.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mosaro {
+
+namespace {
+
+constexpr const char* ProducerText = "Quenlo PDF engine";
+
+struct TPaperSize {
+    std::int32_t Width;
+    std::int32_t Height;
+};
+constexpr std::array<TPaperSize, 5> PaperSizes = {{
+    {595, 842},  // A4
+    {419, 595},  // A5
+    {842, 1190}, // A3
+    {612, 792},  // Letter
+    {612, 1008}, // Legal
+}};
+constexpr std::uint8_t UserDefinedPaper = 5;
+
+constexpr std::array<const char*, 4> PageLayoutNames = {"SinglePage", "OneColumn", "TwoColumnLeft",
+                                                        "TwoColumnRight"};
+
+// A byte stream over a file descriptor with a large buffer, so that the writer's 511-byte
+// flushes do not each become a system call. Write errors raise EMosaroError.
+class TFileSink : public TStream {
+public:
+    TFileSink(int fd, std::string name) : Fd(fd), Name(std::move(name)) {}
+
+    void Write(const void* data, std::size_t count) override {
+        if (Used + count > sizeof Buffer) {
+            Drain();
+        }
+        if (count >= sizeof Buffer) {
+            WriteAll(data, count);
+        } else {
+            std::memcpy(Buffer + Used, data, count);
+            Used += count;
+        }
+        Written += static_cast<std::int64_t>(count);
+    }
+    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
+    std::int64_t Position() const override { return Written; }
+    void Seek(std::int64_t position) override {
+        if (position != Written) {
+            throw EMosaroError("Cannot seek in \"" + Name + "\"");
+        }
+    }
+    std::int64_t Size() const override { return Written; }
+
+    void Drain() {
+        WriteAll(Buffer, Used);
+        Used = 0;
+    }
+
+private:
+    void WriteAll(const void* data, std::size_t count) {
+        const auto* p = static_cast<const char*>(data);
+        while (count > 0) {
+            ssize_t done = ::write(Fd, p, count);
+            if (done < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw EMosaroError("Cannot write \"" + Name + "\": " + std::strerror(errno));
+            }
+            p += done;
+            count -= static_cast<std::size_t>(done);
+        }
+    }
+
+    int Fd;
+    std::string Name;
+    std::int64_t Written = 0;
+    std::size_t Used = 0;
+    char Buffer[1 << 16];
+};
+
+// The temporary file of a save: removed again unless it was renamed into place.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(std::string folder) : Path(std::move(folder) + ".mosaro-XXXXXX") {
+        Fd = ::mkostemp(Path.data(), O_CLOEXEC);
+        Created = Fd >= 0;
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    ~TTemporaryFile() {
+        Close();
+        if (Created && !Kept) {
+            ::unlink(Path.c_str());
+        }
+    }
+    bool Open() const { return Fd >= 0; }
+    int Descriptor() const { return Fd; }
+    bool Close() {
+        if (Fd < 0) {
+            return true;
+        }
+        int result = ::close(Fd);
+        Fd = -1;
+        return result == 0;
+    }
+    bool RenameTo(const std::string& target) {
+        if (::rename(Path.c_str(), target.c_str()) != 0) {
+            return false;
+        }
+        Kept = true;
+        return true;
+    }
+
+private:
+    std::string Path;
+    int Fd = -1;
+    bool Created = false;
+    bool Kept = false;
+};
+
+// The mode a new file gets from the umask, or the mode of the file it replaces.
+mode_t ModeFor(const std::string& target) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        return info.st_mode & 07777;
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A symbolic link is followed, so that saving over it replaces the file it names.
+std::string ResolvedTarget(const std::string& fileName) {
+    struct stat info {};
+    if (::lstat(fileName.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(fileName.c_str(), nullptr),
+                                                         &std::free);
+        if (real) {
+            return real.get();
+        }
+    }
+    return fileName;
+}
+
+} // namespace
+
+// ---- wrappers ----
+
+void TPdfInfo::SetCreationDate(const TPdfDateTime& value) {
+    Dictionary()->Put("CreationDate", std::make_unique<TPdfText>(PdfDateText(value)));
+}
+
+void TPdfInfo::SetModDate(const TPdfDateTime& value) {
+    Dictionary()->Put("ModDate", std::make_unique<TPdfText>(PdfDateText(value)));
+}
+
+void TPdfInfo::SetCreator(const std::string& value) {
+    Dictionary()->Put("Creator", std::make_unique<TPdfText>(value));
+}
+
+void TPdfInfo::SetTitle(const std::string& value) {
+    Dictionary()->Put("Title", std::make_unique<TPdfText>(value));
+}
+
+void TPdfCatalog::SetPageLayout(int index) {
+    if (index < 0 || index >= static_cast<int>(PageLayoutNames.size())) {
+        throw EPdfInvalidValue("SetPageLayout");
+    }
+    const char* name = PageLayoutNames[static_cast<std::size_t>(index)];
+    const TPdfDictionaryElement* element = Dictionary()->FindElement("PageLayout");
+    const TPdfObject* current = element != nullptr ? element->Value.get() : nullptr;
+    if (current != nullptr && typeid(*current) == typeid(TPdfName)) {
+        static_cast<TPdfName&>(*element->Value).Value = name;
+    } else {
+        Dictionary()->Put("PageLayout", std::make_unique<TPdfName>(name));
+    }
+}
+
+void TPdfCatalog::SetPagesRoot(TPdfDictionary* pages) {
+    if (pages != nullptr && pages->TypeName() == "Pages") {
+        Dictionary()->Put("Pages", pages);
+    }
+}
+
+// ---- page ----
+
+TPdfPage::TPdfPage(TPdfDocument& document) : TPdfDictionary(&document.Xref()), Owner(&document) {
+    MediaBox = Put("MediaBox", std::make_unique<TPdfArray>(&document.Xref(),
+                                                           std::initializer_list<std::int32_t>{
+                                                               0, 0, document.DefaultPageWidth(),
+                                                               document.DefaultPageHeight()}));
+}
+
+void TPdfPage::SetPageWidth(std::int32_t width) {
+    static_cast<TPdfNumber*>(MediaBox->Item(2))->Value = width;
+}
+
+void TPdfPage::SetPageHeight(std::int32_t height) {
+    static_cast<TPdfNumber*>(MediaBox->Item(3))->Value = height;
+}
+
+// ---- document ----
+
+TPdfDocument::TPdfDocument(std::int32_t codePage) : Page(codePage == 0 ? 65001 : codePage) {
+    SetDefaultPaperSize(0);
+    PageCanvas = std::make_unique<TPdfCanvas>(*this);
+    Compression = 1;
+    StartDocument();
+}
+
+TPdfDocument::~TPdfDocument() {
+    DiscardDocument();
+    PageCanvas.reset();
+}
+
+TPdfXref& TPdfDocument::Xref() {
+    if (!XrefTable) {
+        throw EPdfInvalidOperation("Xref");
+    }
+    return *XrefTable;
+}
+
+TPdfTrailer& TPdfDocument::Trailer() const {
+    if (!TrailerPart) {
+        throw EPdfInvalidOperation("Trailer");
+    }
+    return *TrailerPart;
+}
+
+void TPdfDocument::StartDocument() {
+    DiscardDocument();
+    XrefTable = std::make_unique<TPdfXref>();
+    HeaderText = std::make_unique<TPdfRawText>("%PDF-1.3\n");
+    TrailerPart = std::make_unique<TPdfTrailer>(*XrefTable);
+    XObjects = std::make_unique<TPdfArray>(XrefTable.get());
+    OwnedWrappers.clear();
+
+    auto catalog = std::make_unique<TPdfCatalog>();
+    auto* root = XrefTable->AddObject(std::make_unique<TPdfDictionary>(XrefTable.get()));
+    auto* catalogDictionary = static_cast<TPdfDictionary*>(root);
+    catalogDictionary->Put("Type", std::make_unique<TPdfName>("Catalog"));
+    TrailerPart->Dictionary().Put("Root", catalogDictionary);
+    catalog->AttachDictionary(catalogDictionary);
+    catalog->SetPageLayout(0);
+    CatalogWrapper = catalog.get();
+    OwnedWrappers.push_back(std::move(catalog));
+
+    BuildInfo();
+    InfoWrapper->SetCreationDate(TPdfDateTime::Now());
+
+    PagesNode = BuildPagesNode();
+    CatalogWrapper->SetPagesRoot(PagesNode);
+}
+
+void TPdfDocument::DiscardDocument() {
+    if (!XObjects) {
+        return;
+    }
+    // The canvas must not keep pointing into pages that are about to go.
+    PageCanvas->BindPage(nullptr);
+    XObjects.reset();
+    while (!OwnedWrappers.empty()) {
+        OwnedWrappers.pop_back();
+    }
+    CatalogWrapper = nullptr;
+    InfoWrapper = nullptr;
+    PagesNode = nullptr;
+    XrefTable.reset();
+    HeaderText.reset();
+    TrailerPart.reset();
+}
+
+void TPdfDocument::BuildInfo() {
+    auto* dictionary = static_cast<TPdfDictionary*>(
+        Xref().AddObject(std::make_unique<TPdfDictionary>(XrefTable.get())));
+    dictionary->Put("Producer", std::make_unique<TPdfText>(ProducerText));
+    Trailer().Dictionary().Put("Info", dictionary);
+    auto info = std::make_unique<TPdfInfo>();
+    info->AttachDictionary(dictionary);
+    InfoWrapper = info.get();
+    OwnedWrappers.push_back(std::move(info));
+}
+
+TPdfDictionary* TPdfDocument::BuildPagesNode() {
+    auto* node = static_cast<TPdfDictionary*>(
+        Xref().AddObject(std::make_unique<TPdfDictionary>(XrefTable.get())));
+    node->Put("Type", std::make_unique<TPdfName>("Pages"));
+    node->Put("Kids", std::make_unique<TPdfArray>(XrefTable.get()));
+    node->Put("Count", std::make_unique<TPdfNumber>(0));
+    return node;
+}
+
+TPdfInfo& TPdfDocument::Info() {
+    if (InfoWrapper == nullptr) {
+        BuildInfo();
+    }
+    return *InfoWrapper;
+}
+
+void TPdfDocument::SetDefaultPaperSize(std::uint8_t index) {
+    if (index > UserDefinedPaper) {
+        throw EPdfInvalidValue("DefaultPaperSize");
+    }
+    PaperSize = index;
+    if (index != UserDefinedPaper) {
+        PageWidth = PaperSizes[index].Width;
+        PageHeight = PaperSizes[index].Height;
+    }
+}
+
+void TPdfDocument::SetDefaultPageWidth(std::int32_t width) {
+    PageWidth = width;
+    PaperSize = UserDefinedPaper;
+}
+
+void TPdfDocument::SetDefaultPageHeight(std::int32_t height) {
+    PageHeight = height;
+    PaperSize = UserDefinedPaper;
+}
+
+TPdfPage* TPdfDocument::AddPage() {
+    if (PagesNode == nullptr) {
+        throw EPdfInvalidOperation("AddPage");
+    }
+    TPdfXref& xref = *XrefTable;
+    auto* page = static_cast<TPdfPage*>(xref.AddObject(std::make_unique<TPdfPage>(*this)));
+
+    auto* kids = dynamic_cast<TPdfArray*>(PagesNode->Lookup("Kids"));
+    auto* count = dynamic_cast<TPdfNumber*>(PagesNode->Lookup("Count"));
+    if (kids == nullptr || count == nullptr) {
+        throw EPdfInvalidOperation("AddPage");
+    }
+    kids->Append(page);
+    count->Value = static_cast<std::int32_t>(kids->ItemCount());
+
+    page->Put("Type", std::make_unique<TPdfName>("Page"));
+    page->Put("Parent", PagesNode);
+    auto resources = std::make_unique<TPdfDictionary>(&xref);
+    resources->Put("Font", std::make_unique<TPdfDictionary>(&xref));
+    resources->Put("XObject", std::make_unique<TPdfDictionary>(&xref));
+    resources->Put("ProcSet",
+                   std::make_unique<TPdfArray>(
+                       &xref, std::initializer_list<std::string_view>{"PDF", "Text", "ImageC"}));
+    page->Put("Resources", std::move(resources));
+    page->Put("Contents", NewRegistered<TPdfStream>(*this, false));
+
+    PageCanvas->BindPage(page);
+    return page;
+}
+
+void TPdfDocument::RegisterXObject(TPdfXObject* object, std::string_view name) {
+    if (object == nullptr) {
+        throw EPdfInvalidValue("RegisterXObject: no AObject");
+    }
+    if (object->Dictionary().TypeName() != "XObject") {
+        throw EPdfInvalidValue("RegisterXObject: no XObject");
+    }
+    // Only an object of this document's own table can be referenced from its pages; a direct
+    // one has to be handed over with its ownership.
+    if (object->Kind() != TPdfObjectKind::okIndirect ||
+        Xref().Resolve(object->ObjectNumber()) != object) {
+        throw EPdfInvalidOperation("AddObject");
+    }
+    if (object->Dictionary().FindElement("Name") != nullptr) {
+        return;
+    }
+    if (LookupXObject(name) != nullptr) {
+        throw EPdfInvalidValue("RegisterXObject: dup name " + std::string(name));
+    }
+    XObjects->Append(object);
+    object->Dictionary().Put("Name", std::make_unique<TPdfName>(std::string(name)));
+}
+
+TPdfXObject* TPdfDocument::RegisterXObject(std::unique_ptr<TPdfXObject> object,
+                                           std::string_view name) {
+    if (!object) {
+        throw EPdfInvalidValue("RegisterXObject: no AObject");
+    }
+    if (object->Dictionary().TypeName() != "XObject") {
+        throw EPdfInvalidValue("RegisterXObject: no XObject");
+    }
+    auto* registered = static_cast<TPdfXObject*>(Xref().AddObject(std::move(object)));
+    RegisterXObject(registered, name);
+    return registered;
+}
+
+TPdfXObject* TPdfDocument::LookupXObject(std::string_view name) const {
+    if (!XObjects) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < XObjects->ItemCount(); ++i) {
+        auto* object =
+            dynamic_cast<TPdfXObject*>(XrefTable->Resolve(XObjects->Item(i)->ObjectNumber()));
+        if (object == nullptr) {
+            continue;
+        }
+        auto* registered = dynamic_cast<TPdfText*>(object->Dictionary().Lookup("Name"));
+        if (registered != nullptr && registered->Value == name) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
+    PageCanvas->GetPage();
+    Info().SetModDate(now.IsZero() ? TPdfDateTime::Now() : now);
+
+    TPdfWrite w(destination, Page);
+    HeaderText->WriteInlineTo(w);
+    TPdfXref& xref = *XrefTable;
+    const std::int32_t count = xref.EntryCount();
+    for (std::int32_t i = 1; i < count; ++i) {
+        TPdfXrefEntry& entry = xref.Entry(i);
+        std::int64_t position = w.Position();
+        // Stop as soon as an object would start where the table's ten digits cannot point.
+        if (position > MaxXrefOffset) {
+            throw EPdfInvalidValue("SaveToStream: object " + std::to_string(i) +
+                                   " would start beyond byte 9999999999");
+        }
+        entry.ByteOffset = position;
+        if (entry.Target() != nullptr) {
+            entry.Target()->WriteValueTo(w);
+        }
+    }
+    TPdfTrailer& trailer = *TrailerPart;
+    trailer.XrefOffset = w.Position();
+    xref.WriteTableTo(w);
+    if (auto* size = dynamic_cast<TPdfNumber*>(trailer.Dictionary().Lookup("Size"))) {
+        size->Value = xref.EntryCount();
+    }
+    trailer.WriteTrailerTo(w);
+    w.Flush();
+}
+
+bool TPdfDocument::SaveToFile(const std::string& fileName) {
+    try {
+        if (fileName.empty()) {
+            return false;
+        }
+        std::string target = ResolvedTarget(fileName);
+        std::string::size_type slash = target.rfind('/');
+        std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+        TTemporaryFile temporary(folder);
+        if (!temporary.Open()) {
+            return false;
+        }
+        TFileSink sink(temporary.Descriptor(), target);
+        SaveToStream(sink);
+        sink.Drain();
+        if (::fchmod(temporary.Descriptor(), ModeFor(target)) != 0 ||
+            ::fsync(temporary.Descriptor()) != 0 || !temporary.Close()) {
+            return false;
+        }
+        return temporary.RenameTo(target);
+    } catch (...) {
+        // Every failure of a save is reported by the result alone.
+        return false;
+    }
+}
+
+} // namespace mosaro

@@ -1,0 +1,268 @@
+#include "pdf/PdfImage.h"
+
+#include "codec/Bitmap.h"
+#include "codec/Graphic.h"
+#include "codec/JpegImage.h"
+#include "pdf/HeapMemoryStream.h"
+#include "pdf/JpegInfo.h"
+#include "pdf/PdfErrors.h"
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace mosaro {
+
+namespace {
+
+constexpr int kPaletteSize = 256;
+// "<", seven characters ("RRGGBB ") per palette entry, ">".
+constexpr std::size_t kLookupTextLength = 2 + 7 * kPaletteSize;
+
+// The device colour space that a JPEG's component count stands for; empty for none.
+std::string_view JpegColourSpace(std::int32_t componentBits) {
+    switch (componentBits) {
+    case 8:
+        return "DeviceGray";
+    case 24:
+        return "DeviceRGB";
+    case 32:
+        return "DeviceCMYK";
+    default:
+        return {};
+    }
+}
+
+// Adobe's applications store CMYK inverted; a Decode array turns the values back.
+bool NeedsInvertedDecode(const TJpegInfo& info) {
+    return info.ComponentBits == 32 && info.AdobeMarker;
+}
+
+std::string PaletteLookupText(const std::array<TPaletteEntry, kPaletteSize>& palette) {
+    static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(kLookupTextLength);
+    text += '<';
+    for (const TPaletteEntry& entry : palette) {
+        for (const std::uint8_t value : {entry.Red, entry.Green, entry.Blue}) {
+            text += kHexDigits[value >> 4];
+            text += kHexDigits[value & 0x0F];
+        }
+        text += ' ';
+    }
+    text += '>';
+    return text;
+}
+
+// The bitmap whose pixels become the samples of a picture that is not a JPEG, and its
+// palette when it has one. Made before the image enters the document's table, so that a
+// palette that cannot be read leaves nothing behind.
+class TSampleBitmap {
+public:
+    explicit TSampleBitmap(const TGraphic& picture) {
+        const int width = picture.Width();
+        const int height = picture.Height();
+        Working = dynamic_cast<const TBitmap*>(&picture);
+        if (Working == nullptr) {
+            // Drawn over white, so transparent parts of the picture come out white.
+            Working = MakeDrawing(picture, width, height, 24);
+        }
+        const int bits = Working->BitsPerPixel();
+        if (bits == 1 || bits == 4 || bits == 8) {
+            if (bits != 8) {
+                Working = MakeDrawing(picture, width, height, 8);
+            }
+            if (Working->GetPaletteEntries(0, kPaletteSize, Palette.data()) == 0) {
+                throw EPdfInvalidValue("TPdfImage");
+            }
+            Indexed = true;
+        } else if (bits != 24 && bits != 32) {
+            Working = MakeDrawing(picture, width, height, 24);
+        }
+    }
+
+    const TBitmap& Bitmap() const { return *Working; }
+    bool IsIndexed() const { return Indexed; }
+    // Entries the bitmap's palette does not hold stay black.
+    const std::array<TPaletteEntry, kPaletteSize>& Entries() const { return Palette; }
+
+private:
+    const TBitmap* MakeDrawing(const TGraphic& picture, int width, int height, int bits) {
+        Owned = std::make_unique<TBitmap>(width, height, bits);
+        picture.Draw(*Owned, TRect{0, 0, width, height});
+        return Owned.get();
+    }
+
+    std::unique_ptr<TBitmap> Owned;
+    const TBitmap* Working = nullptr;
+    std::array<TPaletteEntry, kPaletteSize> Palette{};
+    bool Indexed = false;
+};
+
+} // namespace
+
+TPdfImage::TPdfImage(TPdfDocument& document, TGraphic& picture, bool unregistered)
+    : TPdfXObject(document, true) {
+    FPixelWidth = picture.Width();
+    FPixelHeight = picture.Height();
+    TPdfWrite& writer = ContentWriter();
+
+    if (auto* jpeg = dynamic_cast<TJpegImage*>(&picture)) {
+        EnterTable(unregistered);
+        PutImageType();
+        UseJpegFilter();
+        writer.Flush();
+        TStream& destination = writer.Destination();
+        if (document.JpegQuality() != 0) {
+            jpeg->SetCompressionQuality(document.JpegQuality());
+            jpeg->SaveToStream(destination);
+        } else {
+            jpeg->SaveOriginalToStream(destination);
+        }
+        writer.SetFlushedPosition(destination.Position());
+
+        // The original bytes of a greyscale or CMYK file keep their colour model, so the
+        // colour space follows what was written; the encoder itself writes RGB.
+        const std::int64_t end = destination.Position();
+        TJpegInfo info;
+        std::string_view colourSpace;
+        if (ReadJpegInfo(destination, info)) {
+            colourSpace = JpegColourSpace(info.ComponentBits);
+        }
+        destination.Seek(end);
+        if (colourSpace.empty()) {
+            colourSpace = "DeviceRGB";
+            info = TJpegInfo{};
+        }
+        Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(std::string(colourSpace)));
+        PutSize();
+        PutBitsPerComponent();
+        if (NeedsInvertedDecode(info)) {
+            PutInvertedDecode();
+        }
+        return;
+    }
+
+    const TSampleBitmap samples(picture);
+    EnterTable(unregistered);
+    PutImageType();
+    const TBitmap& bitmap = samples.Bitmap();
+    if (samples.IsIndexed()) {
+        auto colourSpace = std::make_unique<TPdfArray>(nullptr);
+        colourSpace->Append(std::make_unique<TPdfName>("Indexed"));
+        colourSpace->Append(std::make_unique<TPdfName>("DeviceRGB"));
+        colourSpace->Append(std::make_unique<TPdfNumber>(kPaletteSize - 1));
+        colourSpace->Append(std::make_unique<TPdfRawText>(PaletteLookupText(samples.Entries())));
+        Dictionary().Put("ColorSpace", std::move(colourSpace));
+        for (int row = 0; row < FPixelHeight; ++row) {
+            writer.PutBytes(bitmap.ScanLine(row), static_cast<std::size_t>(FPixelWidth));
+        }
+    } else {
+        Dictionary().Put("ColorSpace", std::make_unique<TPdfName>("DeviceRGB"));
+        const int step = bitmap.BitsPerPixel() / 8;
+        for (int row = 0; row < FPixelHeight; ++row) {
+            const std::uint8_t* pixel = bitmap.ScanLine(row);
+            for (int x = 0; x < FPixelWidth; ++x, pixel += step) {
+                writer.PutBgrAsRgb(pixel);
+            }
+        }
+    }
+    PutSize();
+    PutBitsPerComponent();
+}
+
+TPdfImage::TPdfImage(TPdfDocument& document, THeapMemoryStream& stream, bool unregistered)
+    : TPdfXObject(document, true) {
+    EnterTable(unregistered);
+    const std::int64_t size = stream.Size();
+    TJpegInfo info;
+    if (!ReadJpegInfo(stream, info)) {
+        return;
+    }
+    FPixelHeight = info.Height;
+    FPixelWidth = info.Width;
+    PutImageType();
+    UseJpegFilter();
+    ContentWriter().Flush();
+    ContentWriter().PutBytes(stream.Memory(), static_cast<std::size_t>(size));
+    PutJpegEntries(info);
+}
+
+TPdfImage::TPdfImage(TPdfDocument& document, const std::string& fileName, bool unregistered)
+    : TPdfXObject(document, true) {
+    // The file is read straight into the content, so its bytes are copied only once.
+    THeapMemoryStream& content = Content();
+    content.LoadFromFile(fileName);
+    EnterTable(unregistered);
+    const std::int64_t size = content.Size();
+    TJpegInfo info;
+    if (!ReadJpegInfo(content, info)) {
+        content.Clear();
+        return;
+    }
+    content.Seek(size);
+    ContentWriter().SetFlushedPosition(size);
+    FPixelHeight = info.Height;
+    FPixelWidth = info.Width;
+    PutImageType();
+    UseJpegFilter();
+    PutJpegEntries(info);
+}
+
+TPdfImage* TPdfImage::CreateFromPicture(TPdfDocument& document, TGraphic& picture) {
+    return NewRegistered<TPdfImage>(document, picture, false);
+}
+
+TPdfImage* TPdfImage::CreateFromJpegStream(TPdfDocument& document, THeapMemoryStream& stream) {
+    return NewRegistered<TPdfImage>(document, stream, false);
+}
+
+TPdfImage* TPdfImage::CreateFromJpegFile(TPdfDocument& document, const std::string& fileName) {
+    return NewRegistered<TPdfImage>(document, fileName, false);
+}
+
+void TPdfImage::EnterTable(bool unregistered) {
+    if (!unregistered) {
+        RegisterWithOwner();
+    }
+}
+
+void TPdfImage::PutImageType() {
+    Dictionary().Put("Type", std::make_unique<TPdfName>("XObject"));
+    Dictionary().Put("Subtype", std::make_unique<TPdfName>("Image"));
+}
+
+void TPdfImage::UseJpegFilter() {
+    FilterArray()->RemoveName("FlateDecode");
+    FilterArray()->Append(std::make_unique<TPdfName>("DCTDecode"));
+}
+
+void TPdfImage::PutSize() {
+    Dictionary().Put("Width", std::make_unique<TPdfNumber>(FPixelWidth));
+    Dictionary().Put("Height", std::make_unique<TPdfNumber>(FPixelHeight));
+}
+
+void TPdfImage::PutBitsPerComponent() {
+    // The sample precision of a JPEG file is not consulted: readers only take 8 bits.
+    Dictionary().Put("BitsPerComponent", std::make_unique<TPdfNumber>(8));
+}
+
+void TPdfImage::PutJpegEntries(const TJpegInfo& info) {
+    PutSize();
+    const std::string_view colourSpace = JpegColourSpace(info.ComponentBits);
+    if (!colourSpace.empty()) {
+        Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(std::string(colourSpace)));
+    }
+    PutBitsPerComponent();
+    if (NeedsInvertedDecode(info)) {
+        PutInvertedDecode();
+    }
+}
+
+void TPdfImage::PutInvertedDecode() {
+    Dictionary().Put("Decode",
+                     std::make_unique<TPdfArray>(
+                         nullptr, std::initializer_list<std::int32_t>{1, 0, 1, 0, 1, 0, 1, 0}));
+}
+
+} // namespace mosaro

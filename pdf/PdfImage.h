@@ -1,0 +1,61 @@
+#pragma once
+
+#include "pdf/PdfDocument.h"
+
+#include <cstdint>
+#include <string>
+
+namespace mosaro {
+
+class TGraphic;
+class THeapMemoryStream;
+struct TJpegInfo;
+
+// An image XObject: a stream whose content is either a whole JPEG file (filter DCTDecode)
+// or 8-bit samples, RGB or palette indices, that are deflated when the document is saved.
+//
+// The constructors take the Unregistered flag last. With false (what every caller of the
+// program passes) the image is entered into the document's cross-reference table, which
+// owns it from then on: make it with the Create functions or NewRegistered. With true it
+// stays direct and belongs to whoever made it. The picture or stream given stays the
+// caller's; the image keeps no reference to it.
+class TPdfImage : public TPdfXObject {
+public:
+    // A decoded picture or a bitmap. A JPEG picture becomes JPEG content, re-encoded at the
+    // document's JpegQuality or, when that is 0, the bytes it was loaded from. Any other
+    // picture is drawn over white and becomes RGB samples; a bitmap of 8 bits per pixel or
+    // fewer becomes palette indices with an indexed colour space. Raises EPdfInvalidValue
+    // "TPdfImage" when a palette cannot be read; nothing is then left in the table.
+    TPdfImage(TPdfDocument& document, TGraphic& picture, bool unregistered);
+    // A memory stream holding a whole JPEG file, embedded unchanged. A stream that is no
+    // JPEG file this reader understands gives an image of size 0 without content, which
+    // RegisterXObject refuses. The stream's position is left where the header reading
+    // stopped.
+    TPdfImage(TPdfDocument& document, THeapMemoryStream& stream, bool unregistered);
+    // A JPEG file, embedded unchanged as with a stream. A file that cannot be read raises
+    // the error of the memory stream before anything has been entered into the document.
+    TPdfImage(TPdfDocument& document, const std::string& fileName, bool unregistered);
+
+    // The same, entered into the document's table; the table owns the result.
+    static TPdfImage* CreateFromPicture(TPdfDocument& document, TGraphic& picture);
+    static TPdfImage* CreateFromJpegStream(TPdfDocument& document, THeapMemoryStream& stream);
+    static TPdfImage* CreateFromJpegFile(TPdfDocument& document, const std::string& fileName);
+
+    std::int32_t PixelHeight() const { return FPixelHeight; }
+    std::int32_t PixelWidth() const { return FPixelWidth; }
+
+private:
+    void EnterTable(bool unregistered);
+    void PutImageType();
+    void UseJpegFilter();
+    void PutSize();
+    void PutBitsPerComponent();
+    // Size, colour space, bits per component and Decode of a JPEG file's image.
+    void PutJpegEntries(const TJpegInfo& info);
+    void PutInvertedDecode();
+
+    std::int32_t FPixelHeight = 0;
+    std::int32_t FPixelWidth = 0;
+};
+
+} // namespace mosaro

@@ -1,0 +1,386 @@
+#include "pdf/PdfObjects.h"
+
+#include "pdf/PdfErrors.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <zlib.h>
+
+namespace mosaro {
+
+namespace {
+
+TPdfTextFacts& CurrentFacts() {
+    static TPdfTextFacts facts = TPdfTextFacts::System();
+    return facts;
+}
+
+} // namespace
+
+void ThrowNotRegistered() {
+    throw EPdfInvalidOperation("AddObject");
+}
+
+// ---- TPdfObject ----
+
+TPdfObject::~TPdfObject() {
+    if (Table != nullptr) {
+        Table->Forget(*this);
+    }
+}
+
+void TPdfObject::WriteBodyTo(TPdfWrite& /*w*/) {}
+
+void TPdfObject::Registered(TPdfObjectMgr& /*table*/) {}
+
+void TPdfObject::WriteInlineTo(TPdfWrite& w) {
+    if (ObjectKind == TPdfObjectKind::okDirect) {
+        WriteBodyTo(w);
+    } else {
+        w.PutIntegerSpaced(Number).PutIntegerSpaced(Generation).PutChar('R');
+    }
+}
+
+void TPdfObject::WriteValueTo(TPdfWrite& w) {
+    if (ObjectKind != TPdfObjectKind::okIndirect) {
+        throw EPdfInvalidOperation("WriteValueTo");
+    }
+    w.PutIntegerSpaced(Number).PutIntegerSpaced(Generation).PutText("obj\n");
+    WriteBodyTo(w);
+    w.PutText("\nendobj\n");
+}
+
+void TPdfObject::AssignNumber(std::int32_t number) {
+    Number = number;
+    ObjectKind = number > 0 ? TPdfObjectKind::okIndirect : TPdfObjectKind::okDirect;
+}
+
+// ---- numbers and texts ----
+
+void TPdfNumber::WriteBodyTo(TPdfWrite& w) {
+    w.PutInteger(Value);
+}
+
+TPdfTextFacts TPdfTextFacts::System() {
+    TPdfTextFacts facts;
+    facts.DbcsEnabled = true;
+    for (int b = 0xC2; b <= 0xF4; ++b) {
+        facts.LeadBytes[b] = true;
+    }
+    return facts;
+}
+
+const TPdfTextFacts& TPdfTextFacts::Current() {
+    return CurrentFacts();
+}
+
+void TPdfTextFacts::SetCurrent(const TPdfTextFacts& facts) {
+    CurrentFacts() = facts;
+}
+
+void TPdfText::WriteBodyTo(TPdfWrite& w) {
+    const TPdfTextFacts& facts = TPdfTextFacts::Current();
+    bool wide = facts.DbcsEnabled && std::any_of(Value.begin(), Value.end(), [&](char c) {
+                    return facts.LeadBytes[static_cast<unsigned char>(c)];
+                });
+    if (wide) {
+        w.PutText("<FEFF").PutUnicodeHex(Value).PutChar('>');
+    } else {
+        w.PutChar('(').PutEscapedText(Value).PutChar(')');
+    }
+}
+
+void TPdfRawText::WriteBodyTo(TPdfWrite& w) {
+    w.PutText(Value);
+}
+
+void TPdfName::WriteBodyTo(TPdfWrite& w) {
+    w.PutChar('/').PutEscapedName(Value);
+}
+
+// ---- TPdfArray ----
+
+TPdfArray::TPdfArray(TPdfObjectMgr* objectMgr, std::initializer_list<std::int32_t> numbers)
+    : Mgr(objectMgr) {
+    for (std::int32_t n : numbers) {
+        Append(std::make_unique<TPdfNumber>(n));
+    }
+}
+
+TPdfArray::TPdfArray(TPdfObjectMgr* objectMgr, std::initializer_list<std::string_view> names)
+    : Mgr(objectMgr) {
+    for (std::string_view name : names) {
+        Append(std::make_unique<TPdfName>(std::string(name)));
+    }
+}
+
+TPdfArray::~TPdfArray() {
+    // Items go in list order.
+    for (auto& item : Items) {
+        item.reset();
+    }
+}
+
+void TPdfArray::WriteBodyTo(TPdfWrite& w) {
+    w.PutChar('[');
+    for (auto& item : Items) {
+        item->WriteInlineTo(w);
+        w.PutChar(' ');
+    }
+    w.PutChar(']');
+}
+
+void TPdfArray::AppendOwned(std::unique_ptr<TPdfObject> object) {
+    if (!object) {
+        throw EPdfInvalidValue("Append");
+    }
+    if (object->Kind() == TPdfObjectKind::okIndirect) {
+        // Never reached through ownership transfer of a registered object; refuse it.
+        object.release(); // NOLINT(bugprone-unused-return-value): owned by its table
+        throw EPdfInvalidOperation("Append");
+    }
+    Items.push_back(std::move(object));
+}
+
+void TPdfArray::Append(TPdfObject* object) {
+    if (object == nullptr) {
+        throw EPdfInvalidValue("Append");
+    }
+    for (auto& item : Items) {
+        if (item.get() == object) {
+            return;
+        }
+    }
+    if (object->Kind() == TPdfObjectKind::okDirect) {
+        throw EPdfInvalidOperation("Append");
+    }
+    Items.push_back(std::make_unique<TPdfVirtualObject>(object->ObjectNumber()));
+}
+
+TPdfName* TPdfArray::FindName(std::string_view text) const {
+    for (const auto& item : Items) {
+        const TPdfObject& object = *item;
+        if (typeid(object) == typeid(TPdfName)) {
+            auto* name = static_cast<TPdfName*>(item.get());
+            if (name->Value == text) {
+                return name;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool TPdfArray::RemoveName(std::string_view text) {
+    TPdfName* name = FindName(text);
+    if (name == nullptr) {
+        return false;
+    }
+    auto it = std::find_if(Items.begin(), Items.end(),
+                           [name](const auto& item) { return item.get() == name; });
+    Items.erase(it);
+    return true;
+}
+
+// ---- TPdfDictionary ----
+
+TPdfDictionaryElement::TPdfDictionaryElement(std::string_view key,
+                                             std::unique_ptr<TPdfObject> value) {
+    if (!value) {
+        throw EPdfInvalidValue("TPdfDictionaryElement");
+    }
+    Key = std::make_unique<TPdfName>(std::string(key));
+    Value = std::move(value);
+}
+
+TPdfDictionary::~TPdfDictionary() {
+    for (auto& element : Elements) {
+        element.reset();
+    }
+}
+
+void TPdfDictionary::WriteBodyTo(TPdfWrite& w) {
+    w.PutText("<<\n");
+    for (auto& element : Elements) {
+        element->Key->WriteInlineTo(w);
+        w.PutChar(' ');
+        element->Value->WriteInlineTo(w);
+        w.PutChar('\n');
+    }
+    w.PutText(">>");
+}
+
+void TPdfDictionary::PutOwned(std::string_view key, std::unique_ptr<TPdfObject> value) {
+    Remove(key);
+    if (value && value->Kind() == TPdfObjectKind::okIndirect) {
+        value.release(); // NOLINT(bugprone-unused-return-value): owned by its table
+        throw EPdfInvalidOperation("Put");
+    }
+    Elements.push_back(std::make_unique<TPdfDictionaryElement>(key, std::move(value)));
+}
+
+void TPdfDictionary::Put(std::string_view key, TPdfObject* value) {
+    if (value != nullptr && value->Kind() == TPdfObjectKind::okDirect) {
+        throw EPdfInvalidOperation("Put");
+    }
+    std::unique_ptr<TPdfObject> reference;
+    if (value != nullptr) {
+        reference = std::make_unique<TPdfVirtualObject>(value->ObjectNumber());
+    }
+    PutOwned(key, std::move(reference));
+}
+
+void TPdfDictionary::Remove(std::string_view key) {
+    auto it = std::find_if(Elements.begin(), Elements.end(),
+                           [key](const auto& element) { return element->Key->Value == key; });
+    if (it != Elements.end()) {
+        Elements.erase(it);
+    }
+}
+
+const TPdfDictionaryElement* TPdfDictionary::FindElement(std::string_view key) const {
+    for (const auto& element : Elements) {
+        if (element->Key->Value == key) {
+            return element.get();
+        }
+    }
+    return nullptr;
+}
+
+TPdfObject* TPdfDictionary::Lookup(std::string_view key) const {
+    for (const auto& element : Elements) {
+        if (element->Key->Value == key) {
+            TPdfObject* value = element->Value.get();
+            if (value->Kind() == TPdfObjectKind::okVirtual) {
+                return Mgr != nullptr ? Mgr->Resolve(value->ObjectNumber()) : nullptr;
+            }
+            return value;
+        }
+    }
+    return nullptr;
+}
+
+std::string TPdfDictionary::TypeName() const {
+    if (auto* text = dynamic_cast<TPdfText*>(Lookup("Type"))) {
+        return text->Value;
+    }
+    return {};
+}
+
+// ---- compression ----
+
+void PdfDeflate(const void* data, std::size_t size, THeapMemoryStream& output) {
+    constexpr std::size_t Piece = 64 * 1024;
+    z_stream z{};
+    int status = deflateInit2(&z, 7, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    if (status == Z_MEM_ERROR) {
+        throw std::bad_alloc();
+    }
+    if (status != Z_OK) {
+        throw EMosaroError("FlateDecode: zlib cannot start compression");
+    }
+    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
+    // zlib counts input in 32-bit units; larger contents are fed in slices of one stream.
+    const auto* next = static_cast<const Bytef*>(data);
+    std::size_t left = size;
+    constexpr std::size_t MaxSlice = std::numeric_limits<uInt>::max();
+    do {
+        if (z.avail_in == 0 && left > 0) {
+            auto slice = std::min(left, MaxSlice);
+            z.next_in = const_cast<Bytef*>(next);
+            z.avail_in = static_cast<uInt>(slice);
+            next += slice;
+            left -= slice;
+        }
+        // Deflate straight into the output's memory, one piece at a time.
+        auto start = static_cast<std::size_t>(output.Size());
+        output.SetSize(start + Piece);
+        z.next_out = output.Memory() + start;
+        z.avail_out = static_cast<uInt>(Piece);
+        status = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        output.SetSize(start + Piece - z.avail_out);
+        if (status == Z_MEM_ERROR) {
+            throw std::bad_alloc();
+        }
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+            throw EMosaroError("FlateDecode: zlib failed to compress");
+        }
+    } while (status != Z_STREAM_END);
+    output.Seek(output.Size());
+}
+
+// ---- TPdfStream ----
+
+TPdfStream::TPdfStream(TPdfStreamOwner& owner, bool unregistered) : Document(&owner) {
+    if (!unregistered) {
+        owner.Xref().AdoptObject(*this);
+    }
+    // Once registered, a failure below is undone by ~TPdfObject taking the stream out again.
+    TPdfObjectMgr* table = unregistered ? nullptr : &owner.Xref();
+    Dict = std::make_unique<TPdfDictionary>(table);
+    Dict->Put("Length", std::make_unique<TPdfNumber>(0));
+    auto filters = std::make_unique<TPdfArray>(table);
+    if (owner.StreamCompression() == 1) {
+        filters->Append(std::make_unique<TPdfName>("FlateDecode"));
+    }
+    Filters = Dict->Put("Filter", std::move(filters));
+    ContentStream = std::make_unique<THeapMemoryStream>();
+    Writer = std::make_unique<TPdfWrite>(*ContentStream, owner.CodePage());
+}
+
+TPdfStream::~TPdfStream() = default;
+
+void TPdfStream::RegisterWithOwner() {
+    Document->Xref().AdoptObject(*this);
+}
+
+void TPdfStream::Registered(TPdfObjectMgr& table) {
+    // Registration from the constructor comes before the containers exist.
+    if (Dict == nullptr) {
+        return;
+    }
+    Dict->SetObjectMgr(&table);
+    if (Filters != nullptr) {
+        Filters->SetObjectMgr(&table);
+    }
+}
+
+void TPdfStream::WriteBodyTo(TPdfWrite& w) {
+    auto* length = dynamic_cast<TPdfNumber*>(Dict->Lookup("Length"));
+    if (length == nullptr) {
+        length = Dict->Put("Length", std::make_unique<TPdfNumber>(0));
+    }
+    Writer->Flush();
+    std::int64_t size = Writer->Position();
+    const std::uint8_t* bytes = ContentStream->Memory();
+    if (Filters != nullptr && Filters->FindName("FlateDecode") != nullptr) {
+        if (size >= MinCompressedStreamSize) {
+            THeapMemoryStream packed;
+            PdfDeflate(bytes, static_cast<std::size_t>(size), packed);
+            if (packed.Size() > std::numeric_limits<std::int32_t>::max()) {
+                throw EPdfInvalidValue("WriteValueTo: stream longer than 2 GiB");
+            }
+            length->Value = static_cast<std::int32_t>(packed.Size());
+            Dict->WriteInlineTo(w);
+            w.PutText("\nstream\n");
+            w.PutBytes(packed.Memory(), static_cast<std::size_t>(packed.Size()));
+            w.PutText("\nendstream");
+            return;
+        }
+        Filters->RemoveName("FlateDecode");
+    }
+    if (size > std::numeric_limits<std::int32_t>::max()) {
+        throw EPdfInvalidValue("WriteValueTo: stream longer than 2 GiB");
+    }
+    length->Value = static_cast<std::int32_t>(size);
+    if (Filters != nullptr && Filters->ItemCount() == 0) {
+        Filters = nullptr;
+        Dict->Remove("Filter");
+    }
+    Dict->WriteInlineTo(w);
+    w.PutText("\nstream\n");
+    w.PutBytes(bytes, static_cast<std::size_t>(size));
+    w.PutText("\nendstream");
+}
+
+} // namespace mosaro

@@ -1,0 +1,375 @@
+#include "core/ImageList.h"
+
+#include "core/ProjectFile.h"
+#include "tests/core/CoreTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+
+namespace mosaro {
+namespace {
+
+using testing::ReadText;
+using testing::TTempFolder;
+using testing::WriteText;
+
+std::vector<std::string> FileNames(const TImageList& list) {
+    std::vector<std::string> names;
+    for (const TImageListEntry& entry : list.Entries()) {
+        names.push_back(entry.FileName);
+    }
+    return names;
+}
+
+using TNames = std::vector<std::string>;
+
+TEST(ImageList, EntryPathJoinsFolderAndName) {
+    EXPECT_EQ(EntryPath({"a.jpg", "/pics/", 0}), "/pics/a.jpg");
+    EXPECT_EQ(EntryPath({"a.jpg", "/pics", 0}), "/pics/a.jpg");
+    // A file added without a folder stays relative instead of moving to the root.
+    EXPECT_EQ(EntryPath({"a.jpg", "", 0}), "a.jpg");
+}
+
+TEST(ImageList, AddImageFileAcceptsOnlyRegularImageFiles) {
+    TTempFolder folder;
+    for (const char* name : {"x.JPEG", "x.gif", "x.tif", "noext", "x.jpg.txt"}) {
+        WriteText(folder / name, "data");
+    }
+    std::filesystem::create_directory(folder / "y.jpg");
+    mkfifo((folder / "pipe.jpg").c_str(), 0600);
+
+    TImageList list;
+    EXPECT_TRUE(list.AddImageFile(folder / "x.JPEG"));
+    for (const char* name :
+         {"x.gif", "x.tif", "noext", "x.jpg.txt", "y.jpg", "pipe.jpg", "missing.png", "x.JPEG/"}) {
+        EXPECT_FALSE(list.AddImageFile(folder / name)) << name;
+    }
+    ASSERT_EQ(list.Count(), 1U);
+    EXPECT_EQ(list.Entry(0), (TImageListEntry{"x.JPEG", folder.Path() + "/", 0}));
+    EXPECT_EQ(list.EntryPaths(), (TNames{folder / "x.JPEG"}));
+}
+
+TEST(ImageList, AddingSortsByNameAndKeepsDuplicates) {
+    TTempFolder folder;
+    for (const char* name : {"b.jpg", "a.png", "10.bmp", "2.jpg"}) {
+        WriteText(folder / name, "data");
+    }
+    TImageList list;
+    list.AddImageFile(folder / "b.jpg");
+    list.AddImageFile(folder / "a.png");
+    list.AddImageFile(folder / "10.bmp");
+    EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "a.png", "b.jpg"}));
+    list.AddImageFile(folder / "2.jpg");
+    list.AddImageFile(folder / "a.png");
+    EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "2.jpg", "a.png", "a.png", "b.jpg"}));
+
+    // A moved order stands until the next file is added, which sorts the whole list again.
+    list.MoveUp(4);
+    EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "2.jpg", "a.png", "b.jpg", "a.png"}));
+    list.AddImageFile(folder / "2.jpg");
+    EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "2.jpg", "2.jpg", "a.png", "a.png", "b.jpg"}));
+}
+
+TEST(ImageList, AddImageFolderTakesTheTopLevelOnlyHiddenFilesIncluded) {
+    TTempFolder folder;
+    for (const char* name : {"c.jpg", ".hidden.jpg", "b.JPEG", "a.png", "d.bmp", "e.gif", "f"}) {
+        WriteText(folder / name, "data");
+    }
+    std::filesystem::create_directory(folder / "sub.jpg");
+    WriteText(folder / "sub.jpg/deep.jpg", "data");
+
+    TImageList list;
+    EXPECT_EQ(list.AddImageFolder(folder.Path()), 5U);
+    EXPECT_EQ(FileNames(list), (TNames{".hidden.jpg", "a.png", "b.JPEG", "c.jpg", "d.bmp"}));
+    for (const TImageListEntry& entry : list.Entries()) {
+        EXPECT_EQ(entry.Folder, folder.Path() + "/");
+    }
+    // With a trailing slash the folder is the same; a missing folder or a file adds nothing.
+    EXPECT_EQ(list.AddImageFolder(folder.Path() + "/"), 5U);
+    EXPECT_EQ(list.Entry(9).Folder, folder.Path() + "/");
+    EXPECT_EQ(list.AddImageFolder(folder / "missing"), 0U);
+    EXPECT_EQ(list.AddImageFolder(folder / "c.jpg"), 0U);
+    EXPECT_EQ(list.Count(), 10U);
+}
+
+TEST(ImageList, MovingRemovingAndClearing) {
+    TImageList list;
+    list.SetProjectFileName("/p/project.list");
+    TTempFolder folder;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+        WriteText(folder / name, "data");
+        list.AddImageFile(folder / name);
+    }
+    EXPECT_EQ(list.MoveUp(0), 0U);
+    EXPECT_EQ(list.MoveDown(3), 3U);
+    EXPECT_EQ(list.MoveDown(99), 99U);
+    EXPECT_EQ(list.MoveUp(99), 99U);
+    EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "b.jpg", "c.jpg", "d.jpg"}));
+
+    EXPECT_EQ(list.MoveUp(2), 1U);
+    EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "c.jpg", "b.jpg", "d.jpg"}));
+    EXPECT_EQ(list.MoveDown(0), 1U);
+    EXPECT_EQ(FileNames(list), (TNames{"c.jpg", "a.jpg", "b.jpg", "d.jpg"}));
+    list.MoveEntry(0, 3);
+    EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "b.jpg", "d.jpg", "c.jpg"}));
+    list.MoveEntry(3, 1);
+    EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "c.jpg", "b.jpg", "d.jpg"}));
+    list.MoveEntry(1, 7);
+    list.Remove(9);
+    list.Remove(1);
+    EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "b.jpg", "d.jpg"}));
+
+    list.Clear();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.ProjectFileName(), "/p/project.list");
+    list.AddImageFile(folder / "a.jpg");
+    list.New();
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.ProjectFileName(), "");
+}
+
+TEST(ProjectFile, TheSevenLineExampleByteForByte) {
+    TTempFolder folder;
+    const std::string path = folder / "pics.list";
+    const std::string expected = "2,2\r\n"
+                                 "cw 0,120\r\n"
+                                 "cw 1,300\r\n"
+                                 "0,0,0,a.jpg\r\n"
+                                 "1,0,-1,/pics/\r\n"
+                                 "0,1,0,b.png\r\n"
+                                 "1,1,-1,/pics/\r\n";
+    TProjectData project;
+    project.Entries = {{"a.jpg", "/pics/", 0}, {"b.png", "/pics/", 0}};
+    project.ColumnWidths = {120, 300};
+    EXPECT_EQ(FormatProjectFile(project), expected);
+
+    TImageList list;
+    WriteText(path, expected);
+    list.OpenProject(path);
+    EXPECT_EQ(list.Entries(), project.Entries);
+    EXPECT_EQ(list.ColumnWidth(0), 120);
+    EXPECT_EQ(list.ColumnWidth(1), 300);
+    EXPECT_EQ(list.ProjectFileName(), path);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(list.SaveProject());
+    EXPECT_EQ(ReadText(path), expected);
+}
+
+TEST(ProjectFile, SaveAndOpenRoundTripKeepsAMovedOrder) {
+    TTempFolder folder;
+    std::filesystem::create_directory(folder / "with space");
+    for (const char* name : {"a.jpg", "b.png", "c.bmp", "ä ö.jpeg"}) {
+        WriteText(folder / ("with space/" + std::string(name)), "data");
+    }
+    TImageList list;
+    list.AddImageFolder(folder / "with space");
+    list.AddImageFile(folder / "with space/a.jpg");
+    list.MoveDown(0);
+    list.MoveUp(4);
+    list.SetColumnWidth(1, 333);
+    const std::vector<TImageListEntry> entries = list.Entries();
+    ASSERT_EQ(entries.size(), 5U);
+
+    EXPECT_FALSE(list.SaveProject()); // no project file yet: the caller asks for a name
+    const std::string path = folder / "order.list";
+    list.SaveProjectAs(path);
+    EXPECT_EQ(list.ProjectFileName(), path);
+
+    TImageList reopened;
+    reopened.OpenProject(path);
+    EXPECT_EQ(reopened.Entries(), entries);
+    EXPECT_EQ(reopened.ColumnWidth(1), 333);
+
+    // Saving again writes the same bytes.
+    const std::string first = ReadText(path);
+    EXPECT_TRUE(reopened.SaveProject());
+    EXPECT_EQ(ReadText(path), first);
+
+    // A read order stands until a file is added, which sorts the whole list again.
+    reopened.AddImageFile(folder / "with space/b.png");
+    EXPECT_EQ(FileNames(reopened),
+              (TNames{"a.jpg", "a.jpg", "b.png", "b.png", "c.bmp", "ä ö.jpeg"}));
+}
+
+TEST(ProjectFile, EmptyListAndUnreadableFiles) {
+    TTempFolder folder;
+    const std::string path = folder / "empty.list";
+    TImageList list;
+    list.SaveProjectAs(path);
+    EXPECT_EQ(ReadText(path), "2,0\r\ncw 0,200\r\ncw 1,400\r\n");
+
+    struct TCase {
+        std::string Path;
+        std::string Message;
+    };
+    std::filesystem::create_directory(folder / "dir.list");
+    mkfifo((folder / "fifo.list").c_str(), 0600);
+    const TCase cases[] = {
+        {path, "File contains no data or corrupt file " + path},
+        {folder / "missing.list", "File " + (folder / "missing.list") + " not found"},
+        {folder / "dir.list", "File " + (folder / "dir.list") + " not found"},
+        {folder / "fifo.list", "File " + (folder / "fifo.list") + " not found"},
+    };
+    for (const TCase& c : cases) {
+        TImageList opened;
+        WriteText(folder / "a.jpg", "data");
+        opened.AddImageFile(folder / "a.jpg");
+        try {
+            opened.OpenProject(c.Path);
+            ADD_FAILURE() << "no error for " << c.Path;
+        } catch (const EProjectFileError& error) {
+            EXPECT_EQ(std::string(error.what()), c.Message);
+        }
+        // The list stays emptied and the project file name stays set.
+        EXPECT_TRUE(opened.IsEmpty());
+        EXPECT_EQ(opened.ProjectFileName(), c.Path);
+    }
+}
+
+TEST(ProjectFile, FailedSaveRaisesAndKeepsTheEarlierFile) {
+    TTempFolder folder;
+    WriteText(folder / "blocker", "a file where a folder should be");
+    TImageList list;
+    const std::string blocked = folder / "blocker/x.list";
+    try {
+        list.SaveProjectAs(blocked);
+        FAIL() << "no error";
+    } catch (const EProjectFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + blocked);
+    }
+    EXPECT_EQ(list.ProjectFileName(), blocked);
+
+    std::filesystem::create_directory(folder / "taken.list");
+    EXPECT_THROW(list.SaveProjectAs(folder / "taken.list"), EProjectFileError);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.list"));
+    EXPECT_EQ(testing::FolderNames(folder.Path()), (TNames{"blocker", "taken.list"}));
+}
+
+TEST(ProjectFile, CorruptAndHostileContents) {
+    struct TCase {
+        const char* Name;
+        std::string Contents;
+        bool Corrupt;
+        std::vector<TImageListEntry> Entries;
+        std::array<int, 2> Widths;
+    };
+    const TCase cases[] = {
+        {"empty file", "", true, {}, {1, 2}},
+        {"no entry count", "2\r\n0,0,0,a.jpg\r\n", true, {}, {1, 2}},
+        {"no column count", ",1\r\n0,0,0,a.jpg\r\n", true, {}, {1, 2}},
+        {"no entries", "2,0\r\ncw 0,5\r\n", true, {}, {1, 2}},
+        {"negative count", "2,-1\r\n0,0,0,a.jpg\r\n", true, {}, {1, 2}},
+        {"words for counts", "two,one\r\n0,0,0,a.jpg\r\n", true, {}, {1, 2}},
+        {"count beyond the file", "2,1000000000\r\n0,0,0,a.jpg\r\n", true, {}, {1, 2}},
+        {"count beyond the entry lines",
+         "2,3\r\ncw 0,1\r\ncw 1,1\r\n0,0,0,a\r\n1,0,-1,/\r\n",
+         true,
+         {},
+         {1, 2}},
+        {"binary", std::string("\x00\xff\x01,\x7f\r\n\x00", 8), true, {}, {1, 2}},
+        {"out of range lines ignored",
+         "2,2\r\n0,0,0,a.jpg\r\n0,5,0,x.jpg\r\n7,1,0,y\r\n1,-1,-1,/z/\r\n0,1,3,b.jpg\r\n"
+         "1,1,-1,/p/\r\n",
+         false,
+         {{"a.jpg", "", 0}, {"b.jpg", "/p/", 3}},
+         {1, 2}},
+        {"texts decoded and cut at a carriage return",
+         "2,1\r\n0,0,0,ab\tcd\r\n1,0,-1,/x\by/\r\n",
+         false,
+         {{"ab", "/x\ny/", 0}},
+         {1, 2}},
+        {"commas in a text", "2,1\r\n0,0,-7,a,b.jpg\r\n", false, {{"a,b.jpg", "", -7}}, {1, 2}},
+        {"short and non-numeric lines ignored",
+         "2,1\r\n0,0\r\nx,0,0,bad\r\n0,y,0,bad\r\n0,0,z,bad\r\n0,0,0,good\r\n",
+         false,
+         {{"good", "", 0}},
+         {1, 2}},
+        {"entries never named stay empty",
+         "2,2\r\n0,1,0,b.jpg\r\njunk\r\n",
+         false,
+         {{"", "", -1}, {"b.jpg", "", 0}},
+         {1, 2}},
+        {"lone line feeds and carriage returns",
+         "2,1\n0,0,0,a.jpg\r1,0,-1,/p/",
+         false,
+         {{"a.jpg", "/p/", 0}},
+         {1, 2}},
+        {"column widths within range only",
+         "2,1\r\ncw 0,50\r\ncw 1,60\r\ncw 2,70\r\ncw 0,-5\r\ncw x,1\r\ncw 1,99999999999\r\n"
+         "cw\r\ncw 1\r\n0,0,0,a\r\n",
+         false,
+         {{"a", "", 0}},
+         {50, 60}},
+        {"widths only for the file's columns",
+         "1,1\r\ncw 1,60\r\n0,0,0,a.jpg\r\n1,0,-1,/p/\r\n",
+         false,
+         {{"a.jpg", "/p/", 0}},
+         {1, 2}},
+        {"more columns than shown",
+         "5,1\r\ncw 4,9\r\ncw 1,8\r\n0,0,0,a\r\n3,0,-1,c3\r\n",
+         false,
+         {{"a", "", 0}},
+         {1, 8}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TProjectData project;
+        project.ColumnWidths = {1, 2};
+        project.Entries = {{"old", "/old/", 0}};
+        if (c.Corrupt) {
+            try {
+                ParseProjectFile(c.Contents, "/p/x.list", project);
+                ADD_FAILURE() << "accepted";
+            } catch (const EProjectFileError& error) {
+                EXPECT_STREQ(error.what(), "File contains no data or corrupt file /p/x.list");
+            }
+            EXPECT_EQ(project.ColumnWidths, c.Widths);
+        } else {
+            ParseProjectFile(c.Contents, "/p/x.list", project);
+            EXPECT_EQ(project.Entries, c.Entries);
+            EXPECT_EQ(project.ColumnWidths, c.Widths);
+        }
+    }
+}
+
+TEST(ProjectFile, RandomGarbageNeverCrashes) {
+    // Mutations of a valid file, run under the sanitizers: reading must fail cleanly or give
+    // entries that all lie within the stated count.
+    std::mt19937 random(20261212);
+    const std::string valid = "2,3\r\ncw 0,120\r\ncw 1,300\r\n0,0,0,a.jpg\r\n1,0,-1,/pics/\r\n"
+                              "0,1,0,b.png\r\n1,1,-1,/pics/\r\n0,2,0,c.bmp\r\n";
+    const std::string alphabet = "0123456789,-\r\n\t\bcw x";
+    for (int round = 0; round < 3000; ++round) {
+        std::string contents = valid;
+        int edits = 1 + static_cast<int>(random() % 8);
+        for (int i = 0; i < edits; ++i) {
+            std::size_t at = random() % (contents.size() + 1);
+            switch (random() % 3) {
+            case 0:
+                contents.insert(at, 1, alphabet[random() % alphabet.size()]);
+                break;
+            case 1:
+                if (at < contents.size()) {
+                    contents.erase(at, 1 + random() % 4);
+                }
+                break;
+            default:
+                if (at < contents.size()) {
+                    contents[at] = static_cast<char>(random() % 256);
+                }
+                break;
+            }
+        }
+        TProjectData project;
+        try {
+            ParseProjectFile(contents, "/p/x.list", project);
+            EXPECT_LE(project.Entries.size(), 8U);
+        } catch (const EProjectFileError&) {
+        }
+    }
+}
+
+} // namespace
+} // namespace mosaro

@@ -1,0 +1,213 @@
+#include "pdf/JpegInfo.h"
+
+#include "tests/image/BytesStream.h"
+#include "tests/image/JpegFixtures.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+
+namespace mosaro {
+namespace {
+
+using test::TBytesStream;
+using test::TJpegColour;
+using test::TJpegFixtureOptions;
+using TBytes = std::vector<std::uint8_t>;
+
+TBytes Join(std::initializer_list<TBytes> parts) {
+    TBytes joined;
+    for (const auto& part : parts) {
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    return joined;
+}
+
+const TBytes kSoi = {0xFF, 0xD8};
+
+TBytes Segment(std::uint8_t marker, std::size_t dataLength, const std::string& start = {}) {
+    const std::size_t length = dataLength + 2;
+    TBytes segment = {0xFF, marker, static_cast<std::uint8_t>(length >> 8),
+                      static_cast<std::uint8_t>(length)};
+    segment.insert(segment.end(), start.begin(), start.end());
+    segment.resize(4 + dataLength, 0);
+    return segment;
+}
+
+TBytes Frame(std::uint8_t marker, int height, int width, int components) {
+    const int length = 8 + 3 * components;
+    TBytes frame = {0xFF,
+                    marker,
+                    0,
+                    static_cast<std::uint8_t>(length),
+                    8,
+                    static_cast<std::uint8_t>(height >> 8),
+                    static_cast<std::uint8_t>(height),
+                    static_cast<std::uint8_t>(width >> 8),
+                    static_cast<std::uint8_t>(width),
+                    static_cast<std::uint8_t>(components)};
+    for (int c = 1; c <= components; ++c) {
+        frame.insert(frame.end(), {static_cast<std::uint8_t>(c), 0x11, 0});
+    }
+    return frame;
+}
+
+// A scan header followed by some entropy-coded bytes and the end of the image.
+const TBytes kScan = Join({Segment(0xDA, 8), TBytes(16, 0x5A), {0xFF, 0xD9}});
+const TBytes kJfif = Segment(0xE0, 14, "JFIF");
+const TBytes kAdobe = Segment(0xEE, 12, "Adobe");
+
+TBytes Fill(int count) {
+    TBytes fill(static_cast<std::size_t>(count), 0xFF);
+    return fill;
+}
+
+struct TInfoCase {
+    const char* Name;
+    TBytes File;
+    bool Recognised;
+    TJpegInfo Expected;
+};
+
+void PrintTo(const TInfoCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class ReadJpegInfoCases : public testing::TestWithParam<TInfoCase> {};
+
+TEST_P(ReadJpegInfoCases, ReadsTheFrameHeaderOrRefuses) {
+    const TInfoCase& c = GetParam();
+    TBytesStream stream(c.File);
+    TJpegInfo info;
+    ASSERT_EQ(ReadJpegInfo(stream, info), c.Recognised);
+    if (c.Recognised) {
+        EXPECT_EQ(info.Height, c.Expected.Height);
+        EXPECT_EQ(info.Width, c.Expected.Width);
+        EXPECT_EQ(info.ComponentBits, c.Expected.ComponentBits);
+        EXPECT_EQ(info.AdobeMarker, c.Expected.AdobeMarker);
+    }
+}
+
+TJpegFixtureOptions Options(TJpegColour colour, int width, int height) {
+    TJpegFixtureOptions options;
+    options.Colour = colour;
+    options.Width = width;
+    options.Height = height;
+    return options;
+}
+
+TBytes LibjpegFile(TJpegFixtureOptions options) {
+    return test::GradientJpeg(options);
+}
+
+TBytes WithoutAdobe(TJpegColour colour) {
+    TJpegFixtureOptions options = Options(colour, 9, 7);
+    options.AdobeMarker = false;
+    return LibjpegFile(options);
+}
+
+TBytes Progressive() {
+    TJpegFixtureOptions options = Options(TJpegColour::Rgb, 33, 20);
+    options.Progressive = true;
+    return LibjpegFile(options);
+}
+
+TBytes Arithmetic() {
+    TJpegFixtureOptions options = Options(TJpegColour::Rgb, 33, 20);
+    options.Arithmetic = true;
+    return LibjpegFile(options);
+}
+
+TBytes WithRestarts() {
+    TJpegFixtureOptions options = Options(TJpegColour::Rgb, 40, 48);
+    options.RestartRows = 1;
+    return LibjpegFile(options);
+}
+
+// Fill bytes spliced in front of the marker that follows SOI of a libjpeg file.
+TBytes LibjpegWithFill(int count) {
+    TBytes file = LibjpegFile(Options(TJpegColour::Grey, 12, 10));
+    file.insert(file.begin() + 2, static_cast<std::size_t>(count), 0xFF);
+    return file;
+}
+
+const TJpegInfo kNone{};
+
+INSTANTIATE_TEST_SUITE_P(
+    LibjpegFiles, ReadJpegInfoCases,
+    testing::Values(
+        TInfoCase{"grey", LibjpegFile(Options(TJpegColour::Grey, 17, 5)), true, {5, 17, 8, false}},
+        TInfoCase{
+            "rgb", LibjpegFile(Options(TJpegColour::Rgb, 640, 480)), true, {480, 640, 24, false}},
+        TInfoCase{
+            "cmyk_adobe", LibjpegFile(Options(TJpegColour::Cmyk, 9, 7)), true, {7, 9, 32, true}},
+        TInfoCase{"cmyk_plain", WithoutAdobe(TJpegColour::Cmyk), true, {7, 9, 32, false}},
+        TInfoCase{"ycck", LibjpegFile(Options(TJpegColour::Ycck, 9, 7)), true, {7, 9, 32, true}},
+        TInfoCase{"progressive", Progressive(), true, {20, 33, 24, false}},
+        TInfoCase{"restart_markers", WithRestarts(), true, {48, 40, 24, false}},
+        TInfoCase{"arithmetic", Arithmetic(), false, kNone},
+        TInfoCase{"one_fill_byte", LibjpegWithFill(1), true, {10, 12, 8, false}},
+        TInfoCase{"two_fill_bytes", LibjpegWithFill(2), true, {10, 12, 8, false}},
+        TInfoCase{"five_fill_bytes", LibjpegWithFill(5), true, {10, 12, 8, false}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    MarkerWalk, ReadJpegInfoCases,
+    testing::Values(
+        TInfoCase{
+            "sof0", Join({kSoi, kJfif, Frame(0xC0, 6, 5, 3), kScan}), true, {6, 5, 24, false}},
+        TInfoCase{"sof1", Join({kSoi, Frame(0xC1, 300, 2, 1), kScan}), true, {300, 2, 8, false}},
+        TInfoCase{
+            "sof3", Join({kSoi, Frame(0xC3, 1, 65535, 3), kScan}), true, {1, 65535, 24, false}},
+        TInfoCase{"sof9_arithmetic", Join({kSoi, Frame(0xC9, 6, 5, 3), kScan}), false, kNone},
+        TInfoCase{"sof5_hierarchical", Join({kSoi, Frame(0xC5, 6, 5, 3), kScan}), false, kNone},
+        TInfoCase{"no_soi", Join({{0xFF, 0xD9}, Frame(0xC0, 6, 5, 3), kScan}), false, kNone},
+        TInfoCase{"eight_bytes", {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0}, false, kNone},
+        TInfoCase{"empty", {}, false, kNone},
+        TInfoCase{"odd_fill_between_segments",
+                  Join({kSoi, kJfif, Fill(1), Frame(0xC0, 6, 5, 3), kScan}),
+                  true,
+                  {6, 5, 24, false}},
+        TInfoCase{"standalone_marker_before_frame",
+                  Join({kSoi, {0xFF, 0x01}, Frame(0xC0, 6, 5, 3), kScan}),
+                  true,
+                  {6, 5, 24, false}},
+        TInfoCase{"segment_length_zero",
+                  Join({kSoi, {0xFF, 0xE1, 0, 0}, Frame(0xC0, 6, 5, 3), kScan}), false, kNone},
+        TInfoCase{"segment_length_one",
+                  Join({kSoi, {0xFF, 0xE1, 0, 1}, Frame(0xC0, 6, 5, 3), kScan}), false, kNone},
+        TInfoCase{"segment_past_the_end", Join({kSoi, {0xFF, 0xE1, 0xFF, 0xF0}, kScan}), false,
+                  kNone},
+        TInfoCase{"garbage_between_segments",
+                  Join({kSoi, kJfif, {0x12}, Frame(0xC0, 6, 5, 3), kScan}), false, kNone},
+        TInfoCase{"large_app_segment",
+                  Join({kSoi, Segment(0xE2, 65533, "ICC_PROFILE"), Frame(0xC2, 6, 5, 3), kScan}),
+                  true,
+                  {6, 5, 24, false}},
+        TInfoCase{"zero_height", Join({kSoi, Frame(0xC0, 0, 5, 3), kScan}), false, kNone},
+        TInfoCase{"zero_width", Join({kSoi, Frame(0xC0, 6, 0, 3), kScan}), false, kNone},
+        TInfoCase{"zero_components", Join({kSoi, Frame(0xC0, 6, 5, 0), kScan}), false, kNone},
+        TInfoCase{"adobe_after_cmyk_frame",
+                  Join({kSoi, Frame(0xC0, 6, 5, 4), kAdobe, kScan}),
+                  true,
+                  {6, 5, 32, true}},
+        TInfoCase{"adobe_after_scan_ignored",
+                  Join({kSoi, Frame(0xC0, 6, 5, 4), kScan, kAdobe, kScan}),
+                  true,
+                  {6, 5, 32, false}},
+        TInfoCase{"app14_of_another_writer",
+                  Join({kSoi, Segment(0xEE, 12, "Other"), Frame(0xC0, 6, 5, 4), kScan}),
+                  true,
+                  {6, 5, 32, false}},
+        TInfoCase{"short_adobe_segment",
+                  Join({kSoi, Segment(0xEE, 5, "Adobe"), Frame(0xC0, 6, 5, 4), kScan}),
+                  true,
+                  {6, 5, 32, false}},
+        TInfoCase{"first_frame_counts",
+                  Join({kSoi, Frame(0xC0, 6, 5, 4), Frame(0xC0, 60, 50, 3), kScan}),
+                  true,
+                  {6, 5, 32, false}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace
+} // namespace mosaro
