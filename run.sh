@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Mosaro and starts it. Arguments go to the program.
+# Installs what is missing, builds Mosaro and starts it. Arguments go to the program and are
+# taken relative to the folder run.sh is called from.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-cd "$here"
-source scripts/deps.sh
+source "$here/scripts/deps.sh"
 mosaro_install_missing "${MOSARO_BUILD_PACKAGES[@]}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSARO_BUILD_TESTS=OFF >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
+log="$here/build/run-build.log"
+mkdir -p "$here/build"
+if ! { cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DMOSARO_BUILD_TESTS=OFF &&
+       cmake --build "$here/build" -j "$(nproc)"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "run.sh: the build failed (log: $log)" >&2
+  exit 1
+fi
 
-if [ -x build/bin/mosaro-cli ]; then
+cli="$here/build/bin/mosaro-cli"
+if [ -x "$cli" ]; then
   if [ $# -eq 0 ]; then
-    exec build/bin/mosaro-cli --help
+    exec "$cli" --help
   fi
-  exec build/bin/mosaro-cli "$@"
+  exec "$cli" "$@"
 fi
 echo "Mosaro is built; its programs are not there yet." >&2

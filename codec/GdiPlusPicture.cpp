@@ -110,14 +110,22 @@ void TGdiPlusPicture::Clear() {
 void TGdiPlusPicture::LoadFromFile(const std::string& path) {
     Clear();
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        return;
+    if (ReadWholeFile(path, bytes)) {
+        Decode(std::move(bytes));
     }
-    LoadFromMemory(bytes.data(), bytes.size());
 }
 
 void TGdiPlusPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
     Clear();
+    if (DetectPictureFormat(data, size) != TPictureFormat::None) {
+        Decode(std::vector<std::uint8_t>(data, data + size));
+    }
+}
+
+void TGdiPlusPicture::Decode(std::vector<std::uint8_t>&& bytes) {
+    Clear();
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
     const TPictureFormat format = DetectPictureFormat(data, size);
     bool decoded = false;
     switch (format) {
@@ -139,7 +147,7 @@ void TGdiPlusPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size)
         return;
     }
     FFormat = format;
-    FOriginal.assign(data, data + size);
+    FOriginal = std::move(bytes);
 }
 
 void TGdiPlusPicture::Draw(TBitmap& target, const TRect& rect) const {

@@ -131,7 +131,8 @@ std::u16string WidenUtf8(std::string_view text) {
 std::u16string WidenWithIconv(std::string_view text, int codePage) {
     std::string from = "CP" + std::to_string(codePage);
     iconv_t cd = ::iconv_open("UTF-16BE", from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // iconv reports failure with the all-ones handle.
+    if (cd == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr)
         return {};
     }
     std::unique_ptr<void, int (*)(iconv_t)> guard(cd, ::iconv_close);
@@ -208,7 +209,7 @@ std::string PdfDateText(const TPdfDateTime& value) {
 }
 
 TPdfWrite::TPdfWrite(TStream& destination, int codePage)
-    : Target(&destination), Flushed(destination.Position()), Page(codePage), Buffer{} {}
+    : Target(&destination), Flushed(destination.Position()), Page(codePage) {}
 
 TPdfWrite& TPdfWrite::Flush() {
     Target->Write(Buffer, Cursor);
@@ -330,23 +331,44 @@ TPdfWrite& TPdfWrite::PutRealSpaced(long double value) {
         WriteRealSlow(magnitude, negative);
         return *this;
     }
-    // Exact rounding to hundredths: magnitude = mantissa * 2^(exponent - 64) with a 64-bit
-    // mantissa, so 100 * mantissa fits 128 bits and the remainder decides the rounding.
-    int exponent = 0;
-    long double fraction = std::frexp(magnitude, &exponent);
-    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    int shift = 64 - exponent; // exponent <= 63 here, so shift >= 1
-    TUint128 scaled = static_cast<TUint128>(mantissa) * 100U;
     TUint128 hundredths = 0;
-    if (shift < 128) {
-        hundredths = scaled >> shift;
-        TUint128 remainder = scaled - (hundredths << shift);
-        if (remainder >= (static_cast<TUint128>(1) << (shift - 1))) {
+    if (magnitude < 0x1p53L &&
+        static_cast<long double>(static_cast<double>(magnitude)) == magnitude) {
+        // Every float and double: 53 significant bits times 100 fit the 64 bits of a long
+        // double exactly, so truncation and the remainder are exact too.
+        long double scaled = magnitude * 100;
+        auto truncated = static_cast<std::uint64_t>(scaled);
+        hundredths = truncated;
+        if (scaled - static_cast<long double>(truncated) >= 0.5L) {
             ++hundredths; // halves go away from zero
         }
+    } else {
+        // Exact rounding for any other value: magnitude = mantissa * 2^(exponent - 64) with a
+        // 64-bit mantissa, so 100 * mantissa fits 128 bits and the remainder decides.
+        int exponent = 0;
+        long double fraction = std::frexp(magnitude, &exponent);
+        auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+        int shift = 64 - exponent; // exponent <= 63 here, so shift >= 1
+        TUint128 scaled = static_cast<TUint128>(mantissa) * 100U;
+        if (shift < 128) {
+            hundredths = scaled >> shift;
+            TUint128 remainder = scaled - (hundredths << shift);
+            if (remainder >= (static_cast<TUint128>(1) << (shift - 1))) {
+                ++hundredths;
+            }
+        }
     }
-    auto whole = static_cast<std::uint64_t>(hundredths / 100);
-    auto cents = static_cast<unsigned>(hundredths % 100);
+    // 64-bit division whenever it suffices: the 128-bit one is a library call.
+    std::uint64_t whole = 0;
+    unsigned cents = 0;
+    if (hundredths <= std::numeric_limits<std::uint64_t>::max()) {
+        auto narrow = static_cast<std::uint64_t>(hundredths);
+        whole = narrow / 100;
+        cents = static_cast<unsigned>(narrow % 100);
+    } else {
+        whole = static_cast<std::uint64_t>(hundredths / 100);
+        cents = static_cast<unsigned>(hundredths % 100);
+    }
     char scratch[40];
     char* end = scratch + 32;
     char* start = DigitsBackwards(whole, end);

@@ -50,7 +50,7 @@ TEST(PdfObjects, ValuesWriteTheirSyntax) {
     const Case cases[] = {
         {number, "-5"},
         {empty, "()"},
-        {escaped, "(a\\(b\\)c\\\\)"},
+        {escaped, R"x((a\(b\)c\\))x"},
         {lines, "(x\\ny)"},
         {raw, "%PDF-1.3\n"},
         {spaced, "/a b"},

@@ -93,6 +93,11 @@ TEST(PdfWrite, RealsRoundToHundredthsAndTrim) {
         {0.004F, "0 "},
         {-3.25F, "-3.25 "},
         {1e15 + 0.5, "1000000000000000.5 "},
+        {1e17, "100000000000000000 "},
+        {0x1p62L + 0.5L, "4611686018427387904.5 "},
+        // Extended precision beyond a double still rounds on the exact value.
+        {0.125L - 0x1p-66L, "0.12 "},
+        {0.125L + 0x1p-66L, "0.13 "},
         {1e19L, "10000000000000000000 "},
         {-1e19L, "-10000000000000000000 "},
         {std::numeric_limits<long double>::quiet_NaN(), "0 "},
@@ -110,8 +115,8 @@ TEST(PdfWrite, LiteralTextEscapes) {
         const char* written;
     };
     const Case cases[] = {
-        {"a(b)c\\", "a\\(b\\)c\\\\"},     {"\r\n", "\\n"},
-        {"\b\t\f", "\\b\\t\\f"},          {std::string("ab\0cd", 5), "ab"},
+        {R"(a(b)c\)", R"(a\(b\)c\\)"},    {"\r\n", "\\n"},
+        {"\b\t\f", R"(\b\t\f)"},          {std::string("ab\0cd", 5), "ab"},
         {"\xE9\x01\x7F", "\xE9\x01\x7F"}, {"", ""},
     };
     for (const Case& c : cases) {

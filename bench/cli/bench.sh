@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Times mosaro-cli on generated workloads, in one run beside its floors and the Debian tools
+# people use for the same job, and prints wall time, CPU time and peak memory of each.
+#
+#   bench/cli/bench.sh [WORKLOAD...]     workloads: A A75 B D E (default: all)
+#
+# A    40 photo-like JPEGs of 4000 x 3000 into one PDF at quality 100 (embedded unchanged)
+# A75  the same at quality 75 (decoded and re-encoded)
+# B    20 photo-like PNGs of 2000 x 1500
+# D    10 24-bit BMPs of 3000 x 2000
+# E    200 JPEGs of 800 x 600
+#
+# Floors: `cat` of the inputs into one file (reading and writing the bytes), and for B and D
+# decoding alone and decoding plus zlib level 7 of the samples (bench/cli/BenchTool.cpp).
+# Peers (installed with apt-get when missing): img2pdf, mutool create, ImageMagick convert.
+# Environment: MOSARO_BENCH_DIR (inputs and outputs, default /tmp/mosaro-bench),
+# MOSARO_BENCH_RUNS (runs per command, the median is shown; default 3).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+work="${MOSARO_BENCH_DIR:-/tmp/mosaro-bench}"
+runs="${MOSARO_BENCH_RUNS:-3}"
+workloads=("$@")
+if [ ${#workloads[@]} -eq 0 ]; then
+  workloads=(A A75 B D E)
+fi
+
+# Peers: the Debian packages, not whatever else may be on the PATH under the same name.
+missing=()
+[ -x /usr/bin/img2pdf ] || missing+=(img2pdf)
+[ -x /usr/bin/mutool ] || missing+=(mupdf-tools)
+[ -x /usr/bin/convert-im6.q16 ] || missing+=(imagemagick)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing the peers: ${missing[*]}" >&2
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update >/dev/null
+  "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
+fi
+imagemagick=/usr/bin/convert-im6.q16
+
+# The optimised build that run.sh makes, with the benchmark helper.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMOSARO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build" --target mosaro-cli mosaro-bench-tool >/dev/null
+cli="$root/build/bin/mosaro-cli"
+tool="$root/build/bin/mosaro-bench-tool"
+
+# ImageMagick's Debian policy forbids writing PDF and caps its pixel cache far below these
+# workloads; a private policy lifts both for the measurement only.
+mkdir -p "$work/magick" "$work/home" "$work/out"
+cat >"$work/magick/policy.xml" <<'EOF'
+<policymap>
+  <policy domain="resource" name="memory" value="8GiB"/>
+  <policy domain="resource" name="map" value="8GiB"/>
+  <policy domain="resource" name="disk" value="16GiB"/>
+  <policy domain="resource" name="area" value="4GP"/>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+  <policy domain="coder" rights="read|write" pattern="PDF"/>
+</policymap>
+EOF
+
+generate() { # kind count width height [quality]
+  local kind=$1 count=$2 width=$3 height=$4 quality=${5:-}
+  local dir="$work/in-$kind-$count-${width}x$height"
+  if [ ! -f "$dir/.complete" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    echo "Generating $count $kind files of $width x $height in $dir" >&2
+    local i
+    for ((i = 0; i < count; i++)); do
+      local name
+      name=$(printf '%s/img%03d.%s' "$dir" "$i" "$kind")
+      case $kind in
+        jpg) "$tool" gen-jpeg "$name" "$width" "$height" "$quality" "$i" ;;
+        png) "$tool" gen-png "$name" "$width" "$height" "$i" ;;
+        bmp) "$tool" gen-bmp "$name" "$width" "$height" "$i" ;;
+      esac
+    done
+    touch "$dir/.complete"
+  fi
+  echo "$dir"
+}
+
+# One page description per image for `mutool create`: the image scaled onto an A4 page.
+mutool_pages() { # dir
+  local dir=$1 pages="$1/mutool"
+  rm -rf "$pages"
+  mkdir -p "$pages"
+  local f i=0
+  for f in "$dir"/img*.*; do
+    printf '%%%%MediaBox 0 0 595 842\n%%%%Image Im0 %s\nq 595 0 0 446 0 198 cm /Im0 Do Q\n' \
+      "$f" >"$(printf '%s/page%03d.txt' "$pages" "$i")"
+    i=$((i + 1))
+  done
+  echo "$pages"
+}
+
+# Runs a command $runs times and prints its median wall time with the CPU time and peak
+# memory of that run.
+measure() { # label command...
+  local label=$1
+  shift
+  local results=() i
+  for ((i = 0; i < runs; i++)); do
+    local stats="$work/time.txt"
+    if ! HOME="$work/home" /usr/bin/time -f '%e %U %S %M' -o "$stats" "$@" \
+      >"$work/cmd.log" 2>&1; then
+      printf '  %-26s failed: %s\n' "$label" "$(tail -n 1 "$work/cmd.log")"
+      return 0
+    fi
+    results+=("$(tail -n 1 "$stats")")
+  done
+  printf '%s\n' "${results[@]}" | sort -n | awk -v label="$label" -v n="$runs" '
+    NR == int((n + 1) / 2) {
+      printf "  %-26s wall %7.2f s   cpu %7.2f s   peak %7.1f MiB\n", label, $1, $2 + $3, $4 / 1024
+    }'
+}
+
+bench_workload() { # name
+  local name=$1 dir kind quality=100 inputs
+  case $name in
+    A) dir=$(generate jpg 40 4000 3000 92) ;;
+    A75) dir=$(generate jpg 40 4000 3000 92) quality=75 ;;
+    B) dir=$(generate png 20 2000 1500) ;;
+    D) dir=$(generate bmp 10 3000 2000) ;;
+    E) dir=$(generate jpg 200 800 600 90) ;;
+    *) echo "unknown workload $name" >&2; return 1 ;;
+  esac
+  inputs=("$dir"/img*.*)
+  kind=${inputs[0]##*.}
+  local total
+  total=$(du -cb "${inputs[@]}" | tail -n 1 | cut -f1)
+  awk -v n="$name" -v c="${#inputs[@]}" -v k="$kind" -v t="$total" -v q="$quality" \
+    'BEGIN { printf "%s: %d %s files, %.1f MiB in all, quality %d\n", n, c, k, t / 1048576, q }'
+  local out="$work/out"
+  rm -f "$out"/*
+  measure "cat (I/O floor)" sh -c 'cat "$@" >"'"$out"'/cat.bin"' sh "${inputs[@]}"
+  if [ "$kind" != jpg ]; then
+    measure "decode (floor)" "$tool" decode "${inputs[@]}"
+    measure "decode + zlib 7 (floor)" "$tool" decode-zlib "${inputs[@]}"
+  fi
+  measure "mosaro-cli" "$cli" --settings "$work/none.ini" --quiet --keep-order \
+    --quality "$quality" -o "$out/mosaro.pdf" "${inputs[@]}"
+  measure "img2pdf" /usr/bin/img2pdf -o "$out/img2pdf.pdf" "${inputs[@]}"
+  local pages
+  pages=$(mutool_pages "$dir")
+  measure "mutool create" /usr/bin/mutool create -o "$out/mutool.pdf" "$pages"/page*.txt
+  measure "ImageMagick convert" env MAGICK_CONFIGURE_PATH="$work/magick" "$imagemagick" \
+    -quality "$quality" "${inputs[@]}" "$out/convert.pdf"
+  if command -v qpdf >/dev/null && ! qpdf --check "$out/mosaro.pdf" >/dev/null 2>&1; then
+    echo "  mosaro.pdf FAILS qpdf --check" >&2
+  fi
+  printf '  mosaro.pdf %s bytes\n' "$(stat -c %s "$out/mosaro.pdf" 2>/dev/null || echo none)"
+}
+
+echo "mosaro-cli benchmark, $runs runs per command, median wall time; $(nproc) cores"
+for w in "${workloads[@]}"; do
+  bench_workload "$w"
+done

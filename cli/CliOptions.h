@@ -1,0 +1,56 @@
+#pragma once
+
+#include "codec/MosaroError.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mosaro {
+
+// A command line that cannot be run; the tool prints the message and a hint to --help.
+class EUsageError : public EMosaroError {
+public:
+    explicit EUsageError(const std::string& message) : EMosaroError(message) {}
+    EUsageError(const EUsageError&) = default;
+    EUsageError& operator=(const EUsageError&) = default;
+    ~EUsageError() override;
+};
+
+// Exit statuses of mosaro-cli.
+enum TCliExitCode : int {
+    ExitConverted = 0,   // every input converted
+    ExitSomeSkipped = 1, // output written, but some inputs were skipped
+    ExitUsage = 2,       // the command line is wrong
+    ExitNotWritten = 3,  // the output could not be written
+};
+
+enum class TCliAction { Run, Help, Version };
+
+// Everything the command line says. Options left empty are taken from the settings file.
+struct TCliOptions {
+    TCliAction Action = TCliAction::Run;
+    std::vector<std::string> Inputs;
+    std::optional<std::string> Output;
+    std::optional<std::string> OutputFolder;
+    bool Separate = false;
+    bool SameFolder = false;
+    std::optional<int> Quality;
+    std::optional<int> PaperSize; // index into the paper table: A4 A5 A3 Letter Legal
+    std::optional<bool> Portrait;
+    std::optional<std::array<int, 4>> Margins; // left, right, top, bottom in points
+    std::optional<bool> Stretch;
+    bool KeepOrder = false;
+    bool Open = false;
+    std::optional<std::string> SettingsFile;
+    bool Quiet = false;
+};
+
+// Reads the arguments after the program name. Raises EUsageError for anything it cannot take.
+TCliOptions ParseCommandLine(const std::vector<std::string>& arguments);
+
+std::string CliHelpText();
+std::string CliVersionText();
+
+} // namespace mosaro

@@ -1,0 +1,376 @@
+#include "core/ConversionJob.h"
+
+#include "codec/GdiPlusPicture.h"
+#include "codec/JpegImage.h"
+#include "core/MosaroSettings.h"
+#include "core/MosaroUtils.h"
+#include "core/ProgressSink.h"
+#include "pdf/HeapMemoryStream.h"
+#include "pdf/JpegInfo.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfImage.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace mosaro {
+
+EConversionError::~EConversionError() = default;
+
+namespace {
+
+// Truncates toward zero into 32 bits; values beyond the range saturate instead of being
+// undefined (only degenerate areas, such as margins wider than the page, get there).
+std::int64_t TruncateToInt32(long double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr long double lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr long double highest = std::numeric_limits<std::int32_t>::max();
+    if (value <= lowest) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    if (value >= highest) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int64_t>(std::trunc(value));
+}
+
+std::int32_t ClampToInt32(std::int64_t value) {
+    if (value < std::numeric_limits<std::int32_t>::min()) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    if (value > std::numeric_limits<std::int32_t>::max()) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+} // namespace
+
+bool FitsInside(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
+                std::int32_t areaHeight) {
+    return imageWidth < areaWidth && imageHeight < areaHeight;
+}
+
+TFitRect FitImage(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
+                  std::int32_t areaHeight, bool stretch) {
+    // The ratio is stored as a double, but the products and quotients below are formed in
+    // extended precision (long double is the x87 format on x86-64) and then truncated: a
+    // 640 x 480 image on a 594-point high area is 791 points wide, not 792.
+    const double ratio = static_cast<double>(imageWidth) / static_cast<double>(imageHeight);
+    const long double extendedRatio = ratio;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (!stretch && FitsInside(imageWidth, imageHeight, areaWidth, areaHeight)) {
+        width = imageWidth;
+        height = imageHeight;
+    } else if (imageHeight < imageWidth) {
+        width = areaWidth;
+        height = TruncateToInt32(static_cast<long double>(areaWidth) / extendedRatio);
+        if (height > areaHeight) {
+            height = areaHeight;
+            width = TruncateToInt32(static_cast<long double>(areaHeight) * extendedRatio);
+        }
+    } else {
+        height = areaHeight;
+        width = TruncateToInt32(static_cast<long double>(areaHeight) * extendedRatio);
+        if (width > areaWidth) {
+            width = areaWidth;
+            height = TruncateToInt32(static_cast<long double>(areaWidth) / extendedRatio);
+        }
+    }
+    // Integer division truncates toward zero, as the halving must: 97.5 gives 97, -1.5 gives -1.
+    const std::int64_t left = (static_cast<std::int64_t>(areaWidth) - width) / 2;
+    const std::int64_t top = (static_cast<std::int64_t>(areaHeight) - height) / 2;
+    return TFitRect{ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + width),
+                    ClampToInt32(top + height)};
+}
+
+int RoundProgress(double accumulator) {
+    // nearbyint rounds in the current mode, which is to nearest with halves to even.
+    const double rounded = std::nearbyint(accumulator);
+    if (!(rounded > 0.0)) {
+        return 0;
+    }
+    return rounded >= 100.0 ? 100 : static_cast<int>(rounded);
+}
+
+std::string ImageResourceName(std::size_t position) {
+    return "Img" + std::to_string(position);
+}
+
+std::string SingleDocumentPath(const std::string& outputFolder, const std::string& fileNameText) {
+    // Blank means nothing but characters up to the space (blanks and control characters); a
+    // name with visible characters is used exactly as typed, with no extension added.
+    bool blank = true;
+    for (const char c : fileNameText) {
+        if (static_cast<unsigned char>(c) > ' ') {
+            blank = false;
+            break;
+        }
+    }
+    return WithTrailingSlash(outputFolder) + (blank ? std::string("Document.pdf") : fileNameText);
+}
+
+std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
+                                 const std::string& outputFolder) {
+    if (sameFolder) {
+        return ReplaceExtension(imagePath, ".pdf");
+    }
+    return WithTrailingSlash(outputFolder) + ReplaceExtension(FileNamePart(imagePath), ".pdf");
+}
+
+namespace {
+
+// The source of one image, read and checked before anything goes into a document: either a
+// JPEG file to embed unchanged or a decoded picture.
+struct TImageSource {
+    std::unique_ptr<THeapMemoryStream> JpegFile;
+    std::unique_ptr<TGdiPlusPicture> Picture;
+};
+
+// Reads the file (an open or read failure raises, naming the file and the reason) and decides
+// whether it is an image: a JPEG to embed must have a frame header the marker walk finds, and
+// a picture must decode to at least one pixel. None when it is not.
+std::optional<TImageSource> ReadImageSource(const std::string& path, int jpegQuality) {
+    auto file = std::make_unique<THeapMemoryStream>();
+    file->LoadFromFile(path);
+    TImageSource source;
+    if (IsJpegFile(path) && jpegQuality == 0) {
+        TJpegInfo info;
+        if (!ReadJpegInfo(*file, info)) {
+            return std::nullopt;
+        }
+        file->Seek(0);
+        source.JpegFile = std::move(file);
+        return source;
+    }
+    if (IsJpegFile(path)) {
+        source.Picture = std::make_unique<TJpegImage>();
+    } else {
+        source.Picture = std::make_unique<TGdiPlusPicture>();
+    }
+    source.Picture->LoadFromMemory(file->Memory(), static_cast<std::size_t>(file->Size()));
+    if (source.Picture->Empty() || source.Picture->Width() <= 0 || source.Picture->Height() <= 0) {
+        return std::nullopt;
+    }
+    return source;
+}
+
+// Why a save failed, as far as the file system tells: the document engine reports only that
+// it failed.
+std::string DescribeSaveFailure(const std::string& path) {
+    const std::string folder = FolderPart(path).empty() ? std::string("./") : FolderPart(path);
+    if (IsDirectory(path)) {
+        return "a folder of that name is in the way";
+    }
+    if (!IsDirectory(folder)) {
+        return "the folder " + folder + " does not exist";
+    }
+    if (access(folder.c_str(), W_OK) != 0) {
+        return std::strerror(errno);
+    }
+    return "writing the file failed (is the disk full?)";
+}
+
+} // namespace
+
+TConversionJob::TConversionJob(TMosaroSettings& settings, TProgressSink& sink)
+    : Settings(settings), Sink(sink),
+      Opener([](const std::string& path) { OpenWithDesktop(path); }) {}
+
+void TConversionJob::actRunExecute(std::vector<std::string> entryPaths, std::string fileNameText) {
+    if (entryPaths.empty() || RunningFlag) {
+        return;
+    }
+    RunningFlag = true;
+    Entries = std::move(entryPaths);
+    FileNameText = std::move(fileNameText);
+    Written.clear();
+    Unreadable.clear();
+    try {
+        if (Settings.SeparateImages()) {
+            MakeSeparateDocuments();
+        } else {
+            MakeSingleDocument();
+        }
+    } catch (...) {
+        RunningFlag = false;
+        if (!Unreadable.empty()) {
+            Sink.ReportUnreadable(Unreadable);
+        }
+        throw;
+    }
+    RunningFlag = false;
+    if (!Unreadable.empty()) {
+        Sink.ReportUnreadable(Unreadable);
+    }
+}
+
+void TConversionJob::Timer1Timer() {
+    Sink.StopTimer1();
+    Sink.ShowProgress(0);
+    Sink.Repaint();
+}
+
+TFitRect TConversionJob::FitImage(std::int32_t imageWidth, std::int32_t imageHeight,
+                                  std::int32_t areaWidth, std::int32_t areaHeight) const {
+    return mosaro::FitImage(imageWidth, imageHeight, areaWidth, areaHeight, Settings.Stretch());
+}
+
+void TConversionJob::SetDocumentInfo(TPdfDocument& document) {
+    TPdfInfo& info = document.Info();
+    info.SetCreationDate(TPdfDateTime::Now());
+    // The engine's own Producer entry keeps its place, first in the dictionary.
+    if (auto* producer = dynamic_cast<TPdfText*>(info.Dictionary()->Lookup("Producer"))) {
+        producer->Value = "Mosaro";
+    }
+    info.SetCreator("Mosaro");
+}
+
+std::string TConversionJob::ApplyDefaultOutputFolder() {
+    std::string folder = Settings.OutputFolder();
+    if (folder.empty()) {
+        folder = GetDocumentsFolder();
+        Settings.SetOutputFolder(folder);
+    }
+    return folder;
+}
+
+void TConversionJob::SetUpDocument(TPdfDocument& document) const {
+    document.SetStreamCompression(1);
+    document.SetDefaultPaperSize(static_cast<std::uint8_t>(Settings.PaperSize()));
+    const int quality = Settings.Quality();
+    document.SetJpegQuality(quality == 100 ? 0 : quality);
+    if (!Settings.Portrait()) {
+        const std::int32_t width = document.DefaultPageWidth();
+        document.SetDefaultPageWidth(document.DefaultPageHeight());
+        document.SetDefaultPageHeight(width);
+    }
+}
+
+bool TConversionJob::AddImagePage(TPdfDocument& document, const std::string& path,
+                                  const std::string& resourceName) {
+    auto source = ReadImageSource(path, document.JpegQuality());
+    if (!source) {
+        Unreadable.push_back(path);
+        return false;
+    }
+    document.AddPage();
+    TPdfImage* image = source->JpegFile
+                           ? TPdfImage::CreateFromJpegStream(document, *source->JpegFile)
+                           : TPdfImage::CreateFromPicture(document, *source->Picture);
+    source = std::nullopt; // the image holds its own copy of the data from here on
+    document.RegisterXObject(image, resourceName);
+
+    const std::int32_t left = Settings.LeftOffset();
+    const std::int32_t top = Settings.TopOffset();
+    const std::int32_t areaWidth = document.DefaultPageWidth() - left - Settings.RightOffset();
+    const std::int32_t areaHeight = document.DefaultPageHeight() - top - Settings.BottomOffset();
+    const TFitRect r = FitImage(image->PixelWidth(), image->PixelHeight(), areaWidth, areaHeight);
+    // The offset stored as Top is measured from the lower edge of the page: PDF user space
+    // grows upwards from there.
+    document.Canvas().DrawXObject(
+        resourceName, static_cast<float>(left + r.Left), static_cast<float>(top + r.Top),
+        static_cast<float>(r.Right - r.Left), static_cast<float>(r.Bottom - r.Top));
+    return true;
+}
+
+void TConversionJob::Save(TPdfDocument& document, const std::string& path) {
+    if (!document.SaveToFile(path)) {
+        throw EConversionError("Could not write " + path + ": " + DescribeSaveFailure(path));
+    }
+    Written.push_back(path);
+}
+
+void TConversionJob::ShowProgress(double accumulator) {
+    Sink.ShowProgress(RoundProgress(accumulator));
+    Sink.Repaint();
+}
+
+void TConversionJob::MakeSingleDocument() {
+    ApplyDefaultOutputFolder();
+    const std::size_t count = Entries.size();
+    const double step = 100.0 / static_cast<double>(count);
+    const std::string path = SingleDocumentPath(Settings.OutputFolder(), FileNameText);
+
+    auto document = std::make_unique<TPdfDocument>(0);
+    SetDocumentInfo(*document);
+    document->Info().SetTitle(FileNamePart(path));
+    SetUpDocument(*document);
+
+    double accumulator = 0.0;
+    std::size_t pages = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& entry = Entries[i];
+        if (IsRegularFile(entry)) {
+            Sink.ShowCurrentFile(entry);
+            if (AddImagePage(*document, entry, ImageResourceName(i))) {
+                ++pages;
+            }
+        }
+        accumulator += step;
+        ShowProgress(accumulator);
+        Sink.ProcessMessages();
+    }
+    if (pages == 0) {
+        throw EConversionError("Nothing to write: none of the listed images could be read, so " +
+                               path + " was not written");
+    }
+    Save(*document, path);
+    document.reset();
+    if (Settings.OpenResult()) {
+        Opener(path);
+    }
+    Sink.ShowProgress(100);
+    Sink.Repaint();
+    Sink.StartTimer1();
+}
+
+void TConversionJob::MakeSeparateDocuments() {
+    const std::size_t count = Entries.size();
+    const double step = 100.0 / static_cast<double>(count);
+    double accumulator = 0.0;
+    Sink.ShowProgress(0);
+    const bool openAfter = count == 1;
+    ApplyDefaultOutputFolder();
+    for (const std::string& entry : Entries) {
+        ConvertImageFile(entry, openAfter);
+        accumulator += step;
+        ShowProgress(accumulator);
+    }
+    Sink.ShowProgress(100);
+    Sink.Repaint();
+    Sink.StartTimer1();
+}
+
+void TConversionJob::ConvertImageFile(const std::string& path, bool openAfter) {
+    ApplyDefaultOutputFolder();
+    if (!IsRegularFile(path)) {
+        return;
+    }
+    Sink.ShowCurrentFile(path);
+    auto document = std::make_unique<TPdfDocument>(0);
+    const std::string outputPath =
+        SeparateDocumentPath(path, Settings.SameFolder(), Settings.OutputFolder());
+    SetDocumentInfo(*document);
+    document->Info().SetTitle(FileNamePart(path));
+    SetUpDocument(*document);
+    if (!AddImagePage(*document, path, "Img000")) {
+        return;
+    }
+    Save(*document, outputPath);
+    document.reset();
+    if (openAfter && Settings.OpenResult()) {
+        Opener(outputPath);
+    }
+}
+
+} // namespace mosaro

@@ -1,0 +1,90 @@
+#include "cli/CliOptions.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace mosaro {
+namespace {
+
+TEST(CliOptions, ReadsEveryOption) {
+    const auto options = ParseCommandLine({"--output-folder", "/out", "-s", "-q", "60",
+                                           "--paper=letter", "--landscape", "--margins", "1,2,3,4",
+                                           "--no-stretch", "--keep-order", "--open", "--settings",
+                                           "my.ini", "--quiet", "a.jpg", "pics", "--", "-odd.png"});
+    EXPECT_EQ(options.Action, TCliAction::Run);
+    EXPECT_EQ(options.Inputs, (std::vector<std::string>{"a.jpg", "pics", "-odd.png"}));
+    EXPECT_EQ(options.OutputFolder, "/out");
+    EXPECT_TRUE(options.Separate);
+    EXPECT_FALSE(options.SameFolder);
+    EXPECT_EQ(options.Quality, 60);
+    EXPECT_EQ(options.PaperSize, 3);
+    EXPECT_EQ(options.Portrait, false);
+    EXPECT_EQ(options.Margins, (std::array<int, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(options.Stretch, false);
+    EXPECT_TRUE(options.KeepOrder);
+    EXPECT_TRUE(options.Open);
+    EXPECT_EQ(options.SettingsFile, "my.ini");
+    EXPECT_TRUE(options.Quiet);
+}
+
+TEST(CliOptions, LeavesUnsetOptionsToTheSettingsFile) {
+    const auto options = ParseCommandLine({"-oout.pdf", "-q0", "x.png"});
+    EXPECT_EQ(options.Output, "out.pdf");
+    EXPECT_EQ(options.Quality, 0);
+    EXPECT_FALSE(options.PaperSize);
+    EXPECT_FALSE(options.Portrait);
+    EXPECT_FALSE(options.Margins);
+    EXPECT_FALSE(options.Stretch);
+    EXPECT_FALSE(options.Open);
+    // The later of two opposite flags wins.
+    EXPECT_EQ(ParseCommandLine({"--landscape", "--portrait", "a.bmp"}).Portrait, true);
+}
+
+TEST(CliOptions, HelpAndVersionWinWhereverTheyStand) {
+    EXPECT_EQ(ParseCommandLine({"-h"}).Action, TCliAction::Help);
+    EXPECT_EQ(ParseCommandLine({"--bogus", "--help"}).Action, TCliAction::Help);
+    EXPECT_EQ(ParseCommandLine({"-q", "500", "--version"}).Action, TCliAction::Version);
+    EXPECT_EQ(ParseCommandLine({"--", "--help"}).Inputs, (std::vector<std::string>{"--help"}));
+}
+
+TEST(CliOptions, RefusesWhatItCannotRun) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::string Message;
+    };
+    const std::vector<TCase> cases = {
+        {{}, "no input given"},
+        {{"--quiet"}, "no input given"},
+        {{"--bogus", "a.jpg"}, "unknown option '--bogus'"},
+        {{"-x", "a.jpg"}, "unknown option '-x'"},
+        {{"-sx", "a.jpg"}, "unknown option '-sx'"},
+        {{"a.jpg", "-q"}, "option '-q' needs a value"},
+        {{"--stretch=1", "a.jpg"}, "option '--stretch' takes no value"},
+        {{"-q", "101", "a.jpg"}, "invalid quality '101'"},
+        {{"-q", "-1", "a.jpg"}, "invalid quality '-1'"},
+        {{"-q", "8O", "a.jpg"}, "invalid quality '8O'"},
+        {{"-q", "99999999999", "a.jpg"}, "invalid quality"},
+        {{"--paper", "B5", "a.jpg"}, "unknown paper 'B5'"},
+        {{"--margins", "1,2,3", "a.jpg"}, "invalid margins '1,2,3'"},
+        {{"--margins", "1,2,3,4,5", "a.jpg"}, "invalid margins"},
+        {{"--margins", "1,-2,3,4", "a.jpg"}, "invalid margins"},
+        {{"--margins", "1,,3,4", "a.jpg"}, "invalid margins"},
+        {{"-o", "", "a.jpg"}, "--output needs a file name"},
+        {{"-o", "x.pdf", "-s", "a.jpg"}, "cannot be used with --separate"},
+        {{"-o", "x.pdf", "--same-folder", "a.jpg"}, "--same-folder applies to --separate"},
+        {{"-s", "--same-folder", "--output-folder", "/o", "a.jpg"}, "exclude each other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Arguments));
+        try {
+            ParseCommandLine(c.Arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const EUsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace mosaro

@@ -1,0 +1,354 @@
+#include "core/ConversionJob.h"
+
+#include "core/MosaroSettings.h"
+#include "core/ProgressSink.h"
+#include "tests/job/JobFixtures.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace mosaro {
+namespace {
+
+using testing::PageCount;
+using testing::PassesQpdfCheck;
+using testing::ReadBytes;
+using testing::RenderedColour;
+using testing::TRgb;
+using testing::TScratchFolder;
+
+class TRecordingSink : public TProgressSink {
+public:
+    void ShowProgress(int percent) override { Shown.push_back(percent); }
+    void Repaint() override { ++Repaints; }
+    void ProcessMessages() override {
+        ++MessageRounds;
+        if (OnMessages) {
+            OnMessages();
+        }
+    }
+    void StartTimer1() override { ++TimerStarts; }
+    void StopTimer1() override { ++TimerStops; }
+    void ReportUnreadable(const std::vector<std::string>& paths) override {
+        Reports.push_back(paths);
+    }
+
+    std::vector<int> Shown;
+    int Repaints = 0;
+    int MessageRounds = 0;
+    int TimerStarts = 0;
+    int TimerStops = 0;
+    std::vector<std::vector<std::string>> Reports;
+    std::function<void()> OnMessages;
+};
+
+constexpr TRgb Red{220, 30, 30};
+constexpr TRgb Green{30, 200, 60};
+constexpr TRgb Blue{40, 60, 210};
+
+bool Contains(const std::string& text, const std::string& piece) {
+    return text.find(piece) != std::string::npos;
+}
+
+// A job on a private settings file, with its output folder in the scratch folder and the
+// desktop opener replaced by a recorder.
+class ConversionJobTest : public ::testing::Test {
+protected:
+    ConversionJobTest() : Settings(Scratch.Join("config/Mosaro.ini")), Job(Settings, Sink) {
+        std::filesystem::create_directories(OutputFolder());
+        Settings.SetOutputFolder(OutputFolder());
+        Job.SetOpener([this](const std::string& path) { Opened.push_back(path); });
+    }
+
+    std::string OutputFolder() const { return Scratch.Path() + "/out"; }
+    std::string Image(const std::string& name) const { return Scratch.Join("pics/" + name); }
+    void Run(const std::vector<std::string>& paths, const std::string& fileName = "") {
+        Job.actRunExecute(paths, fileName);
+    }
+
+    TScratchFolder Scratch;
+    TMosaroSettings Settings;
+    TRecordingSink Sink;
+    TConversionJob Job;
+    std::vector<std::string> Opened;
+};
+
+struct TGeometryCase {
+    const char* Name;
+    bool Portrait;
+    int Left, Right, Top, Bottom;
+    bool Stretch;
+    int Width, Height;
+    const char* Expected; // the cm operator of the page
+};
+
+TEST_F(ConversionJobTest, PlacesImagesOnThePage) {
+    const std::vector<TGeometryCase> cases = {
+        {"photo on A4", true, 0, 0, 0, 0, true, 4000, 3000, "595 0 0 446 0 198 cm"},
+        {"landscape, top offset 1", false, 0, 0, 1, 0, true, 640, 480, "791 0 0 594 25 1 cm"},
+        {"natural size", true, 0, 0, 0, 0, false, 400, 300, "400 0 0 300 97 271 cm"},
+        {"as wide as the page", true, 0, 0, 0, 0, false, 595, 300, "595 0 0 299 0 271 cm"},
+        {"tall image", true, 0, 0, 0, 0, true, 300, 400, "595 0 0 793 0 24 cm"},
+        {"margins", true, 10, 20, 30, 40, true, 100, 100, "565 0 0 565 10 133 cm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Settings.SetPortrait(c.Portrait);
+        Settings.SetLeftOffset(c.Left);
+        Settings.SetRightOffset(c.Right);
+        Settings.SetTopOffset(c.Top);
+        Settings.SetBottomOffset(c.Bottom);
+        Settings.SetStretch(c.Stretch);
+        const std::string image = Image(std::string(c.Name) + ".jpg");
+        testing::WriteJpeg(image, c.Width, c.Height, Red);
+        Run({image}, "geometry.pdf");
+        const std::string pdf = ReadBytes(OutputFolder() + "/geometry.pdf");
+        // A one-image page's content is too short to be compressed, so it can be read as is.
+        EXPECT_TRUE(Contains(pdf, std::string("q\n") + c.Expected + "\n/Img0 Do\nQ\n"));
+        EXPECT_TRUE(
+            Contains(pdf, c.Portrait ? "/MediaBox [0 0 595 842 ]" : "/MediaBox [0 0 842 595 ]"));
+    }
+}
+
+TEST_F(ConversionJobTest, FillsTheInformationDictionaryInOrder) {
+    const std::string image = Image("a.png");
+    testing::WritePng(image, 8, 8, Green);
+    Run({image}, "   ");
+    const std::string pdf = ReadBytes(OutputFolder() + "/Document.pdf");
+    const auto info = pdf.find("2 0 obj");
+    ASSERT_NE(info, std::string::npos);
+    const auto end = pdf.find("endobj", info);
+    const std::string dictionary = pdf.substr(info, end - info);
+    std::size_t at = 0;
+    for (const char* piece : {"/Producer (Mosaro)", "/CreationDate (D:", "/Creator (Mosaro)",
+                              "/Title (Document.pdf)", "/ModDate (D:"}) {
+        SCOPED_TRACE(piece);
+        const auto found = dictionary.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << dictionary;
+        at = found;
+    }
+}
+
+TEST_F(ConversionJobTest, MissingEntriesLeaveGapsInResourceNames) {
+    const std::vector<std::string> paths = {Image("a.jpg"), Image("b.jpg"), Image("c.jpg")};
+    testing::WriteJpeg(paths[0], 40, 30, Red);
+    testing::WriteJpeg(paths[2], 40, 30, Blue);
+    Run(paths, "gaps.pdf");
+    const std::string path = OutputFolder() + "/gaps.pdf";
+    const std::string pdf = ReadBytes(path);
+    EXPECT_TRUE(Contains(pdf, "/Name /Img0"));
+    EXPECT_FALSE(Contains(pdf, "/Img1"));
+    EXPECT_TRUE(Contains(pdf, "/Name /Img2"));
+    EXPECT_TRUE(PassesQpdfCheck(path));
+    EXPECT_EQ(PageCount(path), 2);
+    // A missing file is passed over silently; it is not an unreadable image.
+    EXPECT_TRUE(Sink.Reports.empty());
+    TRgb colour{};
+    ASSERT_TRUE(RenderedColour(path, 2, 0.5, 0.5, colour));
+    EXPECT_TRUE(testing::Near(colour, Blue));
+}
+
+TEST_F(ConversionJobTest, ReportsProgressForEightEntries) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) {
+        paths.push_back(Image("p" + std::to_string(i) + ".bmp"));
+        if (i != 3) { // a missing entry still advances the progress
+            testing::WriteBmp(paths.back(), 4, 4, Green);
+        }
+    }
+    bool runningSeen = true;
+    Sink.OnMessages = [&] { runningSeen = runningSeen && Job.Running(); };
+    Run(paths);
+    EXPECT_TRUE(runningSeen);
+    EXPECT_FALSE(Job.Running());
+    EXPECT_EQ(Sink.Shown, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100, 100}));
+    EXPECT_EQ(Sink.MessageRounds, 8);
+    EXPECT_EQ(Sink.TimerStarts, 1);
+    Job.Timer1Timer();
+    EXPECT_EQ(Sink.Shown.back(), 0);
+    EXPECT_EQ(Sink.TimerStops, 1);
+
+    // Separate mode starts at 0 and processes no messages between entries.
+    Sink.Shown.clear();
+    Sink.MessageRounds = 0;
+    Settings.SetSeparateImages(true);
+    Settings.SetSameFolder(false);
+    Run(paths);
+    EXPECT_EQ(Sink.Shown, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100, 100}));
+    EXPECT_EQ(Sink.MessageRounds, 0);
+    EXPECT_EQ(Job.WrittenFiles().size(), 7U);
+}
+
+TEST_F(ConversionJobTest, SeparateModeOutputPathsAndOpening) {
+    Settings.SetSeparateImages(true);
+    const std::string withoutExtension = Scratch.Join("pics/a.b/photo");
+    testing::WriteJpeg(withoutExtension, 20, 10, Red);
+    const std::string upper = Image("holiday.JPG");
+    testing::WriteJpeg(upper, 20, 10, Red);
+
+    Settings.SetSameFolder(true);
+    Run({withoutExtension});
+    EXPECT_TRUE(std::filesystem::exists(withoutExtension + ".pdf"));
+    // One entry: its PDF is opened.
+    EXPECT_EQ(Opened, std::vector<std::string>{withoutExtension + ".pdf"});
+    EXPECT_TRUE(Contains(ReadBytes(withoutExtension + ".pdf"), "/Name /Img000"));
+
+    Opened.clear();
+    Settings.SetSameFolder(false);
+    Run({withoutExtension, upper});
+    EXPECT_EQ(Job.WrittenFiles(), (std::vector<std::string>{OutputFolder() + "/photo.pdf",
+                                                            OutputFolder() + "/holiday.pdf"}));
+    EXPECT_TRUE(Opened.empty());
+    EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/holiday.pdf"));
+}
+
+TEST_F(ConversionJobTest, SingleModeNamesAndOpensItsDocument) {
+    const std::string image = Image("a.jpg");
+    testing::WriteJpeg(image, 20, 10, Red);
+    Run({image}, " x.pdf ");
+    EXPECT_EQ(Job.WrittenFiles(), std::vector<std::string>{OutputFolder() + "/ x.pdf "});
+    EXPECT_EQ(Opened, Job.WrittenFiles());
+    EXPECT_TRUE(Contains(ReadBytes(OutputFolder() + "/ x.pdf "), "/Title ( x.pdf )"));
+}
+
+TEST_F(ConversionJobTest, QualityDecidesWhetherJpegFilesAreReencoded) {
+    const std::string jpeg = Image("photo.jpg");
+    testing::WriteJpeg(jpeg, 64, 48, Blue, 95);
+    const std::string png = Image("shot.png");
+    testing::WritePng(png, 64, 48, Green);
+    const std::string jpegBytes = ReadBytes(jpeg);
+    for (const int quality : {0, 60, 100}) {
+        SCOPED_TRACE(quality);
+        Settings.SetQuality(quality);
+        Run({jpeg, png}, "q.pdf");
+        const std::string path = OutputFolder() + "/q.pdf";
+        const std::string pdf = ReadBytes(path);
+        EXPECT_EQ(Contains(pdf, jpegBytes), quality != 60);
+        EXPECT_TRUE(Contains(pdf, "/DCTDecode"));
+        // The PNG is always deflated samples, never JPEG.
+        EXPECT_TRUE(Contains(pdf, "/FlateDecode"));
+        EXPECT_TRUE(PassesQpdfCheck(path));
+        TRgb colour{};
+        ASSERT_TRUE(RenderedColour(path, 2, 0.5, 0.5, colour));
+        EXPECT_TRUE(testing::Near(colour, Green));
+    }
+}
+
+TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
+    const std::vector<std::string> paths = {Image("0.png"), Image("1.png"), Image("2.jpg"),
+                                            Image("3.jpg"), Image("4.bmp")};
+    testing::WritePng(paths[0], 30, 20, Red);
+    testing::WriteBytes(paths[1], "\x89PNG\r\n\x1a\n but nothing after the signature");
+    // Starts like a JPEG but has no frame header: embedding it unchanged is impossible.
+    testing::WriteBytes(paths[2], std::string("\xFF\xD8\xFF\xFE\x00\x04hi\xFF\xD9 padding", 16));
+    std::filesystem::create_directories(paths[3]); // a folder is passed over silently
+    testing::WriteBmp(paths[4], 30, 20, Blue);
+    for (const int quality : {100, 75}) {
+        SCOPED_TRACE(quality);
+        Settings.SetQuality(quality);
+        Sink.Reports.clear();
+        Run(paths, "mixed.pdf");
+        const std::string path = OutputFolder() + "/mixed.pdf";
+        ASSERT_EQ(Sink.Reports.size(), 1U);
+        EXPECT_EQ(Sink.Reports[0], (std::vector<std::string>{paths[1], paths[2]}));
+        EXPECT_EQ(Job.UnreadableFiles(), Sink.Reports[0]);
+        EXPECT_TRUE(PassesQpdfCheck(path));
+        EXPECT_EQ(PageCount(path), 2);
+        const std::string pdf = ReadBytes(path);
+        // No orphan image objects: pages, contents and images keep their numbers 4 to 9.
+        EXPECT_TRUE(Contains(pdf, "/Size 10"));
+        EXPECT_TRUE(Contains(pdf, "/Name /Img0"));
+        EXPECT_TRUE(Contains(pdf, "/Name /Img4"));
+    }
+}
+
+TEST_F(ConversionJobTest, NothingReadableWritesNoFileAndSaysSo) {
+    const std::string broken = Image("broken.png");
+    testing::WriteBytes(broken, "not an image");
+    Settings.SetSeparateImages(false);
+    try {
+        Run({broken, Image("missing.jpg")}, "none.pdf");
+        FAIL() << "no error";
+    } catch (const EConversionError& error) {
+        EXPECT_TRUE(Contains(error.what(), OutputFolder() + "/none.pdf")) << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "/none.pdf"));
+    EXPECT_TRUE(Opened.empty());
+    EXPECT_FALSE(Job.Running());
+    ASSERT_EQ(Sink.Reports.size(), 1U);
+    EXPECT_EQ(Sink.Reports[0], std::vector<std::string>{broken});
+    // The progress display keeps its last value: the timer is not started.
+    EXPECT_EQ(Sink.TimerStarts, 0);
+}
+
+TEST_F(ConversionJobTest, AFailedSaveIsAnErrorNamingTheFile) {
+    const std::string image = Image("a.jpg");
+    testing::WriteJpeg(image, 20, 10, Red);
+    const std::string missingFolder = Scratch.Path() + "/no/such/folder";
+    Settings.SetOutputFolder(missingFolder);
+    for (const bool separate : {false, true}) {
+        SCOPED_TRACE(separate);
+        Settings.SetSeparateImages(separate);
+        Settings.SetSameFolder(false);
+        try {
+            Run({image});
+            FAIL() << "no error";
+        } catch (const EConversionError& error) {
+            const std::string expected = missingFolder + (separate ? "/a.pdf" : "/Document.pdf");
+            EXPECT_TRUE(Contains(error.what(), expected)) << error.what();
+            EXPECT_TRUE(Contains(error.what(), "does not exist")) << error.what();
+        }
+        EXPECT_TRUE(Opened.empty());
+        EXPECT_FALSE(Job.Running());
+    }
+}
+
+TEST_F(ConversionJobTest, ASourceThatCannotBeReadEndsTheJob) {
+    // /proc/self/mem is a regular file that exists but fails to read from its start.
+    const std::string unreadable = Image("locked.jpg");
+    std::filesystem::create_symlink("/proc/self/mem", unreadable);
+    const std::string good = Image("good.jpg");
+    testing::WriteJpeg(good, 20, 10, Red);
+    for (const int quality : {100, 50}) {
+        SCOPED_TRACE(quality);
+        Settings.SetQuality(quality);
+        try {
+            Run({good, unreadable}, "stop.pdf");
+            FAIL() << "no error";
+        } catch (const EMosaroError& error) {
+            EXPECT_TRUE(Contains(error.what(), unreadable)) << error.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "/stop.pdf"));
+        EXPECT_FALSE(Job.Running());
+    }
+}
+
+TEST_F(ConversionJobTest, StoresTheDocumentsFolderWhenNoOutputFolderIsSet) {
+    const std::string home = Scratch.Path() + "/home";
+    std::filesystem::create_directories(home + "/Documents");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    Settings.SetOutputFolder("");
+    const std::string image = Image("a.png");
+    testing::WritePng(image, 10, 10, Red);
+    Run({image});
+    setenv("HOME", savedHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(Settings.OutputFolder(), home + "/Documents");
+    EXPECT_TRUE(std::filesystem::exists(home + "/Documents/Document.pdf"));
+}
+
+TEST_F(ConversionJobTest, EmptyListDoesNothing) {
+    Run({});
+    EXPECT_TRUE(Sink.Shown.empty());
+    EXPECT_TRUE(Job.WrittenFiles().empty());
+}
+
+} // namespace
+} // namespace mosaro
