@@ -99,6 +99,7 @@ void ReadFile(benchmark::State& state, const std::string& path) {
         benchmark::DoNotOptimize(stream.Memory());
     }
     CountPixels(state);
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 
 void BM_ReadFileJpeg(benchmark::State& state) {
