@@ -1,8 +1,10 @@
 // Decoding speed of a 4000 x 3000 photo-like picture per format, beside the time of reading
 // the file alone and, for PNG, of libpng decoding it with no conversion of ours.
 #include "codec/Bitmap.h"
+#include "codec/BmpDecoder.h"
 #include "codec/JpegCodec.h"
 #include "codec/JpegImage.h"
+#include "codec/PngDecoder.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -145,11 +147,12 @@ void SetRate(benchmark::State& state) {
         benchmark::Counter(MegaPixels, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Reading the whole file into memory, as LoadFromFile does before decoding.
+// Reading the whole file into a new buffer, as LoadFromFile does before decoding.
 void BM_ReadFileOnly(benchmark::State& state, const std::string& format) {
     const std::string& path = PathOf(format);
-    std::vector<std::uint8_t> bytes;
+    std::size_t fileSize = 0;
     for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
         const int file = ::open(path.c_str(), O_RDONLY);
         const off_t size = ::lseek(file, 0, SEEK_END);
         ::lseek(file, 0, SEEK_SET);
@@ -164,8 +167,9 @@ void BM_ReadFileOnly(benchmark::State& state, const std::string& format) {
         }
         ::close(file);
         benchmark::DoNotOptimize(bytes.data());
+        fileSize = bytes.size();
     }
-    state.counters["MB"] = double(bytes.size()) / 1e6;
+    state.counters["MB"] = double(fileSize) / 1e6;
     SetRate(state);
 }
 
@@ -179,6 +183,28 @@ void BM_LoadFromFile(benchmark::State& state, const std::string& format) {
             break;
         }
         benchmark::DoNotOptimize(picture.Pixels().Bgra.data());
+    }
+    SetRate(state);
+}
+
+// Decoding from bytes already in memory: the decoder's own share of LoadFromFile.
+void BM_DecodeFromMemory(benchmark::State& state, const std::string& format) {
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream file(PathOf(format), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    for (auto _ : state) {
+        mosaro::TDecodedImage image;
+        const bool decoded =
+            format == "jpeg"  ? mosaro::DecodeJpeg(bytes.data(), bytes.size(), image)
+            : format == "png" ? mosaro::DecodePng(bytes.data(), bytes.size(), image)
+                              : mosaro::DecodeBmp(bytes.data(), bytes.size(), image);
+        if (!decoded) {
+            state.SkipWithError("picture did not decode");
+            break;
+        }
+        benchmark::DoNotOptimize(image.Bgra.data());
     }
     SetRate(state);
 }
@@ -253,11 +279,14 @@ void BM_JpegSaveOriginal(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(BM_ReadFileOnly, jpeg, std::string("jpeg"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadFromFile, jpeg, std::string("jpeg"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeFromMemory, jpeg, std::string("jpeg"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadFileOnly, png, std::string("png"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadFromFile, png, std::string("png"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeFromMemory, png, std::string("png"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibpngOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadFileOnly, bmp, std::string("bmp"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadFromFile, bmp, std::string("bmp"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeFromMemory, bmp, std::string("bmp"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawOnto24Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegEncode)->Arg(75)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegSaveOriginal)->Unit(benchmark::kMillisecond);
