@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,18 +108,28 @@ void TGdiPlusPicture::Clear() {
     FFormat = TPictureFormat::None;
 }
 
+// Memory running out for one large picture makes that picture unreadable, like any other
+// picture the program cannot take in; it is no error of the caller's.
 void TGdiPlusPicture::LoadFromFile(const std::string& path) {
     Clear();
-    std::vector<std::uint8_t> bytes;
-    if (ReadWholeFile(path, bytes)) {
-        Decode(std::move(bytes));
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (ReadWholeFile(path, bytes)) {
+            Decode(std::move(bytes));
+        }
+    } catch (const std::bad_alloc&) {
+        Clear();
     }
 }
 
 void TGdiPlusPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
     Clear();
-    if (DetectPictureFormat(data, size) != TPictureFormat::None) {
-        Decode(std::vector<std::uint8_t>(data, data + size));
+    try {
+        if (DetectPictureFormat(data, size) != TPictureFormat::None) {
+            Decode(std::vector<std::uint8_t>(data, data + size));
+        }
+    } catch (const std::bad_alloc&) {
+        Clear();
     }
 }
 

@@ -129,39 +129,34 @@ std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
 
 namespace {
 
-// The source of one image, read and checked before anything goes into a document: either a
-// JPEG file to embed unchanged or a decoded picture.
-struct TImageSource {
-    std::unique_ptr<THeapMemoryStream> JpegFile;
-    std::unique_ptr<TGdiPlusPicture> Picture;
-};
+// What a source file turned out to be.
+enum class TSourceKind { Unreadable, JpegFile, Picture };
 
-// Reads the file (an open or read failure raises, naming the file and the reason) and decides
-// whether it is an image: a JPEG to embed must have a frame header the marker walk finds, and
-// a picture must decode to at least one pixel. None when it is not.
-std::optional<TImageSource> ReadImageSource(const std::string& path, int jpegQuality) {
-    auto file = std::make_unique<THeapMemoryStream>();
-    file->LoadFromFile(path);
-    TImageSource source;
+// Reads the file into the buffer (an open or read failure raises, naming the file and the
+// reason) and decides whether it is an image before anything goes into a document: a JPEG
+// file to embed unchanged must have a frame header the marker walk finds (it then stays in
+// the buffer), and a picture must decode to at least one pixel.
+TSourceKind ReadImageSource(const std::string& path, int jpegQuality, THeapMemoryStream& buffer,
+                            std::unique_ptr<TGdiPlusPicture>& picture) {
+    buffer.LoadFromFile(path);
     if (IsJpegFile(path) && jpegQuality == 0) {
         TJpegInfo info;
-        if (!ReadJpegInfo(*file, info)) {
-            return std::nullopt;
+        if (!ReadJpegInfo(buffer, info)) {
+            return TSourceKind::Unreadable;
         }
-        file->Seek(0);
-        source.JpegFile = std::move(file);
-        return source;
+        buffer.Seek(0);
+        return TSourceKind::JpegFile;
     }
     if (IsJpegFile(path)) {
-        source.Picture = std::make_unique<TJpegImage>();
+        picture = std::make_unique<TJpegImage>();
     } else {
-        source.Picture = std::make_unique<TGdiPlusPicture>();
+        picture = std::make_unique<TGdiPlusPicture>();
     }
-    source.Picture->LoadFromMemory(file->Memory(), static_cast<std::size_t>(file->Size()));
-    if (source.Picture->Empty() || source.Picture->Width() <= 0 || source.Picture->Height() <= 0) {
-        return std::nullopt;
+    picture->LoadFromMemory(buffer.Memory(), static_cast<std::size_t>(buffer.Size()));
+    if (picture->Empty() || picture->Width() <= 0 || picture->Height() <= 0) {
+        return TSourceKind::Unreadable;
     }
-    return source;
+    return TSourceKind::Picture;
 }
 
 // Why a save failed, as far as the file system tells: the document engine reports only that
@@ -186,6 +181,8 @@ TConversionJob::TConversionJob(TMosaroSettings& settings, TProgressSink& sink)
     : Settings(settings), Sink(sink),
       Opener([](const std::string& path) { OpenWithDesktop(path); }) {}
 
+TConversionJob::~TConversionJob() = default;
+
 void TConversionJob::actRunExecute(std::vector<std::string> entryPaths, std::string fileNameText) {
     if (entryPaths.empty() || RunningFlag) {
         return;
@@ -203,12 +200,14 @@ void TConversionJob::actRunExecute(std::vector<std::string> entryPaths, std::str
         }
     } catch (...) {
         RunningFlag = false;
+        SourceBuffer.reset();
         if (!Unreadable.empty()) {
             Sink.ReportUnreadable(Unreadable);
         }
         throw;
     }
     RunningFlag = false;
+    SourceBuffer.reset();
     if (!Unreadable.empty()) {
         Sink.ReportUnreadable(Unreadable);
     }
@@ -258,16 +257,22 @@ void TConversionJob::SetUpDocument(TPdfDocument& document) const {
 
 bool TConversionJob::AddImagePage(TPdfDocument& document, const std::string& path,
                                   const std::string& resourceName) {
-    auto source = ReadImageSource(path, document.JpegQuality());
-    if (!source) {
+    // One read buffer serves every image of a job: its memory is already mapped when the
+    // next file arrives, which matters when large JPEG files are embedded unchanged.
+    if (!SourceBuffer) {
+        SourceBuffer = std::make_unique<THeapMemoryStream>();
+    }
+    std::unique_ptr<TGdiPlusPicture> picture;
+    const TSourceKind kind = ReadImageSource(path, document.JpegQuality(), *SourceBuffer, picture);
+    if (kind == TSourceKind::Unreadable) {
         Unreadable.push_back(path);
         return false;
     }
     document.AddPage();
-    TPdfImage* image = source->JpegFile
-                           ? TPdfImage::CreateFromJpegStream(document, *source->JpegFile)
-                           : TPdfImage::CreateFromPicture(document, *source->Picture);
-    source = std::nullopt; // the image holds its own copy of the data from here on
+    TPdfImage* image = kind == TSourceKind::JpegFile
+                           ? TPdfImage::CreateFromJpegStream(document, *SourceBuffer)
+                           : TPdfImage::CreateFromPicture(document, *picture);
+    picture.reset(); // the image holds its own copy of the data from here on
     document.RegisterXObject(image, resourceName);
 
     const std::int32_t left = Settings.LeftOffset();

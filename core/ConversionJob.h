@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace mosaro {
 
+class THeapMemoryStream;
 class TMosaroSettings;
 class TPdfDocument;
 class TProgressSink;
@@ -72,6 +74,9 @@ public:
     using TOpener = std::function<void(const std::string& path)>;
 
     TConversionJob(TMosaroSettings& settings, TProgressSink& sink);
+    TConversionJob(const TConversionJob&) = delete;
+    TConversionJob& operator=(const TConversionJob&) = delete;
+    ~TConversionJob();
 
     // Runs a whole job on a copy of the entries. Does nothing for an empty list, and nothing
     // while a job is already running (the window processes events while it converts).
@@ -117,6 +122,7 @@ private:
     std::string FileNameText;
     std::vector<std::string> Written;
     std::vector<std::string> Unreadable;
+    std::unique_ptr<THeapMemoryStream> SourceBuffer;
 };
 
 } // namespace mosaro

@@ -63,6 +63,7 @@ TPngFixture Png(int colourType, int depth, bool interlaced, bool transparency) {
     }
     for (int y = 0; y < f.Height; ++y) {
         std::vector<std::uint16_t> row;
+        row.reserve(static_cast<std::size_t>(f.Width) * channels);
         for (int i = 0; i < f.Width * channels; ++i) {
             row.push_back(static_cast<std::uint16_t>((i * 5 + y * 11) % levels));
         }
@@ -114,8 +115,13 @@ int main(int argc, char** argv) {
             f.Masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
         }
         const auto bytes = WriteBmp(f);
-        Save(root + "/bmp/" + name + ".bmp", bytes);
-        Save(root + "/picture/" + name + ".bmp", bytes);
+        for (const char* folder : {"/bmp/", "/picture/"}) {
+            std::string path = root;
+            path += folder;
+            path += name;
+            path += ".bmp";
+            Save(path, bytes);
+        }
     }
     Save(root + "/picture/grey2-interlaced.png",
          WritePng(Png(PNG_COLOR_TYPE_GRAY, 2, true, false)));

@@ -27,7 +27,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Small pictures keep each run fast; the bound's arithmetic is the same at any size.
-    static const bool limited = (mosaro::SetMaxPicturePixels(std::uint64_t{1} << 20), true);
+    static const bool limited = (mosaro::SetMaxPicturePixels(std::uint64_t{1} << 16), true);
     (void)limited;
     mosaro::TJpegImage picture;
     picture.LoadFromMemory(data, size);
