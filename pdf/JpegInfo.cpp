@@ -47,8 +47,10 @@ private:
     std::int64_t Size;
 };
 
+// Baseline, extended and progressive Huffman coding: what DCTDecode readers take. Lossless
+// (SOF3) and the other processes are walked over like any segment.
 bool IsFrameHeader(int marker) {
-    return marker >= 0xC0 && marker <= 0xC3;
+    return marker >= 0xC0 && marker <= 0xC2;
 }
 
 // Markers without a length field: TEM, the restart markers, SOI and EOI.
@@ -89,11 +91,12 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
         }
         if (!frameFound && IsFrameHeader(marker)) {
             const int length = reader.ReadWord();
-            reader.Skip(1); // sample precision
+            const int precision = reader.ReadByte();
             info.Height = reader.ReadWord();
             info.Width = reader.ReadWord();
             const int components = reader.ReadByte();
-            if (info.Height <= 0 || info.Width <= 0 || components <= 0) {
+            // PDF readers decode 8-bit samples only; a 12-bit file would make a broken page.
+            if (precision != 8 || info.Height <= 0 || info.Width <= 0 || components <= 0) {
                 return false;
             }
             info.ComponentBits = components * 8;

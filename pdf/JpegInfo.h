@@ -18,11 +18,12 @@ struct TJpegInfo {
 };
 
 // Walks the markers of the JPEG file in stream from its start up to the first baseline,
-// extended or progressive Huffman frame header (SOF0 to SOF3) and reads its size and
-// component count. Returns false, leaving info unspecified, when the stream does not start
-// with SOI, holds 8 bytes or fewer, ends before such a frame header, uses another coding
-// process, or declares a zero size or component count. The stream's position is left where
-// the reading stopped.
+// extended or progressive Huffman frame header (SOF0 to SOF2) and reads its size and
+// component count. Returns false, with info incomplete, when the stream does not start with
+// SOI, holds 8 bytes or fewer, ends before such a frame header, or its image is one that PDF
+// readers cannot decode from a DCTDecode stream: another coding process (lossless,
+// arithmetic, hierarchical), samples of other than 8 bits, or a zero size or component
+// count. The stream's position is left where the reading stopped.
 bool ReadJpegInfo(TStream& stream, TJpegInfo& info);
 
 } // namespace mosaro

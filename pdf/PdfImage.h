@@ -22,9 +22,10 @@ struct TJpegInfo;
 class TPdfImage : public TPdfXObject {
 public:
     // A decoded picture or a bitmap. A JPEG picture becomes JPEG content, re-encoded at the
-    // document's JpegQuality or, when that is 0, the bytes it was loaded from. Any other
-    // picture is drawn over white and becomes RGB samples; a bitmap of 8 bits per pixel or
-    // fewer becomes palette indices with an indexed colour space. Raises EPdfInvalidValue
+    // document's JpegQuality or, when that is 0, the bytes it was loaded from; the colour
+    // space is that of the bytes written (a greyscale or CMYK original keeps its own). Any
+    // other picture is drawn over white and becomes RGB samples; a bitmap of 8 bits per pixel
+    // or fewer becomes palette indices with an indexed colour space. Raises EPdfInvalidValue
     // "TPdfImage" when a palette cannot be read; nothing is then left in the table.
     TPdfImage(TPdfDocument& document, TGraphic& picture, bool unregistered);
     // A memory stream holding a whole JPEG file, embedded unchanged. A stream that is no

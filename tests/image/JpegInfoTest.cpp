@@ -34,13 +34,13 @@ TBytes Segment(std::uint8_t marker, std::size_t dataLength, const std::string& s
     return segment;
 }
 
-TBytes Frame(std::uint8_t marker, int height, int width, int components) {
+TBytes Frame(std::uint8_t marker, int height, int width, int components, int precision = 8) {
     const int length = 8 + 3 * components;
     TBytes frame = {0xFF,
                     marker,
                     0,
                     static_cast<std::uint8_t>(length),
-                    8,
+                    static_cast<std::uint8_t>(precision),
                     static_cast<std::uint8_t>(height >> 8),
                     static_cast<std::uint8_t>(height),
                     static_cast<std::uint8_t>(width >> 8),
@@ -157,8 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
         TInfoCase{
             "sof0", Join({kSoi, kJfif, Frame(0xC0, 6, 5, 3), kScan}), true, {6, 5, 24, false}},
         TInfoCase{"sof1", Join({kSoi, Frame(0xC1, 300, 2, 1), kScan}), true, {300, 2, 8, false}},
-        TInfoCase{
-            "sof3", Join({kSoi, Frame(0xC3, 1, 65535, 3), kScan}), true, {1, 65535, 24, false}},
+        TInfoCase{"sof2_widest",
+                  Join({kSoi, Frame(0xC2, 1, 65535, 3), kScan}),
+                  true,
+                  {1, 65535, 24, false}},
+        TInfoCase{"sof3_lossless", Join({kSoi, Frame(0xC3, 6, 5, 3), kScan}), false, kNone},
         TInfoCase{"sof9_arithmetic", Join({kSoi, Frame(0xC9, 6, 5, 3), kScan}), false, kNone},
         TInfoCase{"sof5_hierarchical", Join({kSoi, Frame(0xC5, 6, 5, 3), kScan}), false, kNone},
         TInfoCase{"no_soi", Join({{0xFF, 0xD9}, Frame(0xC0, 6, 5, 3), kScan}), false, kNone},
@@ -186,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {6, 5, 24, false}},
         TInfoCase{"zero_height", Join({kSoi, Frame(0xC0, 0, 5, 3), kScan}), false, kNone},
         TInfoCase{"zero_width", Join({kSoi, Frame(0xC0, 6, 0, 3), kScan}), false, kNone},
+        TInfoCase{"twelve_bit_samples", Join({kSoi, Frame(0xC1, 6, 5, 3, 12), kScan}), false,
+                  kNone},
         TInfoCase{"zero_components", Join({kSoi, Frame(0xC0, 6, 5, 0), kScan}), false, kNone},
         TInfoCase{"adobe_after_cmyk_frame",
                   Join({kSoi, Frame(0xC0, 6, 5, 4), kAdobe, kScan}),

@@ -340,31 +340,42 @@ TEST(PdfImageJpeg, MissingFileRaisesBeforeAnythingIsEntered) {
 }
 
 TEST(PdfImageJpeg, PictureIsReencodedAtTheQualityOrKeepsItsFileAtZero) {
-    const TBytes grey = JpegFile(TJpegColour::Grey);
-    for (const int quality : {75, 0}) {
-        SCOPED_TRACE(quality);
+    struct TCase {
+        const char* Name;
+        TBytes File;
+        int Quality;
+        std::string ColourSpace;
+        std::string Tail; // entries after BitsPerComponent
+    };
+    // Re-encoded pictures are RGB; the file's own bytes keep their colour model.
+    const std::vector<TCase> cases = {
+        {"grey_reencoded", JpegFile(TJpegColour::Grey), 75, "DeviceRGB", ""},
+        {"grey_original", JpegFile(TJpegColour::Grey), 0, "DeviceGray", ""},
+        {"cmyk_original", JpegFile(TJpegColour::Cmyk), 0, "DeviceCMYK",
+         "/Decode [1 0 1 0 1 0 1 0 ]\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
         TJpegImage picture;
-        picture.LoadFromMemory(grey.data(), grey.size());
+        picture.LoadFromMemory(c.File.data(), c.File.size());
         const TWrittenObject image = WriteImage(
             [&](TPdfDocument& document) { return TPdfImage::CreateFromPicture(document, picture); },
-            quality);
-        // The re-encoded picture is RGB; the file's own bytes are still greyscale.
-        const std::string colourSpace = quality == 0 ? "DeviceGray" : "DeviceRGB";
+            c.Quality);
         EXPECT_EQ(image.Dictionary, Length(image.Content.size()) +
                                         "/Filter [/DCTDecode ]\n/Type /XObject\n/Subtype "
                                         "/Image\n/ColorSpace /" +
-                                        colourSpace +
-                                        "\n/Width 9\n/Height 7\n/BitsPerComponent 8\n"
+                                        c.ColourSpace +
+                                        "\n/Width 9\n/Height 7\n/BitsPerComponent 8\n" + c.Tail +
                                         "/Name /Img0\n>>");
-        if (quality == 0) {
-            EXPECT_EQ(image.Content, AsText(grey));
+        if (c.Quality == 0) {
+            EXPECT_EQ(image.Content, AsText(c.File));
         } else {
-            EXPECT_EQ(picture.CompressionQuality(), 75);
+            EXPECT_EQ(picture.CompressionQuality(), c.Quality);
             test::TBytesStream written(TBytes(image.Content.begin(), image.Content.end()));
             TJpegInfo info;
             ASSERT_TRUE(ReadJpegInfo(written, info));
             EXPECT_EQ(info.ComponentBits, 24);
-            EXPECT_NE(image.Content, AsText(grey));
+            EXPECT_NE(image.Content, AsText(c.File));
         }
     }
 }
