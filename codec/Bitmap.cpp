@@ -56,7 +56,7 @@ std::vector<TPaletteEntry> HalftonePalette() {
 }
 
 TBitmap::TBitmap(int width, int height, int bitsPerPixel)
-    : FWidth(width), FHeight(height), FBitsPerPixel(bitsPerPixel), FRowSize(0) {
+    : FWidth(width), FHeight(height), FBitsPerPixel(bitsPerPixel) {
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
         bitsPerPixel != 32) {
         throw EMosaroError("TBitmap: unsupported bits per pixel");

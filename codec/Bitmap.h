@@ -59,7 +59,7 @@ private:
     int FWidth;
     int FHeight;
     int FBitsPerPixel;
-    std::size_t FRowSize;
+    std::size_t FRowSize = 0;
     std::vector<std::uint8_t> FPixels;
     std::vector<TPaletteEntry> FPalette;
     // Nearest-entry lookups are costly; a small cache keyed by colour keeps them fast.

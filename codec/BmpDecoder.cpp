@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace mosaro {
@@ -208,14 +209,25 @@ void DecodeRow(const std::uint8_t* source, std::uint8_t* target, int width, cons
             PutColour(target, palette[source[x]]);
         }
         break;
-    case 24:
-        for (int x = 0; x < width; ++x, target += 4, source += 3) {
+    case 24: {
+        // Whole-word moves where the byte order allows; the last pixel is copied bytewise so no
+        // read passes the row's end.
+        int x = 0;
+        for (; std::endian::native == std::endian::little && x + 1 < width;
+             ++x, target += 4, source += 3) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, source, 4);
+            pixel |= 0xFF000000U;
+            std::memcpy(target, &pixel, 4);
+        }
+        for (; x < width; ++x, target += 4, source += 3) {
             target[0] = source[0];
             target[1] = source[1];
             target[2] = source[2];
             target[3] = 255;
         }
         break;
+    }
     default: {
         const bool wide = header.BitsPerPixel == 32;
         for (int x = 0; x < width; ++x, target += 4) {
@@ -262,6 +274,7 @@ bool DecodeRunLength(const std::uint8_t* data, std::size_t size, std::size_t off
     if (offset >= size || !image.Allocate(header.Width, header.Height)) {
         return false;
     }
+    std::fill(image.Bgra.begin(), image.Bgra.end(), 0);
     const bool fourBits = header.Compression == BiRle4;
     const int width = image.Width;
     const int height = image.Height;
@@ -344,6 +357,10 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, TDecodedImage& image)
     if (!decoded) {
         image.Clear();
         return false;
+    }
+    const bool runLength = header.Compression == BiRle8 || header.Compression == BiRle4;
+    if (!runLength && !header.AlphaDeclared) {
+        return true; // every pixel was written opaque
     }
     image.ScanAlpha();
     if (image.HasAlpha && header.AlphaDeclared) {

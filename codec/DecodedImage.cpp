@@ -28,7 +28,7 @@ void TDecodedImage::Clear() {
     Width = 0;
     Height = 0;
     HasAlpha = false;
-    std::vector<std::uint8_t>().swap(Bgra);
+    TPixelBuffer().swap(Bgra);
 }
 
 bool TDecodedImage::Allocate(std::int64_t width, std::int64_t height) {

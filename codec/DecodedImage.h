@@ -2,21 +2,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace mosaro {
+
+// Leaves new elements uninitialised: decoders write every pixel anyway, and clearing a large
+// picture first would cost as much as decoding parts of it.
+template <typename T>
+struct TUninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TUninitialisedAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using TPixelBuffer = std::vector<std::uint8_t, TUninitialisedAllocator<std::uint8_t>>;
 
 // Pixels as the decoders deliver them: 8-bit blue, green, red, alpha, top row first, rows
 // packed without padding (Width * 4 bytes each).
 struct TDecodedImage {
     int Width = 0;
     int Height = 0;
-    std::vector<std::uint8_t> Bgra;
+    TPixelBuffer Bgra;
     // True when some pixel is not fully opaque.
     bool HasAlpha = false;
 
     void Clear();
-    // Sizes the pixel buffer; false (and the image left empty) when the size is not allowed.
+    // Sizes the pixel buffer, its contents undefined; false (and the image left empty) when
+    // the size is not allowed.
     bool Allocate(std::int64_t width, std::int64_t height);
     std::uint8_t* Row(int y) { return Bgra.data() + static_cast<std::size_t>(y) * Width * 4; }
     const std::uint8_t* Row(int y) const {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,17 +108,35 @@ void TGdiPlusPicture::Clear() {
     FFormat = TPictureFormat::None;
 }
 
+// Memory running out for one large picture makes that picture unreadable, like any other
+// picture the program cannot take in; it is no error of the caller's.
 void TGdiPlusPicture::LoadFromFile(const std::string& path) {
     Clear();
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) {
-        return;
+    try {
+        std::vector<std::uint8_t> bytes;
+        if (ReadWholeFile(path, bytes)) {
+            Decode(std::move(bytes));
+        }
+    } catch (const std::bad_alloc&) {
+        Clear();
     }
-    LoadFromMemory(bytes.data(), bytes.size());
 }
 
 void TGdiPlusPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
     Clear();
+    try {
+        if (DetectPictureFormat(data, size) != TPictureFormat::None) {
+            Decode(std::vector<std::uint8_t>(data, data + size));
+        }
+    } catch (const std::bad_alloc&) {
+        Clear();
+    }
+}
+
+void TGdiPlusPicture::Decode(std::vector<std::uint8_t>&& bytes) {
+    Clear();
+    const std::uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
     const TPictureFormat format = DetectPictureFormat(data, size);
     bool decoded = false;
     switch (format) {
@@ -139,7 +158,7 @@ void TGdiPlusPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size)
         return;
     }
     FFormat = format;
-    FOriginal.assign(data, data + size);
+    FOriginal = std::move(bytes);
 }
 
 void TGdiPlusPicture::Draw(TBitmap& target, const TRect& rect) const {

@@ -49,6 +49,8 @@ protected:
 
 private:
     void Clear();
+    // Decodes bytes and keeps them as the original, or leaves the picture empty.
+    void Decode(std::vector<std::uint8_t>&& bytes);
 
     std::vector<std::uint8_t> FOriginal;
     TDecodedImage FImage;

@@ -170,7 +170,8 @@ public:
         if (FCreated) {
             jpeg_destroy_compress(&FInfo);
         }
-        std::free(FBuffer); // NOLINT(cppcoreguidelines-no-malloc): the library's malloc
+        // The library allocated the buffer with malloc.
+        std::free(FBuffer); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
     }
 
     // scratch holds one BGR row for pictures with alpha.
@@ -190,7 +191,7 @@ public:
         jpeg_start_compress(&FInfo, TRUE);
         while (FInfo.next_scanline < FInfo.image_height) {
             const std::uint8_t* source = image.Row(static_cast<int>(FInfo.next_scanline));
-            JSAMPROW row = const_cast<std::uint8_t*>(source); // the library only reads it
+            auto* row = const_cast<std::uint8_t*>(source); // the library only reads it
             if (image.HasAlpha) {
                 // Alpha composited over white, as the picture would be drawn.
                 for (int x = 0; x < image.Width; ++x) {

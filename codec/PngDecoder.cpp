@@ -25,6 +25,11 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 
 void IgnoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
+// Errors are not printed; the picture is just unreadable.
+[[noreturn]] void JumpOnError(png_structp png, png_const_charp /*message*/) {
+    png_longjmp(png, 1);
+}
+
 // libpng reports errors by jumping back to the setjmp of the guarded call that started the
 // work. The guarded calls keep only trivially destructible locals, so the jump skips no
 // destructor; png_destroy_read_struct in the destructor releases what libpng allocated.
@@ -41,7 +46,7 @@ public:
 
     // Reads the header and sets up the conversion to 8-bit BGRA.
     bool ReadHeader() {
-        FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+        FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
         if (FPng == nullptr) {
             return false;
         }
@@ -73,7 +78,8 @@ public:
             png_set_gray_to_rgb(FPng);
         }
         png_set_bgr(FPng);
-        if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparency) {
+        FOpaque = (colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparency;
+        if (FOpaque) {
             png_set_filler(FPng, 0xFF, PNG_FILLER_AFTER);
         }
         FPasses = png_set_interlace_handling(FPng);
@@ -98,6 +104,7 @@ public:
 
     png_uint_32 Width() const { return FWidth; }
     png_uint_32 Height() const { return FHeight; }
+    bool Opaque() const { return FOpaque; }
 
 private:
     TMemorySource FSource;
@@ -106,6 +113,7 @@ private:
     png_uint_32 FWidth = 0;
     png_uint_32 FHeight = 0;
     int FPasses = 1;
+    bool FOpaque = true;
 };
 
 } // namespace
@@ -125,7 +133,9 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, TDecodedImage& image)
         image.Clear();
         return false;
     }
-    image.ScanAlpha();
+    if (!reader.Opaque()) {
+        image.ScanAlpha();
+    }
     return true;
 }
 

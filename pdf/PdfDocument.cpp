@@ -179,7 +179,8 @@ void TPdfCatalog::SetPageLayout(int index) {
     }
     const char* name = PageLayoutNames[static_cast<std::size_t>(index)];
     const TPdfDictionaryElement* element = Dictionary()->FindElement("PageLayout");
-    if (element != nullptr && typeid(*element->Value) == typeid(TPdfName)) {
+    const TPdfObject* current = element != nullptr ? element->Value.get() : nullptr;
+    if (current != nullptr && typeid(*current) == typeid(TPdfName)) {
         static_cast<TPdfName&>(*element->Value).Value = name;
     } else {
         Dictionary()->Put("PageLayout", std::make_unique<TPdfName>(name));

@@ -147,6 +147,9 @@ TPdfImage::TPdfImage(TPdfDocument& document, TGraphic& picture, bool unregistere
     EnterTable(unregistered);
     PutImageType();
     const TBitmap& bitmap = samples.Bitmap();
+    // The samples' size is known: one block instead of repeated growing and copying.
+    const std::size_t bytesPerSample = samples.IsIndexed() ? 1 : 3;
+    Content().Reserve(static_cast<std::size_t>(FPixelWidth) * FPixelHeight * bytesPerSample);
     if (samples.IsIndexed()) {
         auto colourSpace = std::make_unique<TPdfArray>(nullptr);
         colourSpace->Append(std::make_unique<TPdfName>("Indexed"));

@@ -160,7 +160,8 @@ void TPdfArray::Append(TPdfObject* object) {
 
 TPdfName* TPdfArray::FindName(std::string_view text) const {
     for (const auto& item : Items) {
-        if (typeid(*item) == typeid(TPdfName)) {
+        const TPdfObject& object = *item;
+        if (typeid(object) == typeid(TPdfName)) {
             auto* name = static_cast<TPdfName*>(item.get());
             if (name->Value == text) {
                 return name;

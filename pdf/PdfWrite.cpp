@@ -131,7 +131,8 @@ std::u16string WidenUtf8(std::string_view text) {
 std::u16string WidenWithIconv(std::string_view text, int codePage) {
     std::string from = "CP" + std::to_string(codePage);
     iconv_t cd = ::iconv_open("UTF-16BE", from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // iconv reports failure with the all-ones handle.
+    if (cd == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr)
         return {};
     }
     std::unique_ptr<void, int (*)(iconv_t)> guard(cd, ::iconv_close);
@@ -208,7 +209,7 @@ std::string PdfDateText(const TPdfDateTime& value) {
 }
 
 TPdfWrite::TPdfWrite(TStream& destination, int codePage)
-    : Target(&destination), Flushed(destination.Position()), Page(codePage), Buffer{} {}
+    : Target(&destination), Flushed(destination.Position()), Page(codePage) {}
 
 TPdfWrite& TPdfWrite::Flush() {
     Target->Write(Buffer, Cursor);

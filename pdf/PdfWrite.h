@@ -101,7 +101,7 @@ private:
     TStream* Target;
     std::int64_t Flushed;
     int Page;
-    char Buffer[BufferSize];
+    char Buffer[BufferSize]{};
 };
 
 } // namespace mosaro

@@ -84,6 +84,7 @@ std::vector<std::uint8_t> WritePng(const TPngFixture& fixture) {
         rows.push_back(std::move(row));
     }
     std::vector<png_bytep> pointers;
+    pointers.reserve(rows.size());
     for (auto& row : rows) {
         pointers.push_back(row.data());
     }
@@ -173,7 +174,8 @@ std::vector<std::uint8_t> WriteJpeg(const TJpegFixture& fixture) {
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::vector<std::uint8_t> out(buffer, buffer + size);
-    std::free(buffer); // NOLINT(cppcoreguidelines-no-malloc): allocated by libjpeg
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): libjpeg's
+    std::free(buffer);
     return out;
 }
 

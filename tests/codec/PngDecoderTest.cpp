@@ -18,6 +18,8 @@ struct TPngCase {
     int BitDepth;
     bool Interlaced = false;
     bool Transparency = false; // tRNS chunk
+    int Width = FixtureWidth;
+    int Height = FixtureHeight;
 };
 
 int Channels(int colourType) {
@@ -42,8 +44,8 @@ std::uint8_t To8Bits(std::uint32_t value, int depth) {
 // correct reader makes of it, worked out from the PNG rules independently of the decoder.
 TPngFixture MakeFixture(const TPngCase& c, std::vector<std::array<std::uint8_t, 4>>& expected) {
     TPngFixture f;
-    f.Width = FixtureWidth;
-    f.Height = FixtureHeight;
+    f.Width = c.Width;
+    f.Height = c.Height;
     f.ColourType = c.ColourType;
     f.BitDepth = c.BitDepth;
     f.Interlaced = c.Interlaced;
@@ -66,7 +68,7 @@ TPngFixture MakeFixture(const TPngCase& c, std::vector<std::array<std::uint8_t, 
         for (int x = 0; x < f.Width; ++x) {
             std::array<std::uint32_t, 4> sample{};
             for (int ch = 0; ch < channels; ++ch) {
-                const std::uint32_t step = static_cast<std::uint32_t>(x * 7 + y * 13 + ch * 5);
+                const auto step = static_cast<std::uint32_t>(x * 7 + y * 13 + ch * 5);
                 sample[ch] = c.BitDepth == 16 ? step * 4099 % 65536 : step % levels;
                 row.push_back(static_cast<std::uint16_t>(sample[ch]));
             }
@@ -125,14 +127,14 @@ TEST_P(PngDecodes, PixelsMatchReference) {
     const std::vector<std::uint8_t> file = WritePng(MakeFixture(c, expected));
     TDecodedImage image;
     ASSERT_TRUE(DecodePng(file.data(), file.size(), image));
-    ASSERT_EQ(image.Width, FixtureWidth);
-    ASSERT_EQ(image.Height, FixtureHeight);
+    ASSERT_EQ(image.Width, c.Width);
+    ASSERT_EQ(image.Height, c.Height);
     // Reducing 16 bits to 8 may round either way.
     const int tolerance = c.BitDepth == 16 ? 1 : 0;
     bool anyTransparent = false;
-    for (int y = 0; y < FixtureHeight; ++y) {
-        for (int x = 0; x < FixtureWidth; ++x) {
-            const auto& want = expected[y * FixtureWidth + x];
+    for (int y = 0; y < c.Height; ++y) {
+        for (int x = 0; x < c.Width; ++x) {
+            const auto& want = expected[y * c.Width + x];
             const std::uint8_t* got = image.Row(y) + x * 4;
             SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
             EXPECT_NEAR(got[3], want[3], tolerance);
@@ -166,7 +168,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TPngCase{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
                     TPngCase{"GreyAlpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
                     TPngCase{"Rgba8Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
-                    TPngCase{"Rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16}),
+                    TPngCase{"Rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
+                    // Interlaced pictures too small to have pixels in every pass.
+                    TPngCase{"Rgb8Interlaced1x1", PNG_COLOR_TYPE_RGB, 8, true, false, 1, 1},
+                    TPngCase{"Palette1Interlaced3x2", PNG_COLOR_TYPE_PALETTE, 1, true, false, 3, 2},
+                    TPngCase{"Grey16Interlaced2x3", PNG_COLOR_TYPE_GRAY, 16, true, false, 2, 3}),
     [](const testing::TestParamInfo<TPngCase>& info) { return std::string(info.param.Name); });
 
 std::vector<std::uint8_t> SmallRgbPng() {

@@ -65,7 +65,7 @@ bool RunEncoder(const TJpegFixtureOptions& options, const std::uint8_t* pixels,
     jpeg_start_compress(&cinfo, TRUE);
     const int rowBytes = options.Width * cinfo.input_components;
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels + cinfo.next_scanline * rowBytes);
+        auto row = const_cast<JSAMPROW>(pixels + cinfo.next_scanline * rowBytes);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -105,7 +105,8 @@ std::vector<std::uint8_t> EncodeJpeg(const TJpegFixtureOptions& options,
     if (encoded && buffer != nullptr) {
         file.assign(buffer, buffer + size);
     }
-    std::free(buffer); // NOLINT(cppcoreguidelines-no-malloc): libjpeg's memory destination
+    // libjpeg's memory destination allocates with malloc.
+    std::free(buffer); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
     if (!encoded) {
         throw std::runtime_error("EncodeJpeg: libjpeg refused the fixture");
     }

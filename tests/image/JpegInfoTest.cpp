@@ -58,7 +58,8 @@ const TBytes kJfif = Segment(0xE0, 14, "JFIF");
 const TBytes kAdobe = Segment(0xEE, 12, "Adobe");
 
 TBytes Fill(int count) {
-    return TBytes(static_cast<std::size_t>(count), 0xFF);
+    TBytes fill(static_cast<std::size_t>(count), 0xFF);
+    return fill;
 }
 
 struct TInfoCase {

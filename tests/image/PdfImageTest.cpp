@@ -137,7 +137,7 @@ TEST(PdfImageSamples, TrueColourBitmapRowsLoseTheirPaddingAndTheFourthByte) {
         for (int row = 0; row < 2; ++row) {
             std::uint8_t* pixel = bitmap.ScanLine(row);
             for (int x = 0; x < 3; ++x, pixel += bits / 8) {
-                const std::uint8_t base = static_cast<std::uint8_t>(16 * (3 * row + x));
+                const auto base = static_cast<std::uint8_t>(16 * (3 * row + x));
                 pixel[0] = base + 1; // blue
                 pixel[1] = base + 2; // green
                 pixel[2] = base + 3; // red
@@ -156,10 +156,10 @@ TEST(PdfImageSamples, TrueColourBitmapRowsLoseTheirPaddingAndTheFourthByte) {
 
 TEST(PdfImageSamples, ShortPaletteIsListedWith256EntriesAndRowsHoldIndices) {
     TBitmap bitmap(5, 2, 8);
-    std::vector<TPaletteEntry> palette;
+    std::vector<TPaletteEntry> palette(16);
     for (int i = 0; i < 16; ++i) {
-        palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0xA0 + i),
-                           static_cast<std::uint8_t>(0xF0 | i), 0});
+        palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(0xA0 + i),
+                      static_cast<std::uint8_t>(0xF0 | i), 0};
     }
     bitmap.SetPalette(palette);
     std::string indices;
@@ -282,11 +282,12 @@ TEST(PdfImageJpeg, FileIsEmbeddedUnchangedWithTheColourSpaceOfItsComponents) {
          "/ColorSpace /DeviceCMYK\n/BitsPerComponent 8\n"},
     };
     const test::TScratchFolder scratch;
-    for (const auto& [how, embed] : JpegEmbedders(scratch)) {
+    for (const auto& embedder : JpegEmbedders(scratch)) {
+        const char* how = embedder.first;
         for (const TCase& c : cases) {
             SCOPED_TRACE(std::string(how) + " " + c.Name);
             const TWrittenObject image = WriteImage([&](TPdfDocument& document) {
-                TPdfImage* made = embed(document, c.File);
+                TPdfImage* made = embedder.second(document, c.File);
                 EXPECT_EQ(made->PixelWidth(), 9);
                 EXPECT_EQ(made->PixelHeight(), 7);
                 return made;

@@ -33,7 +33,7 @@ TScratchFolder::~TScratchFolder() {
 
 std::string TScratchFolder::WriteFile(const std::string& name,
                                       const std::vector<std::uint8_t>& bytes) const {
-    const std::string path = FPath + "/" + name;
+    std::string path = FPath + "/" + name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -55,6 +55,7 @@ TToolRun RunTool(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }

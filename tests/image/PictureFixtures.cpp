@@ -5,26 +5,40 @@
 
 namespace mosaro::test {
 
-std::vector<std::uint8_t> EncodePngRgba(int width, int height,
-                                        const std::vector<std::uint8_t>& rgba) {
-    if (rgba.size() != static_cast<std::size_t>(width) * height * 4) {
-        throw std::invalid_argument("EncodePngRgba: pixel count does not match the size");
+namespace {
+
+std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint8_t>& pixels,
+                                    png_uint_32 format) {
+    if (pixels.size() != static_cast<std::size_t>(width) * height * PNG_IMAGE_PIXEL_SIZE(format)) {
+        throw std::invalid_argument("EncodePng: pixel count does not match the size");
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
+    image.format = format;
     png_alloc_size_t size = 0;
-    if (png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr) == 0) {
-        throw std::runtime_error("EncodePngRgba: libpng refused the fixture");
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr) == 0) {
+        throw std::runtime_error("EncodePng: libpng refused the fixture");
     }
     std::vector<std::uint8_t> file(size);
-    if (png_image_write_to_memory(&image, file.data(), &size, 0, rgba.data(), 0, nullptr) == 0) {
-        throw std::runtime_error("EncodePngRgba: libpng refused the fixture");
+    if (png_image_write_to_memory(&image, file.data(), &size, 0, pixels.data(), 0, nullptr) == 0) {
+        throw std::runtime_error("EncodePng: libpng refused the fixture");
     }
     file.resize(size);
     return file;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodePngRgba(int width, int height,
+                                        const std::vector<std::uint8_t>& rgba) {
+    return EncodePng(width, height, rgba, PNG_FORMAT_RGBA);
+}
+
+std::vector<std::uint8_t> EncodePngRgb(int width, int height,
+                                       const std::vector<std::uint8_t>& rgb) {
+    return EncodePng(width, height, rgb, PNG_FORMAT_RGB);
 }
 
 namespace {

@@ -83,7 +83,7 @@ protected:
         AddIndexedBitmap();
     }
 
-    void AddFile(const std::string& name, TBytes file, TRgbRaster expected, double mean,
+    void AddFile(const std::string& name, const TBytes& file, TRgbRaster expected, double mean,
                  int largest) {
         const std::string path = Scratch.WriteFile(name + ".jpg", file);
         Pages.push_back({name,
@@ -107,10 +107,10 @@ protected:
 
     void AddIndexedBitmap() {
         auto bitmap = std::make_shared<TBitmap>(kWidth, kHeight, 8);
-        std::vector<TPaletteEntry> palette;
+        std::vector<TPaletteEntry> palette(256);
         for (int i = 0; i < 256; ++i) {
-            palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                               static_cast<std::uint8_t>(i * 7), 0});
+            palette[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                          static_cast<std::uint8_t>(i * 7), 0};
         }
         bitmap->SetPalette(palette);
         TRgbRaster expected{kWidth, kHeight, {}};

@@ -43,6 +43,8 @@ TEST(PdfDocument, OnePageWithOneImageIsWrittenByteForByte) {
     document->Canvas().DrawXObject("Img0", 36, 48, 523.5F, 700);
     std::string file = Saved(*document);
 
+    // Long objects span several literals.
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const std::string objects[] = {
         "1 0 obj\n<<\n/Type /Catalog\n/PageLayout /SinglePage\n/Pages 3 0 R\n>>\nendobj\n",
         "2 0 obj\n<<\n/Producer (Quenlo PDF engine)\n/CreationDate (" + CreationDateOf(file) +
@@ -57,6 +59,7 @@ TEST(PdfDocument, OnePageWithOneImageIsWrittenByteForByte) {
         "/Width 2\n/Height 1\n/BitsPerComponent 8\n/Name /Img0\n>>\nstream\n" +
             std::string("\x00\x25\x4A\x6F\x94\xB9", 6) + "\nendstream\nendobj\n",
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     std::string expected = "%PDF-1.3\n";
     std::string table = "xref\n0 7\n0000000000 65535 f \n";
     for (const std::string& object : objects) {

@@ -50,7 +50,7 @@ TEST(PdfObjects, ValuesWriteTheirSyntax) {
     const Case cases[] = {
         {number, "-5"},
         {empty, "()"},
-        {escaped, "(a\\(b\\)c\\\\)"},
+        {escaped, R"x((a\(b\)c\\))x"},
         {lines, "(x\\ny)"},
         {raw, "%PDF-1.3\n"},
         {spaced, "/a b"},
@@ -276,6 +276,14 @@ TEST(PdfStream, LargePhotoLikeContentInflatesBack) {
     WrittenStream written = WriteStream(*stream);
     EXPECT_LT(written.content.size(), content.size());
     EXPECT_EQ(Inflate(written.content, content.size()), content);
+    // Level 7 with zlib's default window, memory level and strategy: compress2's bytes.
+    std::string reference(compressBound(content.size()), '\0');
+    uLongf referenceSize = reference.size();
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(reference.data()), &referenceSize,
+                        reinterpret_cast<const Bytef*>(content.data()), content.size(), 7),
+              Z_OK);
+    reference.resize(referenceSize);
+    EXPECT_TRUE(written.content == reference);
 }
 
 // A stream whose constructor fails after its base registered it.

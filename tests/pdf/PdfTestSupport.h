@@ -64,9 +64,9 @@ inline std::string Inflate(const std::string& packed, std::size_t expectedSize) 
 #include "pdf/PdfDocument.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <stdexcept>
-#include <stdlib.h>
 #include <vector>
 
 namespace mosaro::test {

@@ -115,8 +115,8 @@ TEST(PdfWrite, LiteralTextEscapes) {
         const char* written;
     };
     const Case cases[] = {
-        {"a(b)c\\", "a\\(b\\)c\\\\"},     {"\r\n", "\\n"},
-        {"\b\t\f", "\\b\\t\\f"},          {std::string("ab\0cd", 5), "ab"},
+        {R"(a(b)c\)", R"(a\(b\)c\\)"},    {"\r\n", "\\n"},
+        {"\b\t\f", R"(\b\t\f)"},          {std::string("ab\0cd", 5), "ab"},
         {"\xE9\x01\x7F", "\xE9\x01\x7F"}, {"", ""},
     };
     for (const Case& c : cases) {

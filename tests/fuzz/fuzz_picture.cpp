@@ -1,0 +1,48 @@
+// Loads arbitrary bytes as a picture (JPEG, PNG or BMP by content), then draws and re-encodes
+// what decoded, as the PDF images do.
+#include "codec/Bitmap.h"
+#include "codec/JpegImage.h"
+#include "codec/Stream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class TCountingStream : public mosaro::TStream {
+public:
+    void Write(const void* /*data*/, std::size_t count) override {
+        FSize += static_cast<std::int64_t>(count);
+    }
+    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
+    std::int64_t Position() const override { return FSize; }
+    void Seek(std::int64_t /*position*/) override {}
+    std::int64_t Size() const override { return FSize; }
+
+private:
+    std::int64_t FSize = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Small pictures keep each run fast; the bound's arithmetic is the same at any size.
+    static const bool limited = (mosaro::SetMaxPicturePixels(std::uint64_t{1} << 16), true);
+    (void)limited;
+    mosaro::TJpegImage picture;
+    picture.LoadFromMemory(data, size);
+    if (picture.Empty()) {
+        return 0;
+    }
+    mosaro::TBitmap trueColour(37, 23, 24);
+    picture.Draw(trueColour, {-3, -2, 40, 20});
+    mosaro::TBitmap palette(9, 7, 8);
+    picture.Draw(palette, {0, 0, 9, 7});
+    if (static_cast<std::int64_t>(picture.Width()) * picture.Height() <= 64 * 64) {
+        TCountingStream stream;
+        picture.SetCompressionQuality(static_cast<int>(size % 101));
+        picture.SaveToStream(stream);
+        picture.SaveOriginalToStream(stream);
+    }
+    return 0;
+}
