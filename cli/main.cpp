@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include <clocale>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // Numbers in PDF syntax always take a point, whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
+    // Each image passes through several buffers of many megabytes that are freed again before
+    // the next one. Served from mmap and handed back at once, every image would fault in
+    // fresh pages; keeping freed memory in the heap lets the next image reuse it. The tool is
+    // short-lived, so what the heap retains is returned when it ends.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return mosaro::CliMain(arguments);
 }

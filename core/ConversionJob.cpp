@@ -172,7 +172,7 @@ std::string DescribeSaveFailure(const std::string& path) {
     if (access(folder.c_str(), W_OK) != 0) {
         return std::strerror(errno);
     }
-    return "writing the file failed (is the disk full?)";
+    return "writing the file failed";
 }
 
 } // namespace

@@ -134,7 +134,8 @@ void GenerateJpeg(const std::string& path, int width, int height, int quality, s
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     WriteFile(path, std::vector<std::uint8_t>(buffer, buffer + size));
-    std::free(buffer); // NOLINT(cppcoreguidelines-no-malloc): libjpeg allocates it with malloc
+    // libjpeg allocated the buffer with malloc.
+    std::free(buffer); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
 }
 
 void GeneratePng(const std::string& path, int width, int height, std::uint64_t seed) {

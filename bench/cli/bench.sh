@@ -48,7 +48,9 @@ cli="$root/build/bin/mosaro-cli"
 tool="$root/build/bin/mosaro-bench-tool"
 
 # ImageMagick's Debian policy forbids writing PDF and caps its pixel cache far below these
-# workloads; a private policy lifts both for the measurement only.
+# workloads. A private policy lifts both for the measurement only: it is mounted over the
+# system's in a private mount namespace (root only), which the system file never sees.
+# Without that, the PDF/A writer, which the policy does not name, stands in.
 mkdir -p "$work/magick" "$work/home" "$work/out"
 cat >"$work/magick/policy.xml" <<'EOF'
 <policymap>
@@ -58,9 +60,23 @@ cat >"$work/magick/policy.xml" <<'EOF'
   <policy domain="resource" name="area" value="4GP"/>
   <policy domain="resource" name="width" value="64KP"/>
   <policy domain="resource" name="height" value="64KP"/>
-  <policy domain="coder" rights="read|write" pattern="PDF"/>
 </policymap>
 EOF
+# The wrapper that /usr/bin/time runs: ImageMagick under the private policy.
+magick="$work/magick/convert.sh"
+magick_output=""
+cat >"$magick" <<EOF
+#!/bin/sh
+# shellcheck disable=SC2016
+exec unshare -m sh -c 'mount --bind "\$0" /etc/ImageMagick-6/policy.xml && exec "\$@"' \\
+  "$work/magick/policy.xml" "$imagemagick" "\$@"
+EOF
+chmod +x "$magick"
+if ! unshare -m mount --bind "$work/magick/policy.xml" /etc/ImageMagick-6/policy.xml 2>/dev/null
+then
+  printf '#!/bin/sh\nexec %s "$@"\n' "$imagemagick" >"$magick"
+  magick_output="PDFA:"
+fi
 
 generate() { # kind count width height [quality]
   local kind=$1 count=$2 width=$3 height=$4 quality=${5:-}
@@ -148,8 +164,8 @@ bench_workload() { # name
   local pages
   pages=$(mutool_pages "$dir")
   measure "mutool create" /usr/bin/mutool create -o "$out/mutool.pdf" "$pages"/page*.txt
-  measure "ImageMagick convert" env MAGICK_CONFIGURE_PATH="$work/magick" "$imagemagick" \
-    -quality "$quality" "${inputs[@]}" "$out/convert.pdf"
+  measure "ImageMagick convert" "$magick" -quality "$quality" "${inputs[@]}" \
+    "$magick_output$out/convert.pdf"
   if command -v qpdf >/dev/null && ! qpdf --check "$out/mosaro.pdf" >/dev/null 2>&1; then
     echo "  mosaro.pdf FAILS qpdf --check" >&2
   fi

@@ -50,7 +50,8 @@ void WriteJpeg(const std::string& path, int width, int height, TRgb colour, int 
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     WriteBytes(path, std::string(reinterpret_cast<const char*>(buffer), size));
-    std::free(buffer); // NOLINT(cppcoreguidelines-no-malloc): libjpeg allocates it with malloc
+    // libjpeg allocated the buffer with malloc.
+    std::free(buffer); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
 }
 
 void WritePng(const std::string& path, int width, int height, TRgb colour,
