@@ -467,16 +467,6 @@ TPdfWrite& TPdfWrite::PutEscapedName(std::string_view text) {
     return *this;
 }
 
-TPdfWrite& TPdfWrite::PutBgrAsRgb(const std::uint8_t* pixel) {
-    if (Cursor >= EscapeLimit) {
-        Flush();
-    }
-    Buffer[Cursor++] = static_cast<char>(pixel[2]);
-    Buffer[Cursor++] = static_cast<char>(pixel[1]);
-    Buffer[Cursor++] = static_cast<char>(pixel[0]);
-    return *this;
-}
-
 TPdfWrite& TPdfWrite::PutUnicodeHex(std::string_view text) {
     std::u16string wide = WidenText(text, Page);
     return PutWideHex(wide.data(), wide.size());

@@ -70,8 +70,17 @@ public:
     TPdfWrite& PutEscapedText(std::string_view text);
     // The characters of a name after its slash, escaped; stops at a NUL byte.
     TPdfWrite& PutEscapedName(std::string_view text);
-    // Three bytes in reverse order: a blue-green-red pixel as red-green-blue.
-    TPdfWrite& PutBgrAsRgb(const std::uint8_t* pixel);
+    // Three bytes in reverse order: a blue-green-red pixel as red-green-blue. Inline, since
+    // image samples pass through it once per pixel.
+    TPdfWrite& PutBgrAsRgb(const std::uint8_t* pixel) {
+        if (Cursor >= EscapeLimit) {
+            Flush();
+        }
+        Buffer[Cursor++] = static_cast<char>(pixel[2]);
+        Buffer[Cursor++] = static_cast<char>(pixel[1]);
+        Buffer[Cursor++] = static_cast<char>(pixel[0]);
+        return *this;
+    }
     // The text widened with CodePage, four uppercase hex digits per code unit.
     TPdfWrite& PutUnicodeHex(std::string_view text);
     TPdfWrite& PutWideHex(const char16_t* units, std::size_t count);
