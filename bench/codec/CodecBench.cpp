@@ -209,11 +209,10 @@ void BM_DecodeFromMemory(benchmark::State& state, const std::string& format) {
     SetRate(state);
 }
 
-// libpng decoding the same file row by row with no transformation: what PNG decoding costs
+// libpng decoding the same file into memory with no transformation: what PNG decoding costs
 // before any work of ours.
 void BM_LibpngOnly(benchmark::State& state) {
     const std::vector<std::uint8_t>& file = Files().PngBytes;
-    std::vector<std::uint8_t> row;
     for (auto _ : state) {
         struct TSource {
             const std::vector<std::uint8_t>* Data;
@@ -228,12 +227,15 @@ void BM_LibpngOnly(benchmark::State& state) {
             s->Position += count;
         });
         png_read_info(reader, info);
-        row.resize(png_get_rowbytes(reader, info));
-        for (png_uint_32 y = 0; y < png_get_image_height(reader, info); ++y) {
-            png_read_row(reader, row.data(), nullptr);
+        const std::size_t rowBytes = png_get_rowbytes(reader, info);
+        const png_uint_32 height = png_get_image_height(reader, info);
+        // The whole picture is kept, as a decoder must; only the layout is libpng's own.
+        mosaro::TPixelBuffer pixels(rowBytes * height);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(reader, pixels.data() + rowBytes * y, nullptr);
         }
         png_destroy_read_struct(&reader, &info, nullptr);
-        benchmark::DoNotOptimize(row.data());
+        benchmark::DoNotOptimize(pixels.data());
     }
     SetRate(state);
 }
