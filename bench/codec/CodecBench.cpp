@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <png.h>
 #include <string>
 #include <unistd.h>
@@ -105,11 +106,23 @@ std::vector<std::uint8_t> EncodeBmp(const mosaro::TDecodedImage& image) {
     return out;
 }
 
+// The benchmark's picture files; removed when the program ends.
 struct TFiles {
     std::string Jpeg;
     std::string Png;
     std::string Bmp;
     std::vector<std::uint8_t> PngBytes;
+
+    TFiles(std::string jpeg, std::string png, std::string bmp, std::vector<std::uint8_t> pngBytes)
+        : Jpeg(std::move(jpeg)), Png(std::move(png)), Bmp(std::move(bmp)),
+          PngBytes(std::move(pngBytes)) {}
+    TFiles(const TFiles&) = delete;
+    TFiles& operator=(const TFiles&) = delete;
+    ~TFiles() {
+        for (const std::string* path : {&Jpeg, &Png, &Bmp}) {
+            ::unlink(path->c_str());
+        }
+    }
 };
 
 void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -119,23 +132,19 @@ void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 const TFiles& Files() {
-    static const TFiles files = [] {
+    static const std::unique_ptr<TFiles> files = [] {
         const mosaro::TDecodedImage image = PhotoLike();
         const std::string base = "/tmp/mosaro-codec-bench-" + std::to_string(::getpid());
-        TFiles f{base + ".jpg", base + ".png", base + ".bmp", EncodePng(image)};
+        auto f =
+            std::make_unique<TFiles>(base + ".jpg", base + ".png", base + ".bmp", EncodePng(image));
         std::vector<std::uint8_t> jpeg;
         mosaro::EncodeJpeg(image, 90, jpeg);
-        Save(f.Jpeg, jpeg);
-        Save(f.Png, f.PngBytes);
-        Save(f.Bmp, EncodeBmp(image));
-        std::atexit([] {
-            ::unlink(Files().Jpeg.c_str());
-            ::unlink(Files().Png.c_str());
-            ::unlink(Files().Bmp.c_str());
-        });
+        Save(f->Jpeg, jpeg);
+        Save(f->Png, f->PngBytes);
+        Save(f->Bmp, EncodeBmp(image));
         return f;
     }();
-    return files;
+    return *files;
 }
 
 const std::string& PathOf(const std::string& format) {
