@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <png.h>
 #include <string>
 #include <unistd.h>
@@ -105,11 +106,23 @@ std::vector<std::uint8_t> EncodeBmp(const mosaro::TDecodedImage& image) {
     return out;
 }
 
+// The benchmark's picture files; removed when the program ends.
 struct TFiles {
     std::string Jpeg;
     std::string Png;
     std::string Bmp;
     std::vector<std::uint8_t> PngBytes;
+
+    TFiles(std::string jpeg, std::string png, std::string bmp, std::vector<std::uint8_t> pngBytes)
+        : Jpeg(std::move(jpeg)), Png(std::move(png)), Bmp(std::move(bmp)),
+          PngBytes(std::move(pngBytes)) {}
+    TFiles(const TFiles&) = delete;
+    TFiles& operator=(const TFiles&) = delete;
+    ~TFiles() {
+        for (const std::string* path : {&Jpeg, &Png, &Bmp}) {
+            ::unlink(path->c_str());
+        }
+    }
 };
 
 void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -119,23 +132,19 @@ void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 const TFiles& Files() {
-    static const TFiles files = [] {
+    static const std::unique_ptr<TFiles> files = [] {
         const mosaro::TDecodedImage image = PhotoLike();
         const std::string base = "/tmp/mosaro-codec-bench-" + std::to_string(::getpid());
-        TFiles f{base + ".jpg", base + ".png", base + ".bmp", EncodePng(image)};
+        auto f =
+            std::make_unique<TFiles>(base + ".jpg", base + ".png", base + ".bmp", EncodePng(image));
         std::vector<std::uint8_t> jpeg;
         mosaro::EncodeJpeg(image, 90, jpeg);
-        Save(f.Jpeg, jpeg);
-        Save(f.Png, f.PngBytes);
-        Save(f.Bmp, EncodeBmp(image));
-        std::atexit([] {
-            ::unlink(Files().Jpeg.c_str());
-            ::unlink(Files().Png.c_str());
-            ::unlink(Files().Bmp.c_str());
-        });
+        Save(f->Jpeg, jpeg);
+        Save(f->Png, f->PngBytes);
+        Save(f->Bmp, EncodeBmp(image));
         return f;
     }();
-    return files;
+    return *files;
 }
 
 const std::string& PathOf(const std::string& format) {
@@ -209,11 +218,10 @@ void BM_DecodeFromMemory(benchmark::State& state, const std::string& format) {
     SetRate(state);
 }
 
-// libpng decoding the same file row by row with no transformation: what PNG decoding costs
+// libpng decoding the same file into memory with no transformation: what PNG decoding costs
 // before any work of ours.
 void BM_LibpngOnly(benchmark::State& state) {
     const std::vector<std::uint8_t>& file = Files().PngBytes;
-    std::vector<std::uint8_t> row;
     for (auto _ : state) {
         struct TSource {
             const std::vector<std::uint8_t>* Data;
@@ -228,12 +236,15 @@ void BM_LibpngOnly(benchmark::State& state) {
             s->Position += count;
         });
         png_read_info(reader, info);
-        row.resize(png_get_rowbytes(reader, info));
-        for (png_uint_32 y = 0; y < png_get_image_height(reader, info); ++y) {
-            png_read_row(reader, row.data(), nullptr);
+        const std::size_t rowBytes = png_get_rowbytes(reader, info);
+        const png_uint_32 height = png_get_image_height(reader, info);
+        // The whole picture is kept, as a decoder must; only the layout is libpng's own.
+        mosaro::TPixelBuffer pixels(rowBytes * height);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(reader, pixels.data() + rowBytes * y, nullptr);
         }
         png_destroy_read_struct(&reader, &info, nullptr);
-        benchmark::DoNotOptimize(row.data());
+        benchmark::DoNotOptimize(pixels.data());
     }
     SetRate(state);
 }
