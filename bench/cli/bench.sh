@@ -10,7 +10,8 @@
 # D    10 24-bit BMPs of 3000 x 2000
 # E    200 JPEGs of 800 x 600
 #
-# Floors: `cat` of the inputs into one file (reading and writing the bytes), and for B and D
+# Floors: `cat` of the inputs into one file (reading and writing the bytes; also followed by
+# an fsync of the file, as the program's atomic save does), and for B and D
 # decoding alone and decoding plus zlib level 7 of the samples (bench/cli/BenchTool.cpp).
 # Peers (installed with apt-get when missing): img2pdf, mutool create, ImageMagick convert.
 # Environment: MOSARO_BENCH_DIR (inputs and outputs, default /tmp/mosaro-bench),
@@ -154,6 +155,9 @@ bench_workload() { # name
   local out="$work/out"
   rm -f "$out"/*
   measure "cat (I/O floor)" sh -c 'cat "$@" >"'"$out"'/cat.bin"' sh "${inputs[@]}"
+  # mosaro-cli flushes its PDF to the disk before renaming it into place; so does this line.
+  measure "cat + fsync" sh -c 'cat "$@" >"'"$out"'/cat.bin" && sync "'"$out"'/cat.bin"' sh \
+    "${inputs[@]}"
   if [ "$kind" != jpg ]; then
     measure "decode (floor)" "$tool" decode "${inputs[@]}"
     measure "decode + zlib 7 (floor)" "$tool" decode-zlib "${inputs[@]}"

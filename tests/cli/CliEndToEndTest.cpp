@@ -37,6 +37,22 @@ protected:
         std::filesystem::create_directories(Work());
     }
 
+    // Every PDF a test made, wherever it landed, must pass qpdf and render.
+    void TearDown() override {
+        std::vector<std::string> pdfs;
+        for (const auto& item : std::filesystem::recursive_directory_iterator(Scratch.Path())) {
+            if (item.path().extension() == ".pdf") {
+                pdfs.push_back(item.path().string());
+            }
+        }
+        for (const auto& pdf : pdfs) {
+            SCOPED_TRACE(pdf);
+            EXPECT_TRUE(PassesQpdfCheck(pdf));
+            TRgb colour{};
+            EXPECT_TRUE(RenderedColour(pdf, 1, 0.5, 0.5, colour));
+        }
+    }
+
     std::string Home() const { return Scratch.Path() + "/home"; }
     std::string Work() const { return Scratch.Path() + "/work"; }
     std::string At(const std::string& name) const { return Scratch.Join("work/" + name); }
