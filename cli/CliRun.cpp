@@ -8,7 +8,9 @@
 #include "core/MosaroUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +50,21 @@ std::string UserSettingsFileName() {
     return WithTrailingSlash(base) + "Mosaro/Mosaro.ini";
 }
 
+// What the interrupt handler removes when the tool is stopped while a private settings file
+// exists (the destructor cannot run then). Plain storage: a signal handler may only touch that.
+std::array<char, 4096> InterruptFile{};
+std::array<char, 4096> InterruptFolder{};
+volatile std::sig_atomic_t InterruptArmed = 0;
+
+extern "C" void RemovePrivateSettingsAndStop(int signal) {
+    if (InterruptArmed != 0) {
+        unlink(InterruptFile.data());
+        rmdir(InterruptFolder.data());
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // A settings file only this run uses: a copy of the chosen file in a fresh temporary folder,
 // removed again when the run ends. The job may store its default output folder there; the
 // user's own file is never written.
@@ -69,6 +86,19 @@ public:
             Remove();
             throw EMosaroError("cannot write the temporary settings file " + Path);
         }
+        if (Path.size() < InterruptFile.size()) {
+            std::copy(Path.begin(), Path.end(), InterruptFile.begin());
+            InterruptFile[Path.size()] = '\0';
+            std::copy(Folder.begin(), Folder.end(), InterruptFolder.begin());
+            InterruptFolder[Folder.size()] = '\0';
+            InterruptArmed = 1;
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+                // A signal the caller ignores (nohup, a background job) stays ignored.
+                if (std::signal(signal, RemovePrivateSettingsAndStop) == SIG_IGN) {
+                    std::signal(signal, SIG_IGN);
+                }
+            }
+        }
     }
     TPrivateSettingsFile(const TPrivateSettingsFile&) = delete;
     TPrivateSettingsFile& operator=(const TPrivateSettingsFile&) = delete;
@@ -78,6 +108,14 @@ public:
 
 private:
     void Remove() {
+        if (InterruptArmed != 0) {
+            InterruptArmed = 0;
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+                if (std::signal(signal, SIG_DFL) == SIG_IGN) {
+                    std::signal(signal, SIG_IGN);
+                }
+            }
+        }
         std::error_code ignored;
         std::filesystem::remove_all(Folder, ignored);
     }
