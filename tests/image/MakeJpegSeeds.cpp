@@ -1,6 +1,6 @@
 // Writes the seed corpus of the JPEG header fuzz target: small files of each kind the
 // reader must tell apart. Run: image_make_jpeg_seeds tests/fuzz/corpus/jpeginfo
-#include "tests/image/JpegFixtures.h"
+#include "tests/support/ImageFiles.h"
 
 #include <fstream>
 #include <iostream>
