@@ -161,8 +161,16 @@ bool RunEncoder(const TJpegFixtureOptions& options, const std::uint8_t* pixels,
         jpeg_simple_progression(&cinfo);
     }
     cinfo.arith_code = options.Arithmetic ? TRUE : FALSE;
+    cinfo.restart_interval = static_cast<unsigned>(options.RestartInterval);
     cinfo.restart_in_rows = options.RestartRows;
     jpeg_start_compress(&cinfo, TRUE);
+    if (options.AppSegmentBytes > 0) {
+        // Byte by byte, so that no buffer with a destructor lives where an error jumps out.
+        jpeg_write_m_header(&cinfo, JPEG_APP0 + 1, static_cast<unsigned>(options.AppSegmentBytes));
+        for (std::size_t i = 0; i < options.AppSegmentBytes; ++i) {
+            jpeg_write_m_byte(&cinfo, 0xFF);
+        }
+    }
     const int rowBytes = options.Width * cinfo.input_components;
     while (cinfo.next_scanline < cinfo.image_height) {
         auto row = const_cast<JSAMPROW>(pixels + cinfo.next_scanline * rowBytes);

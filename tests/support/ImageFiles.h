@@ -36,7 +36,10 @@ struct TJpegFixtureOptions {
     bool Progressive = false;
     bool Arithmetic = false;
     int RestartRows = 0;
+    int RestartInterval = 0; // in MCUs; RestartRows wins when both are set
     int Quality = 92;
+    // An APP1 segment of this many 0xFF bytes after the frame's own markers.
+    std::size_t AppSegmentBytes = 0;
 };
 
 // Components per pixel of the colour model: 1, 3 or 4.
