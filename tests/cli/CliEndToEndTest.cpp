@@ -18,17 +18,16 @@
 namespace mosaro {
 namespace {
 
+using test::Blue;
+using test::Green;
 using test::PageCount;
 using test::PassesQpdfCheck;
 using test::ReadText;
+using test::Red;
 using test::RenderedColour;
 using test::ShellQuote;
 using test::TRgb;
 using test::TScratchFolder;
-
-constexpr TRgb Red{220, 30, 30};
-constexpr TRgb Green{30, 200, 60};
-constexpr TRgb Blue{40, 60, 210};
 
 bool Contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;

@@ -18,9 +18,12 @@
 namespace mosaro {
 namespace {
 
+using test::Blue;
+using test::Green;
 using test::PageCount;
 using test::PassesQpdfCheck;
 using test::ReadText;
+using test::Red;
 using test::RenderedColour;
 using test::TRgb;
 using test::TScratchFolder;
@@ -49,10 +52,6 @@ public:
     std::vector<std::vector<std::string>> Reports;
     std::function<void()> OnMessages;
 };
-
-constexpr TRgb Red{220, 30, 30};
-constexpr TRgb Green{30, 200, 60};
-constexpr TRgb Blue{40, 60, 210};
 
 bool Contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;

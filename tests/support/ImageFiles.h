@@ -13,6 +13,11 @@ struct TRgb {
     std::uint8_t Red, Green, Blue;
 };
 
+// Colours far from each other and from white, so that a rendered page shows which it holds.
+inline constexpr TRgb Red{220, 30, 30};
+inline constexpr TRgb Green{30, 200, 60};
+inline constexpr TRgb Blue{40, 60, 210};
+
 // Red, green, blue pixels (top row first) of one colour.
 std::vector<std::uint8_t> SolidPixels(int width, int height, TRgb colour);
 
