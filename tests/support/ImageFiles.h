@@ -3,6 +3,7 @@
 // Pictures made on the spot for the tests and benchmarks: pixel patterns, and JPEG, PNG and
 // 24-bit BMP files of them written with libjpeg, libpng and by hand.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
