@@ -4,8 +4,7 @@
 #include "codec/JpegImage.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/PdfImage.h"
-#include "tests/image/JpegFixtures.h"
-#include "tests/image/PictureFixtures.h"
+#include "tests/support/ImageFiles.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -4,6 +4,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfObjects.h"
 #include "pdf/PdfWrite.h"
+#include "tests/pdf/PdfTestSupport.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -14,22 +15,6 @@
 
 namespace mosaro {
 namespace {
-
-// Takes bytes and keeps only their count: measures the writer, not a destination.
-class TNullSink : public TStream {
-public:
-    void Write(const void* data, std::size_t count) override {
-        benchmark::DoNotOptimize(data);
-        At += static_cast<std::int64_t>(count);
-    }
-    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
-    std::int64_t Position() const override { return At; }
-    void Seek(std::int64_t position) override { At = position; }
-    std::int64_t Size() const override { return At; }
-
-private:
-    std::int64_t At = 0;
-};
 
 // Smooth gradients with sensor-like noise: compresses roughly as photo samples do.
 const std::vector<std::uint8_t>& PhotoSamples(std::size_t size) {
@@ -48,7 +33,8 @@ const std::vector<std::uint8_t>& PhotoSamples(std::size_t size) {
 }
 
 void BM_PutInteger(benchmark::State& state) {
-    TNullSink sink;
+    // Keeps only the count of the bytes: measures the writer, not a destination.
+    test::TCountingSink sink;
     TPdfWrite w(sink, 65001);
     std::vector<std::int32_t> values(4096);
     std::mt19937 random(1);
@@ -66,7 +52,8 @@ void BM_PutInteger(benchmark::State& state) {
 BENCHMARK(BM_PutInteger);
 
 void BM_PutRealSpaced(benchmark::State& state) {
-    TNullSink sink;
+    // Keeps only the count of the bytes: measures the writer, not a destination.
+    test::TCountingSink sink;
     TPdfWrite w(sink, 65001);
     std::vector<float> values(4096);
     std::mt19937 random(2);
@@ -83,7 +70,8 @@ void BM_PutRealSpaced(benchmark::State& state) {
 BENCHMARK(BM_PutRealSpaced);
 
 void BM_PutEscapedText(benchmark::State& state) {
-    TNullSink sink;
+    // Keeps only the count of the bytes: measures the writer, not a destination.
+    test::TCountingSink sink;
     TPdfWrite w(sink, 65001);
     std::string text;
     for (int i = 0; i < 64; ++i) {
@@ -141,22 +129,6 @@ void BM_ZlibCompress2Level7(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibCompress2Level7)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// A stream whose dictionary makes it an image of the given samples.
-class TBenchImage : public TPdfXObject {
-public:
-    TBenchImage(TPdfDocument& document, std::int32_t width, std::int32_t height,
-                const std::uint8_t* rgb, std::size_t size)
-        : TPdfXObject(document, false) {
-        Dictionary().Put("Type", std::make_unique<TPdfName>("XObject"));
-        Dictionary().Put("Subtype", std::make_unique<TPdfName>("Image"));
-        Dictionary().Put("ColorSpace", std::make_unique<TPdfName>("DeviceRGB"));
-        Dictionary().Put("Width", std::make_unique<TPdfNumber>(width));
-        Dictionary().Put("Height", std::make_unique<TPdfNumber>(height));
-        Dictionary().Put("BitsPerComponent", std::make_unique<TPdfNumber>(8));
-        ContentWriter().PutBytes(rgb, size);
-    }
-};
-
 void BM_ThousandPagesSavedToMemory(benchmark::State& state) {
     const std::vector<std::uint8_t>& samples = PhotoSamples(32 << 20);
     const std::size_t imageBytes = 16 * 16 * 3;
@@ -166,10 +138,10 @@ void BM_ThousandPagesSavedToMemory(benchmark::State& state) {
         for (int page = 0; page < 1000; ++page) {
             document.AddPage();
             std::string name = "Img" + std::to_string(page);
-            document.RegisterXObject(NewRegistered<TBenchImage>(document, 16, 16,
-                                                                samples.data() + page * imageBytes,
-                                                                imageBytes),
-                                     name);
+            document.RegisterXObject(
+                NewRegistered<test::TTestImage>(document, 16, 16,
+                                                samples.data() + page * imageBytes, imageBytes),
+                name);
             document.Canvas().DrawXObject(name, 36, 36, 523, 770);
         }
         THeapMemoryStream out;
@@ -195,7 +167,8 @@ void BM_LargeImageSave(benchmark::State& state) {
     TPdfDocument document(0);
     document.AddPage();
     document.RegisterXObject(
-        NewRegistered<TBenchImage>(document, 5120, 6826, samples.data(), 5120 * 6826 * 3), "Img0");
+        NewRegistered<test::TTestImage>(document, 5120, 6826, samples.data(), 5120 * 6826 * 3),
+        "Img0");
     document.Canvas().DrawXObject("Img0", 0, 0, 595, 842);
     THeapMemoryStream out;
     out.Reserve(80 << 20);

@@ -1,7 +1,11 @@
 // Whole runs of the built mosaro-cli on generated images, in a private HOME, with every PDF
 // read back by qpdf and pdftoppm.
 
-#include "tests/job/JobFixtures.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/PdfReaders.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <chrono>
 #include <filesystem>
@@ -14,17 +18,16 @@
 namespace mosaro {
 namespace {
 
-using testing::PageCount;
-using testing::PassesQpdfCheck;
-using testing::ReadBytes;
-using testing::RenderedColour;
-using testing::ShellQuote;
-using testing::TRgb;
-using testing::TScratchFolder;
-
-constexpr TRgb Red{220, 30, 30};
-constexpr TRgb Green{30, 200, 60};
-constexpr TRgb Blue{40, 60, 210};
+using test::Blue;
+using test::Green;
+using test::PageCount;
+using test::PassesQpdfCheck;
+using test::ReadText;
+using test::Red;
+using test::RenderedColour;
+using test::ShellQuote;
+using test::TRgb;
+using test::TScratchFolder;
 
 bool Contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;
@@ -58,8 +61,8 @@ protected:
     std::string At(const std::string& name) const { return Scratch.Join("work/" + name); }
 
     // Runs the tool in the work folder with the private HOME; arguments are quoted here.
-    testing::TProgramResult Cli(const std::vector<std::string>& arguments,
-                                std::map<std::string, std::string> environment = {}) const {
+    test::TProgramRun Cli(const std::vector<std::string>& arguments,
+                          std::map<std::string, std::string> environment = {}) const {
         std::string line = "cd " + ShellQuote(Work()) + " && " + ShellQuote(MOSARO_CLI_PATH);
         for (const auto& argument : arguments) {
             line += " " + ShellQuote(argument);
@@ -67,7 +70,7 @@ protected:
         environment.emplace("HOME", Home());
         environment.emplace("XDG_CONFIG_HOME", Home() + "/.config");
         environment.emplace("LC_ALL", "C");
-        return testing::RunShell("sh -c " + ShellQuote(line), environment);
+        return test::RunShell("sh -c " + ShellQuote(line), environment);
     }
 
     // Page colours right of the page centre, where every image of these tests lies.
@@ -76,7 +79,7 @@ protected:
         for (std::size_t i = 0; i < colours.size(); ++i) {
             TRgb colour{};
             matches.push_back(RenderedColour(pdf, static_cast<int>(i) + 1, 0.7, 0.5, colour) &&
-                              testing::Near(colour, colours[i]));
+                              test::Near(colour, colours[i]));
         }
         return matches;
     }
@@ -85,12 +88,12 @@ protected:
 };
 
 TEST_F(CliEndToEnd, TurnsAFolderIntoOneDocument) {
-    testing::WriteJpeg(At("pics/b.JPG"), 80, 60, Red);
-    testing::WritePng(At("pics/a.png"), 60, 80, Green, true);
-    testing::WriteBmp(At("pics/10.bmp"), 50, 50, Blue);
-    testing::WriteJpeg(At("pics/.hidden.jpeg"), 30, 30, Green);
-    testing::WriteJpeg(At("pics/deeper/skip.jpg"), 30, 30, Red);
-    testing::WriteBytes(At("pics/notes.txt"), "not an image");
+    test::WriteSolidJpeg(At("pics/b.JPG"), 80, 60, Red);
+    test::WriteSolidPng(At("pics/a.png"), 60, 80, Green, true);
+    test::WriteSolidBmp(At("pics/10.bmp"), 50, 50, Blue);
+    test::WriteSolidJpeg(At("pics/.hidden.jpeg"), 30, 30, Green);
+    test::WriteSolidJpeg(At("pics/deeper/skip.jpg"), 30, 30, Red);
+    test::WriteText(At("pics/notes.txt"), "not an image");
 
     const auto result = Cli({"pics", "-o", "out.pdf"});
     EXPECT_EQ(result.ExitCode, 0) << result.Output;
@@ -103,14 +106,14 @@ TEST_F(CliEndToEnd, TurnsAFolderIntoOneDocument) {
     // The transparent half of the PNG is white on the page.
     TRgb colour{};
     ASSERT_TRUE(RenderedColour(pdf, 3, 0.2, 0.5, colour));
-    EXPECT_TRUE(testing::Near(colour, {255, 255, 255}));
+    EXPECT_TRUE(test::Near(colour, {255, 255, 255}));
     // Nothing was opened and the user's settings file was neither read into nor created.
     EXPECT_FALSE(std::filesystem::exists(Home() + "/.config/Mosaro/Mosaro.ini"));
 }
 
 TEST_F(CliEndToEnd, KeepsCommandLineOrderWhenAsked) {
-    testing::WriteJpeg(At("z.jpg"), 40, 30, Red);
-    testing::WritePng(At("a.png"), 40, 30, Green);
+    test::WriteSolidJpeg(At("z.jpg"), 40, 30, Red);
+    test::WriteSolidPng(At("a.png"), 40, 30, Green);
     const auto sorted = Cli({"z.jpg", "a.png", "-o", "sorted.pdf"});
     ASSERT_EQ(sorted.ExitCode, 0) << sorted.Output;
     EXPECT_EQ(PagesMatch(At("sorted.pdf"), {Green, Red}), std::vector<bool>(2, true));
@@ -120,8 +123,8 @@ TEST_F(CliEndToEnd, KeepsCommandLineOrderWhenAsked) {
 }
 
 TEST_F(CliEndToEnd, WritesSeparateDocumentsBesideOrIntoAFolder) {
-    testing::WriteJpeg(At("scans/one.jpg"), 40, 30, Red);
-    testing::WritePng(At("scans/two.PNG"), 40, 30, Green);
+    test::WriteSolidJpeg(At("scans/one.jpg"), 40, 30, Red);
+    test::WriteSolidPng(At("scans/two.PNG"), 40, 30, Green);
     const auto beside = Cli({"--separate", "--same-folder", "scans"});
     ASSERT_EQ(beside.ExitCode, 0) << beside.Output;
     for (const char* name : {"scans/one.pdf", "scans/two.pdf"}) {
@@ -137,67 +140,67 @@ TEST_F(CliEndToEnd, WritesSeparateDocumentsBesideOrIntoAFolder) {
 }
 
 TEST_F(CliEndToEnd, AppliesPaperOrientationMarginsAndQuality) {
-    testing::WriteJpeg(At("photo.jpg"), 640, 480, Blue, 95);
+    test::WriteSolidJpeg(At("photo.jpg"), 640, 480, Blue, 95);
     const auto result = Cli({"--paper", "letter", "--landscape", "--margins", "36,36,36,36", "-q",
                              "60", "--no-stretch", "photo.jpg", "-o", "photo.pdf"});
     ASSERT_EQ(result.ExitCode, 0) << result.Output;
-    const std::string pdf = ReadBytes(At("photo.pdf"));
+    const std::string pdf = ReadText(At("photo.pdf"));
     EXPECT_TRUE(Contains(pdf, "/MediaBox [0 0 792 612 ]"));
     // Area 720 x 540; 640 x 480 is inside it, so it keeps its size, centred.
     EXPECT_TRUE(Contains(pdf, "640 0 0 480 76 66 cm"));
     // Quality 60 re-encodes: the file's own bytes are not in the PDF.
-    EXPECT_FALSE(Contains(pdf, ReadBytes(At("photo.jpg"))));
+    EXPECT_FALSE(Contains(pdf, ReadText(At("photo.jpg"))));
     EXPECT_TRUE(PassesQpdfCheck(At("photo.pdf")));
     EXPECT_EQ(PagesMatch(At("photo.pdf"), {Blue}), std::vector<bool>{true});
 }
 
 TEST_F(CliEndToEnd, TakesUnsetOptionsFromTheSettingsFileWithoutChangingIt) {
-    testing::WriteJpeg(At("photo.jpg"), 100, 50, Red);
+    test::WriteSolidJpeg(At("photo.jpg"), 100, 50, Red);
     const std::string settings = At("my.ini");
     const std::string text = "; my options\n[Page]\nPortrait=0\n[Output]\nStretch=0\n"
                              "Folder=" +
                              Work() + "/from-settings\nRun=1\n";
-    testing::WriteBytes(settings, text);
+    test::WriteText(settings, text);
     std::filesystem::create_directories(Work() + "/from-settings");
     const auto result = Cli({"--settings", settings, "photo.jpg"});
     ASSERT_EQ(result.ExitCode, 0) << result.Output;
-    const std::string pdf = ReadBytes(At("from-settings/Document.pdf"));
+    const std::string pdf = ReadText(At("from-settings/Document.pdf"));
     EXPECT_TRUE(Contains(pdf, "/MediaBox [0 0 842 595 ]"));
     EXPECT_TRUE(Contains(pdf, "100 0 0 50 371 272 cm"));
-    EXPECT_EQ(ReadBytes(settings), text);
+    EXPECT_EQ(ReadText(settings), text);
 
     // The user's own settings file is the default source, and is left as it was.
     const std::string user = Home() + "/.config/Mosaro/Mosaro.ini";
     std::filesystem::create_directories(Home() + "/.config/Mosaro");
-    testing::WriteBytes(user, "[Page]\nPortrait=0\n");
+    test::WriteText(user, "[Page]\nPortrait=0\n");
     const auto fromUser = Cli({"photo.jpg", "-o", "user.pdf"});
     ASSERT_EQ(fromUser.ExitCode, 0) << fromUser.Output;
-    EXPECT_TRUE(Contains(ReadBytes(At("user.pdf")), "/MediaBox [0 0 842 595 ]"));
-    EXPECT_EQ(ReadBytes(user), "[Page]\nPortrait=0\n");
+    EXPECT_TRUE(Contains(ReadText(At("user.pdf")), "/MediaBox [0 0 842 595 ]"));
+    EXPECT_EQ(ReadText(user), "[Page]\nPortrait=0\n");
 }
 
 TEST_F(CliEndToEnd, OpensTheResultOnlyWhenAsked) {
     // A stand-in for the desktop's opener records what it is given.
     const std::string bin = Scratch.Join("bin/xdg-open");
     const std::string record = Scratch.Path() + "/opened.txt";
-    testing::WriteBytes(bin, "#!/bin/sh\necho \"$1\" >> " + ShellQuote(record) + "\n");
+    test::WriteText(bin, "#!/bin/sh\necho \"$1\" >> " + ShellQuote(record) + "\n");
     std::filesystem::permissions(bin, std::filesystem::perms::owner_all);
     const std::map<std::string, std::string> path = {
         {"PATH", Scratch.Path() + "/bin:/usr/bin:/bin"}};
-    testing::WriteJpeg(At("photo.jpg"), 40, 30, Red);
+    test::WriteSolidJpeg(At("photo.jpg"), 40, 30, Red);
     ASSERT_EQ(Cli({"photo.jpg", "-o", "quiet.pdf"}, path).ExitCode, 0);
     ASSERT_EQ(Cli({"photo.jpg", "-o", "opened.pdf", "--open"}, path).ExitCode, 0);
     // The opener is started detached; give it a moment.
     for (int i = 0; i < 50 && !std::filesystem::exists(record); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(ReadBytes(record), At("opened.pdf") + "\n");
+    EXPECT_EQ(ReadText(record), At("opened.pdf") + "\n");
 }
 
 TEST_F(CliEndToEnd, NamesSkippedInputsAndExitsWithOne) {
-    testing::WriteJpeg(At("good.jpg"), 40, 30, Green);
-    testing::WriteBytes(At("broken.png"), "\x89PNG\r\n\x1a\n truncated");
-    testing::WriteBytes(At("notes.txt"), "text");
+    test::WriteSolidJpeg(At("good.jpg"), 40, 30, Green);
+    test::WriteText(At("broken.png"), "\x89PNG\r\n\x1a\n truncated");
+    test::WriteText(At("notes.txt"), "text");
     const auto result =
         Cli({"good.jpg", "broken.png", "missing.bmp", "notes.txt", "-o", "partial.pdf"});
     EXPECT_EQ(result.ExitCode, 1) << result.Output;
@@ -210,12 +213,12 @@ TEST_F(CliEndToEnd, NamesSkippedInputsAndExitsWithOne) {
 }
 
 TEST_F(CliEndToEnd, ReadsProjectFilesInTheirStoredOrder) {
-    testing::WriteJpeg(At("pics/b.jpg"), 40, 30, Red);
-    testing::WritePng(At("pics/a.png"), 40, 30, Green);
+    test::WriteSolidJpeg(At("pics/b.jpg"), 40, 30, Red);
+    test::WriteSolidPng(At("pics/a.png"), 40, 30, Green);
     const std::string folder = Work() + "/pics/";
-    testing::WriteBytes(At("album.list"), "2,3\r\ncw 0,200\r\ncw 1,400\r\n0,0,0,b.jpg\r\n1,0,-1," +
-                                              folder + "\r\n0,1,0,a.png\r\n1,1,-1," + folder +
-                                              "\r\n0,2,0,gone.jpg\r\n1,2,-1," + folder + "\r\n");
+    test::WriteText(At("album.list"), "2,3\r\ncw 0,200\r\ncw 1,400\r\n0,0,0,b.jpg\r\n1,0,-1," +
+                                          folder + "\r\n0,1,0,a.png\r\n1,1,-1," + folder +
+                                          "\r\n0,2,0,gone.jpg\r\n1,2,-1," + folder + "\r\n");
     const auto result = Cli({"album.list", "-o", "album.pdf"});
     EXPECT_EQ(result.ExitCode, 1) << result.Output; // gone.jpg is named as skipped
     EXPECT_TRUE(Contains(result.Output, "gone.jpg")) << result.Output;
@@ -223,7 +226,7 @@ TEST_F(CliEndToEnd, ReadsProjectFilesInTheirStoredOrder) {
 }
 
 TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
-    testing::WriteJpeg(At("photo.jpg"), 40, 30, Red);
+    test::WriteSolidJpeg(At("photo.jpg"), 40, 30, Red);
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--quality", "high", "photo.jpg"},
@@ -244,8 +247,8 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
 }
 
 TEST_F(CliEndToEnd, UnwritableOutputExitsWithThree) {
-    testing::WriteJpeg(At("photo.jpg"), 40, 30, Red);
-    testing::WriteBytes(At("broken.jpg"), "garbage");
+    test::WriteSolidJpeg(At("photo.jpg"), 40, 30, Red);
+    test::WriteText(At("broken.jpg"), "garbage");
     struct TCase {
         std::vector<std::string> Arguments;
         const char* Message;

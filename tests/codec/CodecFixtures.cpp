@@ -3,13 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <png.h>
 #include <stdexcept>
-#include <unistd.h>
-// After jpeglib.h's own prerequisites.
-#include <jpeglib.h>
 
 namespace mosaro::test {
 
@@ -32,9 +27,7 @@ std::size_t TVectorStream::Read(void* data, std::size_t count) {
     return count;
 }
 
-namespace {
-
-int ChannelCount(int colourType) {
+int PngChannelCount(int colourType) {
     switch (colourType) {
     case PNG_COLOR_TYPE_RGB:
         return 3;
@@ -46,6 +39,8 @@ int ChannelCount(int colourType) {
         return 1;
     }
 }
+
+namespace {
 
 [[noreturn]] void PngFixtureError(png_structp /*png*/, png_const_charp message) {
     std::fprintf(stderr, "PNG fixture: %s\n", message);
@@ -64,7 +59,7 @@ void PngFixtureFlush(png_structp /*png*/) {}
 std::vector<std::uint8_t> WritePng(const TPngFixture& fixture) {
     std::vector<std::uint8_t> out;
     std::vector<std::vector<std::uint8_t>> rows;
-    const int channels = ChannelCount(fixture.ColourType);
+    const int channels = PngChannelCount(fixture.ColourType);
     const int depth = fixture.BitDepth;
     for (const auto& samples : fixture.Samples) {
         std::vector<std::uint8_t> row(
@@ -118,64 +113,6 @@ std::vector<std::uint8_t> WritePng(const TPngFixture& fixture) {
     png_write_image(png, pointers.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-std::vector<std::uint8_t> WriteJpeg(const TJpegFixture& fixture) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(fixture.Width);
-    info.image_height = static_cast<JDIMENSION>(fixture.Height);
-    switch (fixture.Kind) {
-    case TJpegKind::Grey:
-        info.input_components = 1;
-        info.in_color_space = JCS_GRAYSCALE;
-        break;
-    case TJpegKind::Colour:
-        info.input_components = 3;
-        info.in_color_space = JCS_RGB;
-        break;
-    case TJpegKind::Cmyk:
-    case TJpegKind::Ycck:
-        info.input_components = 4;
-        info.in_color_space = JCS_CMYK;
-        break;
-    }
-    jpeg_set_defaults(&info);
-    if (fixture.Kind == TJpegKind::Ycck) {
-        jpeg_set_colorspace(&info, JCS_YCCK);
-    }
-    if (fixture.Kind == TJpegKind::Cmyk || fixture.Kind == TJpegKind::Ycck) {
-        info.write_Adobe_marker = fixture.AdobeMarker ? TRUE : FALSE;
-    }
-    jpeg_set_quality(&info, fixture.Quality, TRUE);
-    if (fixture.Progressive) {
-        jpeg_simple_progression(&info);
-    }
-    info.arith_code = fixture.Arithmetic ? TRUE : FALSE;
-    info.restart_interval = static_cast<unsigned>(fixture.RestartInterval);
-    jpeg_start_compress(&info, TRUE);
-    if (fixture.AppSegmentBytes > 0) {
-        std::vector<std::uint8_t> payload(fixture.AppSegmentBytes, 0xFF);
-        jpeg_write_marker(&info, JPEG_APP0 + 1, payload.data(),
-                          static_cast<unsigned>(payload.size()));
-    }
-    const std::size_t stride = std::size_t(fixture.Width) * info.input_components;
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row =
-            const_cast<std::uint8_t*>(fixture.Samples.data()) + stride * info.next_scanline;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<std::uint8_t> out(buffer, buffer + size);
-    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory): libjpeg's
-    std::free(buffer);
     return out;
 }
 
@@ -260,21 +197,6 @@ std::vector<std::uint8_t> PadRows(const std::vector<std::vector<std::uint8_t>>& 
         out.resize(out.size() + (4 - row.size() % 4) % 4, 0);
     }
     return out;
-}
-
-std::string TempPath(const std::string& name) {
-    const char* base = std::getenv("TMPDIR");
-    return std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mosaro-codec-" +
-           std::to_string(::getpid()) + "-" + name;
-}
-
-void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    if (!file) {
-        throw std::runtime_error("cannot write " + path);
-    }
 }
 
 } // namespace mosaro::test

@@ -1,13 +1,13 @@
 #pragma once
 
-// Fixture makers for the codec tests: pictures are written in the test itself (BMP bytes by
-// hand, PNG and JPEG through libpng and libjpeg), so every case shows the bytes it decodes.
+// Fixture makers for the codec tests: BMP bytes put together by hand and PNG files of every
+// colour type and depth through libpng, so every case shows the bytes it decodes. Plain JPEG,
+// PNG and BMP files come from tests/support/ImageFiles.h.
 
 #include "codec/Stream.h"
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace mosaro::test {
@@ -41,23 +41,8 @@ struct TPngFixture {
     std::vector<std::vector<std::uint16_t>> Samples;
 };
 std::vector<std::uint8_t> WritePng(const TPngFixture& fixture);
-
-enum class TJpegKind { Grey, Colour, Cmyk, Ycck };
-struct TJpegFixture {
-    int Width = 0;
-    int Height = 0;
-    TJpegKind Kind = TJpegKind::Colour;
-    // Interleaved samples as the encoder takes them: grey; red, green, blue; or the four
-    // CMYK values exactly as they are to be stored.
-    std::vector<std::uint8_t> Samples;
-    int Quality = 95;
-    bool Progressive = false;
-    bool Arithmetic = false;
-    int RestartInterval = 0; // in MCUs
-    bool AdobeMarker = true; // libjpeg writes it for CMYK and YCCK unless told not to
-    std::size_t AppSegmentBytes = 0;
-};
-std::vector<std::uint8_t> WriteJpeg(const TJpegFixture& fixture);
+// Samples per pixel of a PNG colour type.
+int PngChannelCount(int colourType);
 
 // A Windows bitmap file put together field by field.
 struct TBmpFixture {
@@ -77,8 +62,5 @@ std::vector<std::uint8_t> WriteBmp(const TBmpFixture& fixture);
 
 // Rows of bytes padded to 4, as uncompressed BMP rows are.
 std::vector<std::uint8_t> PadRows(const std::vector<std::vector<std::uint8_t>>& rows);
-
-std::string TempPath(const std::string& name);
-void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace mosaro::test

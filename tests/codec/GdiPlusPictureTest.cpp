@@ -4,6 +4,8 @@
 #include "codec/JpegCodec.h"
 #include "codec/JpegImage.h"
 #include "tests/codec/CodecFixtures.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -24,11 +26,11 @@ std::vector<std::uint8_t> AlphaPng() {
 }
 
 std::vector<std::uint8_t> SmallJpeg() {
-    TJpegFixture f;
-    f.Width = 16;
-    f.Height = 8;
-    f.Samples.assign(16 * 8 * 3, 200);
-    return WriteJpeg(f);
+    TJpegFixtureOptions options;
+    options.Width = 16;
+    options.Height = 8;
+    options.Quality = 95;
+    return EncodeJpeg(options, std::vector<std::uint8_t>(16 * 8 * 3, 200));
 }
 
 // A 24-bit bitmap file of width x height whose every pixel differs from its neighbours.
@@ -49,30 +51,19 @@ std::vector<std::uint8_t> PatternBmp(int width, int height) {
     return WriteBmp(f);
 }
 
-class TTempFile {
-public:
-    TTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
-        : Path(TempPath(name)) {
-        WriteFile(Path, bytes);
-    }
-    TTempFile(const TTempFile&) = delete;
-    TTempFile& operator=(const TTempFile&) = delete;
-    ~TTempFile() { ::unlink(Path.c_str()); }
-    const std::string Path;
-};
-
 TEST(GdiPlusPicture, DecoderIsChosenByContentNotName) {
-    const TTempFile png("png-named.jpg", AlphaPng());
-    const TTempFile jpeg("jpeg-named.bmp", SmallJpeg());
-    const TTempFile bmp("bmp-named.png", PatternBmp(5, 4));
+    const TScratchFolder scratch;
+    const std::string png = scratch.WriteFile("png-named.jpg", AlphaPng());
+    const std::string jpeg = scratch.WriteFile("jpeg-named.bmp", SmallJpeg());
+    const std::string bmp = scratch.WriteFile("bmp-named.png", PatternBmp(5, 4));
     const struct {
         const std::string& Path;
         TPictureFormat Format;
         int Width;
         int Height;
-    } cases[] = {{png.Path, TPictureFormat::Png, 3, 1},
-                 {jpeg.Path, TPictureFormat::Jpeg, 16, 8},
-                 {bmp.Path, TPictureFormat::Bmp, 5, 4}};
+    } cases[] = {{png, TPictureFormat::Png, 3, 1},
+                 {jpeg, TPictureFormat::Jpeg, 16, 8},
+                 {bmp, TPictureFormat::Bmp, 5, 4}};
     for (const auto& c : cases) {
         TGdiPlusPicture picture;
         picture.LoadFromFile(c.Path);
@@ -84,18 +75,20 @@ TEST(GdiPlusPicture, DecoderIsChosenByContentNotName) {
 }
 
 TEST(GdiPlusPicture, UnreadableSourcesGiveAnEmptyPictureThatWritesNothing) {
-    const TTempFile text("text.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
-    const TTempFile empty("empty.bmp", {});
+    const TScratchFolder scratch;
+    const std::string text =
+        scratch.WriteFile("text.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+    const std::string empty = scratch.WriteFile("empty.bmp", {});
     std::vector<std::uint8_t> cut = AlphaPng();
     cut.resize(cut.size() - 16);
-    const TTempFile truncated("cut.png", cut);
-    const std::string fifo = TempPath("fifo.jpg");
+    const std::string truncated = scratch.WriteFile("cut.png", cut);
+    const std::string fifo = scratch / "fifo.jpg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string folder = TempPath("folder.jpg");
+    const std::string folder = scratch / "folder.jpg";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
 
     for (const std::string& path :
-         {text.Path, empty.Path, truncated.Path, fifo, folder, TempPath("missing.jpg")}) {
+         {text, empty, truncated, fifo, folder, scratch / "missing.jpg"}) {
         SCOPED_TRACE(path);
         TJpegImage picture;
         picture.LoadFromMemory(SmallJpeg().data(), SmallJpeg().size());
@@ -113,8 +106,6 @@ TEST(GdiPlusPicture, UnreadableSourcesGiveAnEmptyPictureThatWritesNothing) {
         picture.Draw(target, {0, 0, 2, 2});
         EXPECT_EQ(target.ScanLine(0)[0], 255);
     }
-    ::unlink(fifo.c_str());
-    ::rmdir(folder.c_str());
 }
 
 TEST(GdiPlusPicture, DrawCompositesAlphaOverTheTarget) {

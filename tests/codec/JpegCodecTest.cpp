@@ -1,6 +1,7 @@
 #include "codec/JpegCodec.h"
 
 #include "tests/codec/CodecFixtures.h"
+#include "tests/support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,16 @@ std::vector<std::uint8_t> Quadrants(const std::array<TSample, 4>& quadrant) {
     return samples;
 }
 
+// The encoder's options and the samples it is given.
+struct TJpegFixture {
+    TJpegFixtureOptions Options;
+    std::vector<std::uint8_t> Samples;
+};
+
+std::vector<std::uint8_t> WriteJpeg(const TJpegFixture& fixture) {
+    return EncodeJpeg(fixture.Options, fixture.Samples);
+}
+
 struct TJpegCase {
     const char* Name;
     TJpegFixture Fixture;
@@ -32,8 +43,9 @@ struct TJpegCase {
 
 TJpegFixture Colour() {
     TJpegFixture f;
-    f.Width = Side;
-    f.Height = Side;
+    f.Options.Width = Side;
+    f.Options.Height = Side;
+    f.Options.Quality = 95;
     f.Samples = Quadrants({TSample{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}});
     return f;
 }
@@ -51,22 +63,15 @@ const std::array<TSample, 4> Inks = {
 const std::array<TColour, 4> InkExpected = {
     TColour{255, 0, 0}, {0, 0, 255}, {127, 127, 127}, {255, 255, 255}};
 
-TJpegFixture Cmyk(TJpegKind kind, bool adobe) {
+// With Adobe's marker the encoder stores each ink value inverted, as Adobe's files do.
+TJpegFixture Cmyk(TJpegColour kind, bool adobe) {
     TJpegFixture f;
-    f.Width = Side;
-    f.Height = Side;
-    f.Kind = kind;
-    f.AdobeMarker = adobe;
-    std::array<TSample, 4> stored = Inks;
-    if (adobe) {
-        // Files with Adobe's marker store each ink value inverted.
-        for (auto& sample : stored) {
-            for (auto& value : sample) {
-                value = static_cast<std::uint8_t>(255 - value);
-            }
-        }
-    }
-    f.Samples = Quadrants(stored);
+    f.Options.Width = Side;
+    f.Options.Height = Side;
+    f.Options.Quality = 95;
+    f.Options.Colour = kind;
+    f.Options.AdobeMarker = adobe;
+    f.Samples = Quadrants(Inks);
     return f;
 }
 
@@ -96,25 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
     Variants, JpegDecodes,
     testing::Values(
         TJpegCase{"Baseline", Colour(), ColourExpected},
-        TJpegCase{"Progressive", Tweak(Colour(), [](TJpegFixture& f) { f.Progressive = true; }),
+        TJpegCase{"Progressive",
+                  Tweak(Colour(), [](TJpegFixture& f) { f.Options.Progressive = true; }),
                   ColourExpected},
-        TJpegCase{"Arithmetic", Tweak(Colour(), [](TJpegFixture& f) { f.Arithmetic = true; }),
+        TJpegCase{"Arithmetic",
+                  Tweak(Colour(), [](TJpegFixture& f) { f.Options.Arithmetic = true; }),
                   ColourExpected},
-        TJpegCase{"RestartMarkers", Tweak(Colour(), [](TJpegFixture& f) { f.RestartInterval = 1; }),
+        TJpegCase{"RestartMarkers",
+                  Tweak(Colour(), [](TJpegFixture& f) { f.Options.RestartInterval = 1; }),
                   ColourExpected},
         TJpegCase{"LargeAppSegment",
-                  Tweak(Colour(), [](TJpegFixture& f) { f.AppSegmentBytes = 65533; }),
+                  Tweak(Colour(), [](TJpegFixture& f) { f.Options.AppSegmentBytes = 65533; }),
                   ColourExpected},
         TJpegCase{"Grey",
                   Tweak(Colour(),
                         [](TJpegFixture& f) {
-                            f.Kind = TJpegKind::Grey;
+                            f.Options.Colour = TJpegColour::Grey;
                             f.Samples = Quadrants({TSample{0}, {85}, {170}, {255}});
                         }),
                   {TColour{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}}},
-        TJpegCase{"CmykAdobeInverted", Cmyk(TJpegKind::Cmyk, true), InkExpected},
-        TJpegCase{"CmykPlain", Cmyk(TJpegKind::Cmyk, false), InkExpected},
-        TJpegCase{"YcckAdobeInverted", Cmyk(TJpegKind::Ycck, true), InkExpected}),
+        TJpegCase{"CmykAdobeInverted", Cmyk(TJpegColour::Cmyk, true), InkExpected},
+        TJpegCase{"CmykPlain", Cmyk(TJpegColour::Cmyk, false), InkExpected},
+        TJpegCase{"YcckAdobeInverted", Cmyk(TJpegColour::Ycck, true), InkExpected}),
     [](const testing::TestParamInfo<TJpegCase>& info) { return std::string(info.param.Name); });
 
 std::size_t FindMarker(const std::vector<std::uint8_t>& file, std::uint8_t marker) {
@@ -141,7 +149,8 @@ TEST(JpegDecoder, BrokenFilesGiveEmptyImage) {
         huge[at + 1] = 0x20;
     }
     bad.push_back(huge);
-    auto progressive = WriteJpeg(Tweak(Colour(), [](TJpegFixture& f) { f.Progressive = true; }));
+    auto progressive =
+        WriteJpeg(Tweak(Colour(), [](TJpegFixture& f) { f.Options.Progressive = true; }));
     progressive.resize(progressive.size() * 2 / 3); // later scans missing
     bad.push_back(progressive);
     for (std::size_t i = 0; i < bad.size(); ++i) {
@@ -157,7 +166,7 @@ TEST(JpegDecoder, BrokenFilesGiveEmptyImage) {
 TEST(JpegDecoder, MissingEndMarkerStillDecodes) {
     for (const bool progressive : {false, true}) {
         TJpegFixture fixture = Colour();
-        fixture.Progressive = progressive;
+        fixture.Options.Progressive = progressive;
         auto file = WriteJpeg(fixture);
         ASSERT_EQ(file[file.size() - 2], 0xFF);
         file.resize(file.size() - 2);

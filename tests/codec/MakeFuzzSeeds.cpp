@@ -2,6 +2,8 @@
 // decoders read, made with the same fixture makers as the tests. Run as
 //   make_codec_fuzz_seeds tests/fuzz/corpus
 #include "tests/codec/CodecFixtures.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ImageFiles.h"
 
 #include <cstdio>
 #include <png.h>
@@ -72,21 +74,34 @@ TPngFixture Png(int colourType, int depth, bool interlaced, bool transparency) {
     return f;
 }
 
-TJpegFixture Jpeg(TJpegKind kind) {
-    TJpegFixture f;
-    f.Width = 16;
-    f.Height = 16;
-    f.Kind = kind;
-    const int components = kind == TJpegKind::Grey ? 1 : kind == TJpegKind::Colour ? 3 : 4;
+// The options and samples of one seed JPEG.
+struct TJpegSeed {
+    TJpegFixtureOptions Options;
+    std::vector<std::uint8_t> Samples;
+};
+
+TJpegSeed Jpeg(TJpegColour colour) {
+    TJpegSeed seed;
+    seed.Options.Width = 16;
+    seed.Options.Height = 16;
+    seed.Options.Colour = colour;
+    seed.Options.Quality = 50;
+    const int components = ComponentCount(colour);
     for (int i = 0; i < 16 * 16 * components; ++i) {
-        f.Samples.push_back(static_cast<std::uint8_t>(i * 7));
+        const auto stored = static_cast<std::uint8_t>(i * 7);
+        // Four-component files carry Adobe's marker, under which the encoder inverts the
+        // values it is given; these are the values to store.
+        seed.Samples.push_back(components == 4 ? static_cast<std::uint8_t>(255 - stored) : stored);
     }
-    f.Quality = 50;
-    return f;
+    return seed;
+}
+
+std::vector<std::uint8_t> WriteJpeg(const TJpegSeed& seed) {
+    return EncodeJpeg(seed.Options, seed.Samples);
 }
 
 void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    WriteFile(path, bytes);
+    WriteBytes(path, bytes);
     std::printf("%s (%zu bytes)\n", path.c_str(), bytes.size());
 }
 
@@ -130,14 +145,14 @@ int main(int argc, char** argv) {
     Save(root + "/picture/rgb16-trns-interlaced.png",
          WritePng(Png(PNG_COLOR_TYPE_RGB, 16, true, true)));
     Save(root + "/picture/rgba8.png", WritePng(Png(PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false)));
-    Save(root + "/picture/baseline.jpg", WriteJpeg(Jpeg(TJpegKind::Colour)));
-    TJpegFixture progressive = Jpeg(TJpegKind::Colour);
-    progressive.Progressive = true;
-    progressive.RestartInterval = 1;
+    Save(root + "/picture/baseline.jpg", WriteJpeg(Jpeg(TJpegColour::Rgb)));
+    TJpegSeed progressive = Jpeg(TJpegColour::Rgb);
+    progressive.Options.Progressive = true;
+    progressive.Options.RestartInterval = 1;
     Save(root + "/picture/progressive-restart.jpg", WriteJpeg(progressive));
-    TJpegFixture arithmetic = Jpeg(TJpegKind::Grey);
-    arithmetic.Arithmetic = true;
+    TJpegSeed arithmetic = Jpeg(TJpegColour::Grey);
+    arithmetic.Options.Arithmetic = true;
     Save(root + "/picture/grey-arithmetic.jpg", WriteJpeg(arithmetic));
-    Save(root + "/picture/ycck.jpg", WriteJpeg(Jpeg(TJpegKind::Ycck)));
+    Save(root + "/picture/ycck.jpg", WriteJpeg(Jpeg(TJpegColour::Ycck)));
     return 0;
 }

@@ -22,19 +22,6 @@ struct TPngCase {
     int Height = FixtureHeight;
 };
 
-int Channels(int colourType) {
-    switch (colourType) {
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-        return 2;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
 std::uint8_t To8Bits(std::uint32_t value, int depth) {
     const std::uint32_t max = (1U << depth) - 1;
     return static_cast<std::uint8_t>((value * 255 + max / 2) / max);
@@ -49,7 +36,7 @@ TPngFixture MakeFixture(const TPngCase& c, std::vector<std::array<std::uint8_t, 
     f.ColourType = c.ColourType;
     f.BitDepth = c.BitDepth;
     f.Interlaced = c.Interlaced;
-    const int channels = Channels(c.ColourType);
+    const int channels = PngChannelCount(c.ColourType);
     const std::uint32_t levels = 1U << c.BitDepth;
     if (c.ColourType == PNG_COLOR_TYPE_PALETTE) {
         for (std::uint32_t i = 0; i < levels; ++i) {

@@ -1,7 +1,9 @@
 #include "core/ImageList.h"
 
 #include "core/ProjectFile.h"
-#include "tests/core/CoreTestSupport.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -11,9 +13,9 @@
 namespace mosaro {
 namespace {
 
-using testing::ReadText;
-using testing::TTempFolder;
-using testing::WriteText;
+using test::ReadText;
+using test::TScratchFolder;
+using test::WriteText;
 
 std::vector<std::string> FileNames(const TImageList& list) {
     std::vector<std::string> names;
@@ -33,7 +35,7 @@ TEST(ImageList, EntryPathJoinsFolderAndName) {
 }
 
 TEST(ImageList, AddImageFileAcceptsOnlyRegularImageFiles) {
-    TTempFolder folder;
+    TScratchFolder folder;
     for (const char* name : {"x.JPEG", "x.gif", "x.tif", "noext", "x.jpg.txt"}) {
         WriteText(folder / name, "data");
     }
@@ -52,7 +54,7 @@ TEST(ImageList, AddImageFileAcceptsOnlyRegularImageFiles) {
 }
 
 TEST(ImageList, AddingSortsByNameAndKeepsDuplicates) {
-    TTempFolder folder;
+    TScratchFolder folder;
     for (const char* name : {"b.jpg", "a.png", "10.bmp", "2.jpg"}) {
         WriteText(folder / name, "data");
     }
@@ -73,7 +75,7 @@ TEST(ImageList, AddingSortsByNameAndKeepsDuplicates) {
 }
 
 TEST(ImageList, AddImageFolderTakesTheTopLevelOnlyHiddenFilesIncluded) {
-    TTempFolder folder;
+    TScratchFolder folder;
     for (const char* name : {"c.jpg", ".hidden.jpg", "b.JPEG", "a.png", "d.bmp", "e.gif", "f"}) {
         WriteText(folder / name, "data");
     }
@@ -97,7 +99,7 @@ TEST(ImageList, AddImageFolderTakesTheTopLevelOnlyHiddenFilesIncluded) {
 TEST(ImageList, MovingRemovingAndClearing) {
     TImageList list;
     list.SetProjectFileName("/p/project.list");
-    TTempFolder folder;
+    TScratchFolder folder;
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
         WriteText(folder / name, "data");
         list.AddImageFile(folder / name);
@@ -131,7 +133,7 @@ TEST(ImageList, MovingRemovingAndClearing) {
 }
 
 TEST(ProjectFile, TheSevenLineExampleByteForByte) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string path = folder / "pics.list";
     const std::string expected = "2,2\r\n"
                                  "cw 0,120\r\n"
@@ -158,7 +160,7 @@ TEST(ProjectFile, TheSevenLineExampleByteForByte) {
 }
 
 TEST(ProjectFile, SaveAndOpenRoundTripKeepsAMovedOrder) {
-    TTempFolder folder;
+    TScratchFolder folder;
     std::filesystem::create_directory(folder / "with space");
     for (const char* name : {"a.jpg", "b.png", "c.bmp", "ä ö.jpeg"}) {
         WriteText(folder / ("with space/" + std::string(name)), "data");
@@ -194,7 +196,7 @@ TEST(ProjectFile, SaveAndOpenRoundTripKeepsAMovedOrder) {
 }
 
 TEST(ProjectFile, EmptyListAndUnreadableFiles) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string path = folder / "empty.list";
     TImageList list;
     list.SaveProjectAs(path);
@@ -229,7 +231,7 @@ TEST(ProjectFile, EmptyListAndUnreadableFiles) {
 }
 
 TEST(ProjectFile, FailedSaveRaisesAndKeepsTheEarlierFile) {
-    TTempFolder folder;
+    TScratchFolder folder;
     WriteText(folder / "blocker", "a file where a folder should be");
     TImageList list;
     const std::string blocked = folder / "blocker/x.list";
@@ -244,7 +246,7 @@ TEST(ProjectFile, FailedSaveRaisesAndKeepsTheEarlierFile) {
     std::filesystem::create_directory(folder / "taken.list");
     EXPECT_THROW(list.SaveProjectAs(folder / "taken.list"), EProjectFileError);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.list"));
-    EXPECT_EQ(testing::FolderNames(folder.Path()), (TNames{"blocker", "taken.list"}));
+    EXPECT_EQ(test::FolderNames(folder.Path()), (TNames{"blocker", "taken.list"}));
 }
 
 TEST(ProjectFile, CorruptAndHostileContents) {

@@ -1,7 +1,9 @@
 #include "core/MosaroSettings.h"
 
 #include "core/IniFile.h"
-#include "tests/core/CoreTestSupport.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cctype>
 #include <filesystem>
@@ -15,10 +17,10 @@
 namespace mosaro {
 namespace {
 
-using testing::FolderNames;
-using testing::ReadText;
-using testing::TTempFolder;
-using testing::WriteText;
+using test::FolderNames;
+using test::ReadText;
+using test::TScratchFolder;
+using test::WriteText;
 
 using TGetter = std::function<std::string(const TMosaroSettings&)>;
 
@@ -35,7 +37,7 @@ TGetter Text(std::string (TMosaroSettings::*getter)() const) {
 }
 
 TEST(MosaroSettings, DefaultsWithoutAFile) {
-    TTempFolder folder;
+    TScratchFolder folder;
     TMosaroSettings settings(folder / "Mosaro.ini");
     EXPECT_EQ(settings.OutputFolder(), "");
     EXPECT_EQ(settings.Quality(), 100);
@@ -115,7 +117,7 @@ TEST(MosaroSettings, ReadingRules) {
         {"[Output]\nQuality=43", Int(&TMosaroSettings::Quality), "43"},
         {"garbage\x01\x02\n\n[[Output]\nQuality=44\n", Int(&TMosaroSettings::Quality), "100"},
     };
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string path = folder / "Mosaro.ini";
     TMosaroSettings settings(path);
     for (const TCase& c : cases) {
@@ -125,7 +127,7 @@ TEST(MosaroSettings, ReadingRules) {
 }
 
 TEST(MosaroSettings, WritesEveryPropertyInItsSectionAndOrder) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string path = folder / "Mosaro.ini";
     TMosaroSettings writer(path);
     TMosaroSettings reader(path);
@@ -195,7 +197,7 @@ TEST(MosaroSettings, WritesEveryPropertyInItsSectionAndOrder) {
 }
 
 TEST(MosaroSettings, HandWrittenFileKeepsEveryOtherLineAroundWrites) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string path = folder / "Mosaro.ini";
     const std::string original = "; Mosaro settings, edited by hand\r\n"
                                  "[output]\r\n"
@@ -238,7 +240,7 @@ TEST(MosaroSettings, HandWrittenFileKeepsEveryOtherLineAroundWrites) {
 }
 
 TEST(MosaroSettings, FileDeletedWhileInUse) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string path = folder / "Mosaro.ini";
     TMosaroSettings settings(path);
     settings.SetQuality(50);
@@ -252,7 +254,7 @@ TEST(MosaroSettings, FileDeletedWhileInUse) {
 }
 
 TEST(MosaroSettings, FoldersReadBackExactlyAsStored) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string path = folder / "Mosaro.ini";
     TMosaroSettings settings(path);
     for (const char* value : {"/srv/pdf ", " /srv/pdf", "\t/x\t", "\"/x\"", "'/x'", "\"", "'",
@@ -265,8 +267,8 @@ TEST(MosaroSettings, FoldersReadBackExactlyAsStored) {
 }
 
 TEST(MosaroSettings, DefaultStoreUsesTheUsersSettingsFile) {
-    TTempFolder folder;
-    testing::TEnvironmentOverride config("XDG_CONFIG_HOME", folder / "cfg");
+    TScratchFolder folder;
+    test::TEnvironmentOverride config("XDG_CONFIG_HOME", folder / "cfg");
     TMosaroSettings settings;
     EXPECT_EQ(settings.FileName(), folder / "cfg/Mosaro/Mosaro.ini");
     settings.SetStretch(false);
@@ -275,7 +277,7 @@ TEST(MosaroSettings, DefaultStoreUsesTheUsersSettingsFile) {
 
 TEST(MosaroSettings, LongFolderIsKeptWhole) {
     // Linux paths may run to 4095 bytes; a cut folder would send the PDFs elsewhere.
-    TTempFolder folder;
+    TScratchFolder folder;
     TMosaroSettings settings(folder / "Mosaro.ini");
     std::string longFolder = "/";
     for (int i = 0; i < 300; ++i) {
@@ -287,7 +289,7 @@ TEST(MosaroSettings, LongFolderIsKeptWhole) {
 }
 
 TEST(MosaroSettings, FailedWritesRaiseAndLeaveTheFileAsItWas) {
-    TTempFolder folder;
+    TScratchFolder folder;
     // A regular file stands where the settings folder should be.
     WriteText(folder / "blocker", "not a folder");
     const std::string blocked = folder / "blocker/Mosaro.ini";
@@ -319,7 +321,7 @@ TEST(MosaroSettings, FailedWritesRaiseAndLeaveTheFileAsItWas) {
 
 TEST(MosaroSettings, ConcurrentWritersOfDifferentKeysLoseNothing) {
     // Two copies of the program share the file: each key ends with its writer's last value.
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string path = folder / "Mosaro.ini";
     auto writeMany = [&path](void (TMosaroSettings::*setter)(int)) {
         TMosaroSettings settings(path);
@@ -340,7 +342,7 @@ TEST(MosaroSettings, ConcurrentWritersOfDifferentKeysLoseNothing) {
 }
 
 TEST(MosaroSettings, WritesKeepTheFilesModeAndSymlink) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string real = folder / "real.ini";
     const std::string link = folder / "Mosaro.ini";
     WriteText(real, "[Output]\nQuality=5\n");
@@ -365,10 +367,10 @@ namespace {
 TEST(IniFile, RandomWritesAgreeWithAPlainMapAndKeepForeignLines) {
     // Writes with names in any letter case and values with blanks, quotes and '=' must read
     // back as a map of (section, key) to value would, and never touch the foreign lines.
-    testing::TTempFolder folder;
+    test::TScratchFolder folder;
     const std::string path = folder / "random.ini";
     const std::string foreign = "; comment line\n# another\n[Foreign]\nKeep=this \"as is\"\n";
-    testing::WriteText(path, foreign);
+    test::WriteText(path, foreign);
     TIniFile ini(path);
 
     const std::vector<std::string> sections = {"Output", "OUTPUT", "page", "Window"};
@@ -400,10 +402,10 @@ TEST(IniFile, RandomWritesAgreeWithAPlainMapAndKeepForeignLines) {
             }
         }
     }
-    EXPECT_EQ(testing::ReadText(path).substr(0, foreign.size()), foreign);
+    EXPECT_EQ(test::ReadText(path).substr(0, foreign.size()), foreign);
     EXPECT_EQ(ini.ReadValue("foreign", "keep"), "this \"as is\"");
     // Each section appears once: names differing in case are one section.
-    const std::string text = testing::ReadText(path);
+    const std::string text = test::ReadText(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '['), 4);
 }
 

@@ -1,6 +1,8 @@
 #include "core/MosaroUtils.h"
 
-#include "tests/core/CoreTestSupport.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <chrono>
 #include <filesystem>
@@ -11,10 +13,10 @@
 namespace mosaro {
 namespace {
 
-using testing::ReadText;
-using testing::TEnvironmentOverride;
-using testing::TTempFolder;
-using testing::WriteText;
+using test::ReadText;
+using test::TEnvironmentOverride;
+using test::TScratchFolder;
+using test::WriteText;
 
 TEST(MosaroUtils, PathPieces) {
     struct TCase {
@@ -90,7 +92,7 @@ TEST(MosaroUtils, MaskMatching) {
 }
 
 TEST(MosaroUtils, RegularFilesAndFolderListing) {
-    TTempFolder folder;
+    TScratchFolder folder;
     WriteText(folder / "b.jpg", "x");
     WriteText(folder / ".hidden.JPG", "x");
     WriteText(folder / "a.jpeg", "x");
@@ -121,7 +123,7 @@ TEST(MosaroUtils, RegularFilesAndFolderListing) {
 }
 
 TEST(MosaroUtils, SettingsLocation) {
-    TTempFolder folder;
+    TScratchFolder folder;
     {
         TEnvironmentOverride config("XDG_CONFIG_HOME", folder / "cfg");
         EXPECT_EQ(GetSettingsFolder(), folder / "cfg/Mosaro");
@@ -139,7 +141,7 @@ TEST(MosaroUtils, SettingsLocation) {
 }
 
 TEST(MosaroUtils, DocumentsFolder) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string home = folder / "home";
     std::filesystem::create_directories(home + "/.config");
     TEnvironmentOverride homeOverride("HOME", home);
@@ -161,7 +163,7 @@ TEST(MosaroUtils, DocumentsFolder) {
 }
 
 TEST(MosaroUtils, OpenWithDesktopPassesThePathUnchangedWithoutAShell) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string bin = folder / "bin";
     std::filesystem::create_directory(bin);
     const std::string record = folder / "record.txt";
@@ -186,7 +188,7 @@ TEST(MosaroUtils, OpenWithDesktopPassesThePathUnchangedWithoutAShell) {
 }
 
 TEST(MosaroUtils, AtomicWrites) {
-    TTempFolder folder;
+    TScratchFolder folder;
     const std::string path = folder / "file.txt";
     EXPECT_EQ(WriteFileAtomically(path, "one"), TWriteFileResult::Ok);
     EXPECT_EQ(WriteFileAtomically(path, "two"), TWriteFileResult::Ok);
@@ -195,7 +197,7 @@ TEST(MosaroUtils, AtomicWrites) {
               TWriteFileResult::CannotCreate);
     std::filesystem::create_directory(folder / "taken");
     EXPECT_EQ(WriteFileAtomically(folder / "taken", "x"), TWriteFileResult::CannotCreate);
-    EXPECT_EQ(testing::FolderNames(folder.Path()), (std::vector<std::string>{"file.txt", "taken"}));
+    EXPECT_EQ(test::FolderNames(folder.Path()), (std::vector<std::string>{"file.txt", "taken"}));
 
     std::string contents;
     EXPECT_EQ(ReadWholeFile(path, contents), TReadFileResult::Ok);

@@ -1,7 +1,7 @@
 #include "pdf/JpegInfo.h"
 
 #include "tests/image/BytesStream.h"
-#include "tests/image/JpegFixtures.h"
+#include "tests/support/ImageFiles.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

@@ -1,8 +1,8 @@
 // Writes the seed corpus of the JPEG header fuzz target: small files of each kind the
 // reader must tell apart. Run: image_make_jpeg_seeds tests/fuzz/corpus/jpeginfo
-#include "tests/image/JpegFixtures.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ImageFiles.h"
 
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -13,9 +13,7 @@ using mosaro::test::TJpegFixtureOptions;
 
 void WriteSeed(const std::string& folder, const std::string& name,
                const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    mosaro::test::WriteBytes(folder + "/" + name, bytes);
 }
 
 TJpegFixtureOptions Small(TJpegColour colour) {

@@ -7,9 +7,9 @@
 #include "pdf/JpegInfo.h"
 #include "pdf/PdfErrors.h"
 #include "tests/image/BytesStream.h"
-#include "tests/image/JpegFixtures.h"
-#include "tests/image/PdfReaders.h"
-#include "tests/image/PictureFixtures.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/PdfReaders.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
 #include "pdf/PdfImage.h"
-#include "tests/image/JpegFixtures.h"
-#include "tests/image/PdfReaders.h"
-#include "tests/image/PictureFixtures.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/PdfReaders.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -162,7 +162,7 @@ TEST_F(ImagesInRealReaders, EveryKindPassesQpdfAndRendersLikeItsSource) {
         ASSERT_TRUE(document.SaveToFile(pdfPath));
     }
 
-    const test::TToolRun check = test::QpdfCheck(pdfPath);
+    const test::TProgramRun check = test::QpdfCheck(pdfPath);
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
 
     for (std::size_t i = 0; i < Pages.size(); ++i) {

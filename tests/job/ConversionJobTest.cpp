@@ -2,7 +2,11 @@
 
 #include "core/MosaroSettings.h"
 #include "core/ProgressSink.h"
-#include "tests/job/JobFixtures.h"
+#include "tests/support/EnvironmentOverride.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/PdfReaders.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,12 +18,15 @@
 namespace mosaro {
 namespace {
 
-using testing::PageCount;
-using testing::PassesQpdfCheck;
-using testing::ReadBytes;
-using testing::RenderedColour;
-using testing::TRgb;
-using testing::TScratchFolder;
+using test::Blue;
+using test::Green;
+using test::PageCount;
+using test::PassesQpdfCheck;
+using test::ReadText;
+using test::Red;
+using test::RenderedColour;
+using test::TRgb;
+using test::TScratchFolder;
 
 class TRecordingSink : public TProgressSink {
 public:
@@ -45,10 +52,6 @@ public:
     std::vector<std::vector<std::string>> Reports;
     std::function<void()> OnMessages;
 };
-
-constexpr TRgb Red{220, 30, 30};
-constexpr TRgb Green{30, 200, 60};
-constexpr TRgb Blue{40, 60, 210};
 
 bool Contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;
@@ -104,9 +107,9 @@ TEST_F(ConversionJobTest, PlacesImagesOnThePage) {
         Settings.SetBottomOffset(c.Bottom);
         Settings.SetStretch(c.Stretch);
         const std::string image = Image(std::string(c.Name) + ".jpg");
-        testing::WriteJpeg(image, c.Width, c.Height, Red);
+        test::WriteSolidJpeg(image, c.Width, c.Height, Red);
         Run({image}, "geometry.pdf");
-        const std::string pdf = ReadBytes(OutputFolder() + "/geometry.pdf");
+        const std::string pdf = ReadText(OutputFolder() + "/geometry.pdf");
         // A one-image page's content is too short to be compressed, so it can be read as is.
         EXPECT_TRUE(Contains(pdf, std::string("q\n") + c.Expected + "\n/Img0 Do\nQ\n"));
         EXPECT_TRUE(
@@ -116,9 +119,9 @@ TEST_F(ConversionJobTest, PlacesImagesOnThePage) {
 
 TEST_F(ConversionJobTest, FillsTheInformationDictionaryInOrder) {
     const std::string image = Image("a.png");
-    testing::WritePng(image, 8, 8, Green);
+    test::WriteSolidPng(image, 8, 8, Green);
     Run({image}, "   ");
-    const std::string pdf = ReadBytes(OutputFolder() + "/Document.pdf");
+    const std::string pdf = ReadText(OutputFolder() + "/Document.pdf");
     const auto info = pdf.find("2 0 obj");
     ASSERT_NE(info, std::string::npos);
     const auto end = pdf.find("endobj", info);
@@ -135,11 +138,11 @@ TEST_F(ConversionJobTest, FillsTheInformationDictionaryInOrder) {
 
 TEST_F(ConversionJobTest, MissingEntriesLeaveGapsInResourceNames) {
     const std::vector<std::string> paths = {Image("a.jpg"), Image("b.jpg"), Image("c.jpg")};
-    testing::WriteJpeg(paths[0], 40, 30, Red);
-    testing::WriteJpeg(paths[2], 40, 30, Blue);
+    test::WriteSolidJpeg(paths[0], 40, 30, Red);
+    test::WriteSolidJpeg(paths[2], 40, 30, Blue);
     Run(paths, "gaps.pdf");
     const std::string path = OutputFolder() + "/gaps.pdf";
-    const std::string pdf = ReadBytes(path);
+    const std::string pdf = ReadText(path);
     EXPECT_TRUE(Contains(pdf, "/Name /Img0"));
     EXPECT_FALSE(Contains(pdf, "/Img1"));
     EXPECT_TRUE(Contains(pdf, "/Name /Img2"));
@@ -149,7 +152,7 @@ TEST_F(ConversionJobTest, MissingEntriesLeaveGapsInResourceNames) {
     EXPECT_TRUE(Sink.Reports.empty());
     TRgb colour{};
     ASSERT_TRUE(RenderedColour(path, 2, 0.5, 0.5, colour));
-    EXPECT_TRUE(testing::Near(colour, Blue));
+    EXPECT_TRUE(test::Near(colour, Blue));
 }
 
 TEST_F(ConversionJobTest, ReportsProgressForEightEntries) {
@@ -157,7 +160,7 @@ TEST_F(ConversionJobTest, ReportsProgressForEightEntries) {
     for (int i = 0; i < 8; ++i) {
         paths.push_back(Image("p" + std::to_string(i) + ".bmp"));
         if (i != 3) { // a missing entry still advances the progress
-            testing::WriteBmp(paths.back(), 4, 4, Green);
+            test::WriteSolidBmp(paths.back(), 4, 4, Green);
         }
     }
     bool runningSeen = true;
@@ -186,16 +189,16 @@ TEST_F(ConversionJobTest, ReportsProgressForEightEntries) {
 TEST_F(ConversionJobTest, SeparateModeOutputPathsAndOpening) {
     Settings.SetSeparateImages(true);
     const std::string withoutExtension = Scratch.Join("pics/a.b/photo");
-    testing::WriteJpeg(withoutExtension, 20, 10, Red);
+    test::WriteSolidJpeg(withoutExtension, 20, 10, Red);
     const std::string upper = Image("holiday.JPG");
-    testing::WriteJpeg(upper, 20, 10, Red);
+    test::WriteSolidJpeg(upper, 20, 10, Red);
 
     Settings.SetSameFolder(true);
     Run({withoutExtension});
     EXPECT_TRUE(std::filesystem::exists(withoutExtension + ".pdf"));
     // One entry: its PDF is opened.
     EXPECT_EQ(Opened, std::vector<std::string>{withoutExtension + ".pdf"});
-    EXPECT_TRUE(Contains(ReadBytes(withoutExtension + ".pdf"), "/Name /Img000"));
+    EXPECT_TRUE(Contains(ReadText(withoutExtension + ".pdf"), "/Name /Img000"));
 
     Opened.clear();
     Settings.SetSameFolder(false);
@@ -208,25 +211,25 @@ TEST_F(ConversionJobTest, SeparateModeOutputPathsAndOpening) {
 
 TEST_F(ConversionJobTest, SingleModeNamesAndOpensItsDocument) {
     const std::string image = Image("a.jpg");
-    testing::WriteJpeg(image, 20, 10, Red);
+    test::WriteSolidJpeg(image, 20, 10, Red);
     Run({image}, " x.pdf ");
     EXPECT_EQ(Job.WrittenFiles(), std::vector<std::string>{OutputFolder() + "/ x.pdf "});
     EXPECT_EQ(Opened, Job.WrittenFiles());
-    EXPECT_TRUE(Contains(ReadBytes(OutputFolder() + "/ x.pdf "), "/Title ( x.pdf )"));
+    EXPECT_TRUE(Contains(ReadText(OutputFolder() + "/ x.pdf "), "/Title ( x.pdf )"));
 }
 
 TEST_F(ConversionJobTest, QualityDecidesWhetherJpegFilesAreReencoded) {
     const std::string jpeg = Image("photo.jpg");
-    testing::WriteJpeg(jpeg, 64, 48, Blue, 95);
+    test::WriteSolidJpeg(jpeg, 64, 48, Blue, 95);
     const std::string png = Image("shot.png");
-    testing::WritePng(png, 64, 48, Green);
-    const std::string jpegBytes = ReadBytes(jpeg);
+    test::WriteSolidPng(png, 64, 48, Green);
+    const std::string jpegBytes = ReadText(jpeg);
     for (const int quality : {0, 60, 100}) {
         SCOPED_TRACE(quality);
         Settings.SetQuality(quality);
         Run({jpeg, png}, "q.pdf");
         const std::string path = OutputFolder() + "/q.pdf";
-        const std::string pdf = ReadBytes(path);
+        const std::string pdf = ReadText(path);
         EXPECT_EQ(Contains(pdf, jpegBytes), quality != 60);
         EXPECT_TRUE(Contains(pdf, "/DCTDecode"));
         // The PNG is always deflated samples, never JPEG.
@@ -234,19 +237,19 @@ TEST_F(ConversionJobTest, QualityDecidesWhetherJpegFilesAreReencoded) {
         EXPECT_TRUE(PassesQpdfCheck(path));
         TRgb colour{};
         ASSERT_TRUE(RenderedColour(path, 2, 0.5, 0.5, colour));
-        EXPECT_TRUE(testing::Near(colour, Green));
+        EXPECT_TRUE(test::Near(colour, Green));
     }
 }
 
 TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
     const std::vector<std::string> paths = {Image("0.png"), Image("1.png"), Image("2.jpg"),
                                             Image("3.jpg"), Image("4.bmp")};
-    testing::WritePng(paths[0], 30, 20, Red);
-    testing::WriteBytes(paths[1], "\x89PNG\r\n\x1a\n but nothing after the signature");
+    test::WriteSolidPng(paths[0], 30, 20, Red);
+    test::WriteText(paths[1], "\x89PNG\r\n\x1a\n but nothing after the signature");
     // Starts like a JPEG but has no frame header: embedding it unchanged is impossible.
-    testing::WriteBytes(paths[2], std::string("\xFF\xD8\xFF\xFE\x00\x04hi\xFF\xD9 padding", 16));
+    test::WriteText(paths[2], std::string("\xFF\xD8\xFF\xFE\x00\x04hi\xFF\xD9 padding", 16));
     std::filesystem::create_directories(paths[3]); // a folder is passed over silently
-    testing::WriteBmp(paths[4], 30, 20, Blue);
+    test::WriteSolidBmp(paths[4], 30, 20, Blue);
     for (const int quality : {100, 75}) {
         SCOPED_TRACE(quality);
         Settings.SetQuality(quality);
@@ -258,7 +261,7 @@ TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
         EXPECT_EQ(Job.UnreadableFiles(), Sink.Reports[0]);
         EXPECT_TRUE(PassesQpdfCheck(path));
         EXPECT_EQ(PageCount(path), 2);
-        const std::string pdf = ReadBytes(path);
+        const std::string pdf = ReadText(path);
         // No orphan image objects: pages, contents and images keep their numbers 4 to 9.
         EXPECT_TRUE(Contains(pdf, "/Size 10"));
         EXPECT_TRUE(Contains(pdf, "/Name /Img0"));
@@ -268,7 +271,7 @@ TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
 
 TEST_F(ConversionJobTest, NothingReadableWritesNoFileAndSaysSo) {
     const std::string broken = Image("broken.png");
-    testing::WriteBytes(broken, "not an image");
+    test::WriteText(broken, "not an image");
     Settings.SetSeparateImages(false);
     try {
         Run({broken, Image("missing.jpg")}, "none.pdf");
@@ -287,7 +290,7 @@ TEST_F(ConversionJobTest, NothingReadableWritesNoFileAndSaysSo) {
 
 TEST_F(ConversionJobTest, AFailedSaveIsAnErrorNamingTheFile) {
     const std::string image = Image("a.jpg");
-    testing::WriteJpeg(image, 20, 10, Red);
+    test::WriteSolidJpeg(image, 20, 10, Red);
     const std::string missingFolder = Scratch.Path() + "/no/such/folder";
     Settings.SetOutputFolder(missingFolder);
     for (const bool separate : {false, true}) {
@@ -312,7 +315,7 @@ TEST_F(ConversionJobTest, ASourceThatCannotBeReadEndsTheJob) {
     const std::string unreadable = Image("locked.jpg");
     std::filesystem::create_symlink("/proc/self/mem", unreadable);
     const std::string good = Image("good.jpg");
-    testing::WriteJpeg(good, 20, 10, Red);
+    test::WriteSolidJpeg(good, 20, 10, Red);
     for (const int quality : {100, 50}) {
         SCOPED_TRACE(quality);
         Settings.SetQuality(quality);
@@ -330,16 +333,14 @@ TEST_F(ConversionJobTest, ASourceThatCannotBeReadEndsTheJob) {
 TEST_F(ConversionJobTest, StoresTheDocumentsFolderWhenNoOutputFolderIsSet) {
     const std::string home = Scratch.Path() + "/home";
     std::filesystem::create_directories(home + "/Documents");
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome != nullptr ? oldHome : "";
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    Settings.SetOutputFolder("");
-    const std::string image = Image("a.png");
-    testing::WritePng(image, 10, 10, Red);
-    Run({image});
-    setenv("HOME", savedHome.c_str(), 1);
-    unsetenv("XDG_CONFIG_HOME");
+    {
+        const test::TEnvironmentOverride homeOverride("HOME", home);
+        const test::TEnvironmentOverride configOverride("XDG_CONFIG_HOME", home + "/.config");
+        Settings.SetOutputFolder("");
+        const std::string image = Image("a.png");
+        test::WriteSolidPng(image, 10, 10, Red);
+        Run({image});
+    }
     EXPECT_EQ(Settings.OutputFolder(), home + "/Documents");
     EXPECT_TRUE(std::filesystem::exists(home + "/Documents/Document.pdf"));
 }

@@ -12,18 +12,10 @@ namespace {
 
 using test::ContentOf;
 using test::Inline;
+using test::MessageOf;
 using test::NewTestImage;
 using test::Saved;
-
-template <class E>
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
+using test::TCountingSink;
 
 // The creation date comes from the clock when the document is made.
 std::string CreationDateOf(const std::string& file) {
@@ -253,22 +245,6 @@ TEST(PdfDocument, StartingAnewForgetsEverything) {
     EXPECT_EQ(MessageOf<EPdfInvalidOperation>([&] { document.AddPage(); }), "AddPage");
     EXPECT_THROW(document.SaveToStream(out), EPdfInvalidOperation);
 }
-
-// Counts bytes without keeping them, starting at any position.
-class TCountingSink : public TStream {
-public:
-    explicit TCountingSink(std::int64_t start) : At(start) {}
-    void Write(const void* /*data*/, std::size_t count) override {
-        At += static_cast<std::int64_t>(count);
-    }
-    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
-    std::int64_t Position() const override { return At; }
-    void Seek(std::int64_t position) override { At = position; }
-    std::int64_t Size() const override { return At; }
-
-private:
-    std::int64_t At;
-};
 
 TEST(PdfDocument, OffsetsBeyondTwoGigabytesAndTheTenDigitLimit) {
     TPdfDocument document(0);

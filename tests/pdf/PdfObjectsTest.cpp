@@ -13,18 +13,9 @@ namespace {
 
 using test::Inflate;
 using test::Inline;
+using test::MessageOf;
 using test::TFakeStreamOwner;
 using test::Written;
-
-template <class E>
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 
 TEST(PdfObjects, ValuesWriteTheirSyntax) {
     TPdfNumber number(-5);

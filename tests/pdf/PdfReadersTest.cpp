@@ -1,60 +1,43 @@
 // Files written by the engine, read back by independent PDF readers.
+#include "tests/support/PdfReaders.h"
+
 #include "pdf/PdfDocument.h"
 #include "tests/pdf/PdfTestSupport.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace mosaro {
 namespace {
 
-using test::ReadFile;
+using test::ReadText;
 using test::TScratchFolder;
 using test::TTestImage;
 
+// Expected colours, as ints so that tests can compute them.
 struct TRgb {
     int R;
     int G;
     int B;
 };
 
-struct TRaster {
-    int Width = 0;
-    int Height = 0;
-    std::string Pixels;
-    TRgb At(int x, int y) const {
-        std::size_t i = (static_cast<std::size_t>(y) * Width + x) * 3;
-        return {static_cast<unsigned char>(Pixels[i]), static_cast<unsigned char>(Pixels[i + 1]),
-                static_cast<unsigned char>(Pixels[i + 2])};
-    }
-};
-
 // Renders one page at 72 dpi, one pixel per point.
-TRaster Render(const std::string& pdf, int page, const std::string& prefix) {
-    std::string output;
-    std::string command = std::string(MOSARO_PDFTOPPM) + " -r 72 -singlefile -f " +
-                          std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf +
-                          "' '" + prefix + "'";
-    EXPECT_EQ(test::Run(command, output), 0) << output;
-    EXPECT_EQ(output, "") << "pdftoppm complained";
-    std::string ppm = ReadFile(prefix + ".ppm");
-    std::istringstream header(ppm);
-    std::string magic;
-    int maxValue = 0;
-    TRaster raster;
-    header >> magic >> raster.Width >> raster.Height >> maxValue;
-    header.get();
-    raster.Pixels = ppm.substr(static_cast<std::size_t>(header.tellg()));
-    EXPECT_EQ(magic, "P6");
-    EXPECT_EQ(raster.Pixels.size(), static_cast<std::size_t>(raster.Width * raster.Height * 3));
-    return raster;
+test::TRgbRaster Render(const std::string& pdf, int page, const std::string& prefix) {
+    const std::string number = std::to_string(page);
+    const test::TProgramRun run = test::RunTool(
+        {MOSARO_PDFTOPPM, "-r", "72", "-singlefile", "-f", number, "-l", number, pdf, prefix});
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(run.Output, "") << "pdftoppm complained";
+    return test::ReadPpm(prefix + ".ppm");
 }
 
-void ExpectColour(const TRaster& raster, int x, int y, TRgb expected, int tolerance = 8) {
-    TRgb got = raster.At(x, y);
-    EXPECT_NEAR(got.R, expected.R, tolerance) << "at " << x << "," << y;
-    EXPECT_NEAR(got.G, expected.G, tolerance) << "at " << x << "," << y;
-    EXPECT_NEAR(got.B, expected.B, tolerance) << "at " << x << "," << y;
+void ExpectColour(const test::TRgbRaster& raster, int x, int y, TRgb expected, int tolerance = 8) {
+    const std::uint8_t* got = raster.At(x, y);
+    EXPECT_NEAR(got[0], expected.R, tolerance) << "at " << x << "," << y;
+    EXPECT_NEAR(got[1], expected.G, tolerance) << "at " << x << "," << y;
+    EXPECT_NEAR(got[2], expected.B, tolerance) << "at " << x << "," << y;
 }
 
 class PdfReaders : public ::testing::Test {
@@ -96,17 +79,17 @@ TEST_F(PdfReaders, QpdfFindsNoFaultAndPopplerDrawsTheImagesInPlace) {
     document.RegisterXObject(NewRegistered<TTestImage>(document, 64, 64, gradient), "Img1");
     document.Canvas().DrawXObject("Img1", 0, 0, 64, 64);
 
-    std::string pdf = Folder.File("readers.pdf");
+    std::string pdf = (Folder / "readers.pdf");
     ASSERT_TRUE(document.SaveToFile(pdf));
-    ASSERT_NE(ReadFile(pdf).find("/Filter [/FlateDecode ]"), std::string::npos);
+    ASSERT_NE(ReadText(pdf).find("/Filter [/FlateDecode ]"), std::string::npos);
 
-    std::string output;
-    EXPECT_EQ(test::Run(std::string(MOSARO_QPDF) + " --check '" + pdf + "'", output), 0) << output;
-    EXPECT_NE(output.find("No syntax or stream encoding errors found"), std::string::npos)
-        << output;
-    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+    const test::TProgramRun check = test::RunTool({MOSARO_QPDF, "--check", pdf});
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    EXPECT_NE(check.Output.find("No syntax or stream encoding errors found"), std::string::npos)
+        << check.Output;
+    EXPECT_EQ(check.Output.find("WARNING"), std::string::npos) << check.Output;
 
-    TRaster first = Render(pdf, 1, Folder.File("page1"));
+    test::TRgbRaster first = Render(pdf, 1, (Folder / "page1"));
     ASSERT_EQ(first.Width, 100);
     ASSERT_EQ(first.Height, 100);
     // Rows run top down on screen; the image spans x 20..60 and y 30..70 from the top.
@@ -117,7 +100,7 @@ TEST_F(PdfReaders, QpdfFindsNoFaultAndPopplerDrawsTheImagesInPlace) {
     ExpectColour(first, 10, 10, {255, 255, 255});
     ExpectColour(first, 70, 80, {255, 255, 255});
 
-    TRaster second = Render(pdf, 2, Folder.File("page2"));
+    test::TRgbRaster second = Render(pdf, 2, (Folder / "page2"));
     ASSERT_EQ(second.Width, 64);
     for (auto [x, y] : {std::pair{5, 7}, std::pair{40, 20}, std::pair{60, 60}}) {
         ExpectColour(second, x, y, {x * 4, y * 4, 128});

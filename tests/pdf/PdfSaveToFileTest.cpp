@@ -1,9 +1,10 @@
 #include "pdf/PdfDocument.h"
 #include "tests/pdf/PdfTestSupport.h"
+#include "tests/support/FileContents.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,8 +14,9 @@ namespace mosaro {
 namespace {
 
 using test::NewTestImage;
-using test::ReadFile;
+using test::ReadText;
 using test::TScratchFolder;
+using test::WriteText;
 
 const std::string EarlierPdf = "%PDF-1.3\nan earlier file that must survive\n%%EOF\n";
 
@@ -24,12 +26,6 @@ std::unique_ptr<TPdfDocument> DocumentWithAnImage() {
     document->RegisterXObject(NewTestImage(*document, 64, 64), "Img0");
     document->Canvas().DrawXObject("Img0", 10, 10, 64, 64);
     return document;
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    ASSERT_TRUE(file.good());
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -42,47 +38,47 @@ TEST(PdfSaveToFile, WritesTheWholeFileAndNothingElse) {
     TScratchFolder folder;
     auto document = DocumentWithAnImage();
     mode_t previous = umask(022);
-    bool saved = document->SaveToFile(folder.File("out.pdf"));
+    bool saved = document->SaveToFile((folder / "out.pdf"));
     umask(previous);
     ASSERT_TRUE(saved);
-    std::string file = ReadFile(folder.File("out.pdf"));
+    std::string file = ReadText((folder / "out.pdf"));
     EXPECT_EQ(file.substr(0, 9), "%PDF-1.3\n");
     EXPECT_EQ(file.substr(file.size() - 6), "%%EOF\n");
-    EXPECT_EQ(ModeOf(folder.File("out.pdf")), 0644U);
+    EXPECT_EQ(ModeOf((folder / "out.pdf")), 0644U);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.pdf"});
 
     // Replacing a file keeps its permissions; a link is followed to the file it names.
-    WriteText(folder.File("kept.pdf"), EarlierPdf);
-    chmod(folder.File("kept.pdf").c_str(), 0600);
-    ASSERT_EQ(symlink("kept.pdf", folder.File("link.pdf").c_str()), 0);
-    ASSERT_TRUE(document->SaveToFile(folder.File("link.pdf")));
-    EXPECT_EQ(ModeOf(folder.File("kept.pdf")), 0600U);
-    EXPECT_EQ(ReadFile(folder.File("kept.pdf")).substr(0, 9), "%PDF-1.3\n");
+    WriteText((folder / "kept.pdf"), EarlierPdf);
+    chmod((folder / "kept.pdf").c_str(), 0600);
+    ASSERT_EQ(symlink("kept.pdf", (folder / "link.pdf").c_str()), 0);
+    ASSERT_TRUE(document->SaveToFile((folder / "link.pdf")));
+    EXPECT_EQ(ModeOf((folder / "kept.pdf")), 0600U);
+    EXPECT_EQ(ReadText((folder / "kept.pdf")).substr(0, 9), "%PDF-1.3\n");
     struct stat link {};
-    ASSERT_EQ(lstat(folder.File("link.pdf").c_str(), &link), 0);
+    ASSERT_EQ(lstat((folder / "link.pdf").c_str(), &link), 0);
     EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
 TEST(PdfSaveToFile, FailureLeavesTheEarlierFileAndNoTemporaryFile) {
     TScratchFolder folder;
     auto document = DocumentWithAnImage();
-    WriteText(folder.File("earlier.pdf"), EarlierPdf);
-    mkdir(folder.File("folder.pdf").c_str(), 0755);
+    WriteText((folder / "earlier.pdf"), EarlierPdf);
+    mkdir((folder / "folder.pdf").c_str(), 0755);
     std::vector<std::string> before = folder.Names();
     std::sort(before.begin(), before.end());
 
-    EXPECT_FALSE(document->SaveToFile(folder.File("missing/out.pdf")));
-    EXPECT_FALSE(document->SaveToFile(folder.File("folder.pdf")));
+    EXPECT_FALSE(document->SaveToFile((folder / "missing/out.pdf")));
+    EXPECT_FALSE(document->SaveToFile((folder / "folder.pdf")));
     EXPECT_FALSE(document->SaveToFile(""));
     TPdfDocument empty(0); // no page: the save itself fails
-    EXPECT_FALSE(empty.SaveToFile(folder.File("earlier.pdf")));
+    EXPECT_FALSE(empty.SaveToFile((folder / "earlier.pdf")));
 
     std::vector<std::string> after = folder.Names();
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(ReadFile(folder.File("earlier.pdf")), EarlierPdf);
+    EXPECT_EQ(ReadText((folder / "earlier.pdf")), EarlierPdf);
     struct stat info {};
-    ASSERT_EQ(stat(folder.File("folder.pdf").c_str(), &info), 0);
+    ASSERT_EQ(stat((folder / "folder.pdf").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
@@ -90,23 +86,23 @@ TEST(PdfSaveToFile, FullDiskLeavesTheEarlierFile) {
     // A file size limit makes writes fail as a full disk would (root ignores permissions).
     TScratchFolder folder;
     auto document = DocumentWithAnImage();
-    WriteText(folder.File("earlier.pdf"), EarlierPdf);
+    WriteText((folder / "earlier.pdf"), EarlierPdf);
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
     auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = previous;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool saved = document->SaveToFile(folder.File("earlier.pdf"));
+    bool saved = document->SaveToFile((folder / "earlier.pdf"));
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(ReadFile(folder.File("earlier.pdf")), EarlierPdf);
+    EXPECT_EQ(ReadText((folder / "earlier.pdf")), EarlierPdf);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"earlier.pdf"});
     // With room again the same document saves.
-    EXPECT_TRUE(document->SaveToFile(folder.File("earlier.pdf")));
-    EXPECT_GT(ReadFile(folder.File("earlier.pdf")).size(), 1000U);
+    EXPECT_TRUE(document->SaveToFile((folder / "earlier.pdf")));
+    EXPECT_GT(ReadText((folder / "earlier.pdf")).size(), 1000U);
 }
 
 } // namespace

@@ -1,10 +1,18 @@
 #pragma once
 
+// Helpers of the PDF engine's tests and benchmarks: bytes written through the engine, a
+// stream owner and a byte counter standing in for real ones, and a small image XObject.
+
 #include "pdf/HeapMemoryStream.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfObjects.h"
 #include "pdf/PdfWrite.h"
+#include "pdf/PdfXref.h"
 
 #include <functional>
 #include <string>
+#include <vector>
+#include <zlib.h>
 
 namespace mosaro::test {
 
@@ -22,14 +30,16 @@ inline std::string Written(const std::function<void(TPdfWrite&)>& write, int cod
     return ContentOf(stream);
 }
 
-} // namespace mosaro::test
-
-#include "pdf/PdfObjects.h"
-#include "pdf/PdfXref.h"
-
-#include <zlib.h>
-
-namespace mosaro::test {
+// The message of the error of type E that the action raises.
+template <class E>
+std::string MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const E& e) {
+        return e.what();
+    }
+    return "<no error>";
+}
 
 // The three things a stream needs of its document, without a document.
 class TFakeStreamOwner : public TPdfStreamOwner {
@@ -59,23 +69,27 @@ inline std::string Inflate(const std::string& packed, std::size_t expectedSize) 
     return out;
 }
 
-} // namespace mosaro::test
+// Counts bytes without keeping them, starting at any position.
+class TCountingSink : public TStream {
+public:
+    explicit TCountingSink(std::int64_t start = 0) : At(start) {}
+    void Write(const void* /*data*/, std::size_t count) override {
+        At += static_cast<std::int64_t>(count);
+    }
+    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
+    std::int64_t Position() const override { return At; }
+    void Seek(std::int64_t position) override { At = position; }
+    std::int64_t Size() const override { return At; }
 
-#include "pdf/PdfDocument.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <dirent.h>
-#include <stdexcept>
-#include <vector>
-
-namespace mosaro::test {
+private:
+    std::int64_t At;
+};
 
 // A small RGB image made by hand: Type XObject, Subtype Image, DeviceRGB, 8 bits.
 class TTestImage : public TPdfXObject {
 public:
     TTestImage(TPdfDocument& document, std::int32_t width, std::int32_t height,
-               const std::vector<std::uint8_t>& rgb)
+               const std::uint8_t* rgb, std::size_t size)
         : TPdfXObject(document, false) {
         Dictionary().Put("Type", std::make_unique<TPdfName>("XObject"));
         Dictionary().Put("Subtype", std::make_unique<TPdfName>("Image"));
@@ -83,8 +97,11 @@ public:
         Dictionary().Put("Width", std::make_unique<TPdfNumber>(width));
         Dictionary().Put("Height", std::make_unique<TPdfNumber>(height));
         Dictionary().Put("BitsPerComponent", std::make_unique<TPdfNumber>(8));
-        ContentWriter().PutBytes(rgb.data(), rgb.size());
+        ContentWriter().PutBytes(rgb, size);
     }
+    TTestImage(TPdfDocument& document, std::int32_t width, std::int32_t height,
+               const std::vector<std::uint8_t>& rgb)
+        : TTestImage(document, width, height, rgb.data(), rgb.size()) {}
 };
 
 inline TTestImage* NewTestImage(TPdfDocument& document, std::int32_t width = 2,
@@ -99,59 +116,6 @@ inline TTestImage* NewTestImage(TPdfDocument& document, std::int32_t width = 2,
 inline std::string Saved(TPdfDocument& document, const TPdfDateTime& now = {2026, 1, 2, 3, 4, 5}) {
     THeapMemoryStream stream;
     document.SaveToStream(stream, now);
-    return ContentOf(stream);
-}
-
-// A scratch folder, removed with everything in it.
-class TScratchFolder {
-public:
-    TScratchFolder() {
-        char pattern[] = "/tmp/mosaro-pdf-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        Path = pattern;
-    }
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-    ~TScratchFolder() { std::system(("rm -rf '" + Path + "'").c_str()); }
-
-    std::string File(const std::string& name) const { return Path + "/" + name; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(Path.c_str())) {
-            while (dirent* entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..") {
-                    names.push_back(name);
-                }
-            }
-            closedir(dir);
-        }
-        return names;
-    }
-
-    std::string Path;
-};
-
-// Runs a command line; gives its exit status and what it printed on both channels.
-inline int Run(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-        output.append(chunk, n);
-    }
-    return pclose(pipe);
-}
-
-inline std::string ReadFile(const std::string& path) {
-    THeapMemoryStream stream;
-    stream.LoadFromFile(path);
     return ContentOf(stream);
 }
 
