@@ -135,11 +135,16 @@ enum class TSourceKind { Unreadable, JpegFile, Picture };
 // Reads the file into the buffer (an open or read failure raises, naming the file and the
 // reason) and decides whether it is an image before anything goes into a document: a JPEG
 // file to embed unchanged must have a frame header the marker walk finds (it then stays in
-// the buffer), and a picture must decode to at least one pixel.
+// the buffer), and a picture must decode to at least one pixel. A PNG or bitmap saved under
+// a JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says.
 TSourceKind ReadImageSource(const std::string& path, int jpegQuality, THeapMemoryStream& buffer,
                             std::unique_ptr<TGdiPlusPicture>& picture) {
     buffer.LoadFromFile(path);
-    if (IsJpegFile(path) && jpegQuality == 0) {
+    const TPictureFormat content =
+        DetectPictureFormat(buffer.Memory(), static_cast<std::size_t>(buffer.Size()));
+    const bool otherContent = content == TPictureFormat::Png || content == TPictureFormat::Bmp;
+    const bool jpegName = IsJpegFile(path);
+    if (jpegName && jpegQuality == 0 && !otherContent) {
         TJpegInfo info;
         if (!ReadJpegInfo(buffer, info)) {
             return TSourceKind::Unreadable;
@@ -147,7 +152,7 @@ TSourceKind ReadImageSource(const std::string& path, int jpegQuality, THeapMemor
         buffer.Seek(0);
         return TSourceKind::JpegFile;
     }
-    if (IsJpegFile(path)) {
+    if (jpegName && (jpegQuality != 0 || !otherContent)) {
         picture = std::make_unique<TJpegImage>();
     } else {
         picture = std::make_unique<TGdiPlusPicture>();

@@ -241,6 +241,29 @@ TEST_F(ConversionJobTest, QualityDecidesWhetherJpegFilesAreReencoded) {
     }
 }
 
+TEST_F(ConversionJobTest, PicturesUnderAJpegNameAreConvertedAtEveryQuality) {
+    // Downloaded images often carry a name that does not match their content.
+    const std::string png = Image("shot.jpg");
+    test::WriteSolidPng(png, 40, 30, Green);
+    const std::string bmp = Image("scan.jpeg");
+    test::WriteSolidBmp(bmp, 40, 30, Blue);
+    for (const int quality : {100, 0, 60}) {
+        SCOPED_TRACE(quality);
+        Settings.SetQuality(quality);
+        Sink.Reports.clear();
+        Run({png, bmp}, "named.pdf");
+        const std::string path = OutputFolder() + "/named.pdf";
+        EXPECT_TRUE(Sink.Reports.empty());
+        EXPECT_TRUE(PassesQpdfCheck(path));
+        ASSERT_EQ(PageCount(path), 2);
+        TRgb colour{};
+        ASSERT_TRUE(RenderedColour(path, 1, 0.5, 0.5, colour));
+        EXPECT_TRUE(test::Near(colour, Green));
+        ASSERT_TRUE(RenderedColour(path, 2, 0.5, 0.5, colour));
+        EXPECT_TRUE(test::Near(colour, Blue));
+    }
+}
+
 TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
     const std::vector<std::string> paths = {Image("0.png"), Image("1.png"), Image("2.jpg"),
                                             Image("3.jpg"), Image("4.bmp")};
