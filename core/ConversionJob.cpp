@@ -14,9 +14,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mosaro {
@@ -178,6 +181,20 @@ std::string DescribeSaveFailure(const std::string& path) {
         return std::strerror(errno);
     }
     return "writing the file failed";
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The output path with its folder resolved, so that two spellings of one path compare equal.
+std::string ComparablePath(const std::string& path) {
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path : canonical.string();
 }
 
 } // namespace
@@ -344,6 +361,25 @@ void TConversionJob::MakeSingleDocument() {
     Sink.StartTimer1();
 }
 
+void TConversionJob::CheckDistinctOutputs() const {
+    // Two different images named alike (photo.jpg and photo.png, or one name in two folders
+    // sent to one output folder) would get one PDF name, and the second PDF would silently
+    // replace the first. Nothing is written then; the same image listed twice is harmless.
+    std::map<std::string, std::string> sourceOf;
+    for (const std::string& entry : Entries) {
+        if (!IsRegularFile(entry)) {
+            continue;
+        }
+        const std::string output =
+            SeparateDocumentPath(entry, Settings.SameFolder(), Settings.OutputFolder());
+        const auto [found, added] = sourceOf.emplace(ComparablePath(output), entry);
+        if (!added && !SameFile(found->second, entry)) {
+            throw EConversionError("Could not write " + output + ": both " + found->second +
+                                   " and " + entry + " would be converted to that file");
+        }
+    }
+}
+
 void TConversionJob::MakeSeparateDocuments() {
     const std::size_t count = Entries.size();
     const double step = 100.0 / static_cast<double>(count);
@@ -351,6 +387,7 @@ void TConversionJob::MakeSeparateDocuments() {
     Sink.ShowProgress(0);
     const bool openAfter = count == 1;
     ApplyDefaultOutputFolder();
+    CheckDistinctOutputs();
     for (const std::string& entry : Entries) {
         ConvertImageFile(entry, openAfter);
         accumulator += step;

@@ -209,6 +209,44 @@ TEST_F(ConversionJobTest, SeparateModeOutputPathsAndOpening) {
     EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/holiday.pdf"));
 }
 
+TEST_F(ConversionJobTest, SeparateModeNeverWritesTwoImagesToOnePdf) {
+    Settings.SetSeparateImages(true);
+    const std::string jpeg = Image("photo.jpg");
+    test::WriteSolidJpeg(jpeg, 20, 10, Red);
+    const std::string png = Image("photo.png");
+    test::WriteSolidPng(png, 20, 10, Green);
+    const std::string other = Scratch.Join("more/photo.bmp");
+    test::WriteSolidBmp(other, 20, 10, Blue);
+    struct TCollision {
+        bool SameFolder;
+        std::vector<std::string> Paths;
+        std::string Output;
+    };
+    const std::vector<TCollision> cases = {
+        {true, {jpeg, png}, Scratch.Join("pics/photo.pdf")},
+        {false, {jpeg, other}, OutputFolder() + "/photo.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Output);
+        Settings.SetSameFolder(c.SameFolder);
+        try {
+            Run(c.Paths);
+            FAIL() << "no error";
+        } catch (const EConversionError& error) {
+            EXPECT_TRUE(Contains(error.what(), c.Output)) << error.what();
+            EXPECT_TRUE(Contains(error.what(), c.Paths[0])) << error.what();
+            EXPECT_TRUE(Contains(error.what(), c.Paths[1])) << error.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(c.Output));
+        EXPECT_FALSE(Job.Running());
+    }
+    // The same image listed twice, even spelt differently, just writes its PDF again.
+    Settings.SetSameFolder(false);
+    Run({jpeg, Scratch.Join("pics/./photo.jpg")});
+    EXPECT_EQ(Job.WrittenFiles().size(), 2U);
+    EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/photo.pdf"));
+}
+
 TEST_F(ConversionJobTest, SingleModeNamesAndOpensItsDocument) {
     const std::string image = Image("a.jpg");
     test::WriteSolidJpeg(image, 20, 10, Red);
