@@ -374,8 +374,11 @@ void TConversionJob::CheckDistinctOutputs() const {
             SeparateDocumentPath(entry, Settings.SameFolder(), Settings.OutputFolder());
         const auto [found, added] = sourceOf.emplace(ComparablePath(output), entry);
         if (!added && !SameFile(found->second, entry)) {
-            throw EConversionError("Could not write " + output + ": both " + found->second +
-                                   " and " + entry + " would be converted to that file");
+            std::string message = "Could not write " + output;
+            message += ": both " + found->second;
+            message += " and " + entry;
+            message += " would be converted to that file";
+            throw EConversionError(message);
         }
     }
 }
