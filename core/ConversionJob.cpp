@@ -174,6 +174,10 @@ std::string DescribeSaveFailure(const std::string& path) {
     if (IsDirectory(path)) {
         return "a folder of that name is in the way";
     }
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return "it is a device, pipe or socket, not a file";
+    }
     if (!IsDirectory(folder)) {
         return "the folder " + folder + " does not exist";
     }

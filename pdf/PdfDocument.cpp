@@ -450,6 +450,12 @@ bool TPdfDocument::SaveToFile(const std::string& fileName) {
             return false;
         }
         std::string target = ResolvedTarget(fileName);
+        // Renaming over a device, pipe or socket would replace it with a regular file (as
+        // root, /dev/null or the terminal behind /dev/stdout): only files are replaced.
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+            return false;
+        }
         std::string::size_type slash = target.rfind('/');
         std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
         TTemporaryFile temporary(folder);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace mosaro {
@@ -369,6 +370,21 @@ TEST_F(ConversionJobTest, AFailedSaveIsAnErrorNamingTheFile) {
         EXPECT_TRUE(Opened.empty());
         EXPECT_FALSE(Job.Running());
     }
+}
+
+TEST_F(ConversionJobTest, APipeInPlaceOfTheOutputIsNotReplaced) {
+    const std::string image = Image("a.jpg");
+    test::WriteSolidJpeg(image, 20, 10, Red);
+    const std::string pipe = OutputFolder() + "/pipe.pdf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    try {
+        Run({image}, "pipe.pdf");
+        FAIL() << "no error";
+    } catch (const EConversionError& error) {
+        EXPECT_TRUE(Contains(error.what(), pipe + ": it is a device, pipe or socket"))
+            << error.what();
+    }
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(ConversionJobTest, ASourceThatCannotBeReadEndsTheJob) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace mosaro {
@@ -80,6 +81,28 @@ TEST(PdfSaveToFile, FailureLeavesTheEarlierFileAndNoTemporaryFile) {
     struct stat info {};
     ASSERT_EQ(stat((folder / "folder.pdf").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST(PdfSaveToFile, NeverReplacesWhatIsNotAFile) {
+    // Saving over a pipe or a device (a path like /dev/null, or /dev/stdout which links to
+    // the terminal) fails and leaves it as it was.
+    TScratchFolder folder;
+    auto document = DocumentWithAnImage();
+    ASSERT_EQ(mkfifo((folder / "pipe.pdf").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("pipe.pdf", (folder / "to-pipe.pdf").c_str()), 0);
+    const bool device = mknod((folder / "null.pdf").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    EXPECT_FALSE(document->SaveToFile((folder / "pipe.pdf")));
+    EXPECT_FALSE(document->SaveToFile((folder / "to-pipe.pdf")));
+    struct stat info {};
+    ASSERT_EQ(stat((folder / "pipe.pdf").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    if (device) {
+        EXPECT_FALSE(document->SaveToFile((folder / "null.pdf")));
+        ASSERT_EQ(stat((folder / "null.pdf").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    std::vector<std::string> names = folder.Names();
+    EXPECT_EQ(names.size(), device ? 3U : 2U);
 }
 
 TEST(PdfSaveToFile, FullDiskLeavesTheEarlierFile) {
