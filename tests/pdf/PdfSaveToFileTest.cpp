@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace mosaro {
@@ -81,6 +82,31 @@ TEST(PdfSaveToFile, FailureLeavesTheEarlierFileAndNoTemporaryFile) {
     struct stat info {};
     ASSERT_EQ(stat((folder / "folder.pdf").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST(PdfSaveToFile, ASaveStoppedFromOutsideLeavesNothingBehind) {
+    // The child is ended by the signal of a full file-size limit in the middle of its save,
+    // as an interrupt or a kill would end it.
+    TScratchFolder folder;
+    auto document = DocumentWithAnImage();
+    WriteText((folder / "earlier.pdf"), EarlierPdf);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        setrlimit(RLIMIT_CORE, &limit);
+        limit.rlim_cur = limit.rlim_max = 1000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        document->SaveToFile((folder / "earlier.pdf"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"earlier.pdf"});
+    EXPECT_EQ(ReadText((folder / "earlier.pdf")), EarlierPdf);
 }
 
 TEST(PdfSaveToFile, NeverReplacesWhatIsNotAFile) {
