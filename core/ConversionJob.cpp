@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +133,17 @@ std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
 
 namespace {
 
+bool FitsInMemory(const std::string& path) {
+    struct stat info {};
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (::stat(path.c_str(), &info) != 0 || pages <= 0 || pageSize <= 0) {
+        return true; // reading it reports what is wrong
+    }
+    return static_cast<std::uint64_t>(info.st_size) <=
+           static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
 // What a source file turned out to be.
 enum class TSourceKind { Unreadable, JpegFile, Picture };
 
@@ -142,7 +154,16 @@ enum class TSourceKind { Unreadable, JpegFile, Picture };
 // a JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says.
 TSourceKind ReadImageSource(const std::string& path, int jpegQuality, THeapMemoryStream& buffer,
                             std::unique_ptr<TGdiPlusPicture>& picture) {
-    buffer.LoadFromFile(path);
+    // The whole file is read into memory: one larger than the machine's memory (a disk image
+    // or a video under an image's name) cannot be, and is no readable image.
+    if (!FitsInMemory(path)) {
+        return TSourceKind::Unreadable;
+    }
+    try {
+        buffer.LoadFromFile(path);
+    } catch (const std::bad_alloc&) {
+        return TSourceKind::Unreadable;
+    }
     const TPictureFormat content =
         DetectPictureFormat(buffer.Memory(), static_cast<std::size_t>(buffer.Size()));
     const bool otherContent = content == TPictureFormat::Png || content == TPictureFormat::Bmp;

@@ -8,6 +8,7 @@
 #include "tests/support/PdfReaders.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -328,6 +329,28 @@ TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
         EXPECT_TRUE(Contains(pdf, "/Size 10"));
         EXPECT_TRUE(Contains(pdf, "/Name /Img0"));
         EXPECT_TRUE(Contains(pdf, "/Name /Img4"));
+    }
+}
+
+TEST_F(ConversionJobTest, AFileLargerThanMemoryIsNamedAsUnreadable) {
+    const std::string good = Image("good.png");
+    test::WriteSolidPng(good, 30, 20, Green);
+    // A sparse file of 15 TiB under an image's name.
+    const std::string huge = Image("huge.jpg");
+    test::WriteText(huge, "");
+    std::error_code error;
+    std::filesystem::resize_file(huge, std::uintmax_t{15} << 40, error);
+    if (error) {
+        GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+    }
+    for (const int quality : {100, 60}) {
+        SCOPED_TRACE(quality);
+        Settings.SetQuality(quality);
+        Sink.Reports.clear();
+        Run({huge, good}, "big.pdf");
+        ASSERT_EQ(Sink.Reports.size(), 1U);
+        EXPECT_EQ(Sink.Reports[0], std::vector<std::string>{huge});
+        EXPECT_EQ(PageCount(OutputFolder() + "/big.pdf"), 1);
     }
 }
 
