@@ -353,6 +353,14 @@ void TConversionJob::MakeSingleDocument() {
     const double step = 100.0 / static_cast<double>(count);
     const std::string path = SingleDocumentPath(Settings.OutputFolder(), FileNameText);
 
+    // A file name typed as one of the listed images would replace that image with the PDF.
+    for (const std::string& entry : Entries) {
+        if (SameFile(entry, path)) {
+            throw EConversionError("Could not write " + path +
+                                   ": it is one of the images being converted");
+        }
+    }
+
     auto document = std::make_unique<TPdfDocument>(0);
     SetDocumentInfo(*document);
     document->Info().SetTitle(FileNamePart(path));

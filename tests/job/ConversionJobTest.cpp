@@ -249,6 +249,23 @@ TEST_F(ConversionJobTest, SeparateModeNeverWritesTwoImagesToOnePdf) {
     EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/photo.pdf"));
 }
 
+TEST_F(ConversionJobTest, SingleModeNeverWritesOverAListedImage) {
+    Settings.SetOutputFolder(Scratch.Join("pics"));
+    const std::string first = Image("first.jpg");
+    test::WriteSolidJpeg(first, 20, 10, Red);
+    const std::string second = Image("second.png");
+    test::WriteSolidPng(second, 20, 10, Green);
+    const std::string before = ReadText(second);
+    try {
+        Run({first, second}, "second.png");
+        FAIL() << "no error";
+    } catch (const EConversionError& error) {
+        EXPECT_TRUE(Contains(error.what(), second + ": it is one of the images")) << error.what();
+    }
+    EXPECT_EQ(ReadText(second), before);
+    EXPECT_TRUE(Job.WrittenFiles().empty());
+}
+
 TEST_F(ConversionJobTest, SingleModeNamesAndOpensItsDocument) {
     const std::string image = Image("a.jpg");
     test::WriteSolidJpeg(image, 20, 10, Red);
