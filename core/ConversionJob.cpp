@@ -90,6 +90,13 @@ TFitRect FitImage(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_
             height = TruncateToInt32(static_cast<long double>(areaWidth) / extendedRatio);
         }
     }
+    // A hair-thin image would truncate to nothing and vanish from its page: it keeps a point.
+    if (width < 1 && areaWidth >= 1) {
+        width = 1;
+    }
+    if (height < 1 && areaHeight >= 1) {
+        height = 1;
+    }
     // Integer division truncates toward zero, as the halving must: 97.5 gives 97, -1.5 gives -1.
     const std::int64_t left = (static_cast<std::int64_t>(areaWidth) - width) / 2;
     const std::int64_t top = (static_cast<std::int64_t>(areaHeight) - height) / 2;
