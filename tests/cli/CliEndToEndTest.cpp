@@ -210,6 +210,13 @@ TEST_F(CliEndToEnd, NamesSkippedInputsAndExitsWithOne) {
     EXPECT_FALSE(Contains(result.Output, "good.jpg")) << result.Output;
     EXPECT_TRUE(PassesQpdfCheck(At("partial.pdf")));
     EXPECT_EQ(PageCount(At("partial.pdf")), 1);
+
+    // A name's control characters never reach the terminal.
+    test::WriteText(At("bad\x1b[2Jname.png"), "not an image");
+    const auto hostile = Cli({"good.jpg", "bad\x1b[2Jname.png", "-o", "hostile.pdf"});
+    EXPECT_EQ(hostile.ExitCode, 1) << hostile.Output;
+    EXPECT_TRUE(Contains(hostile.Output, "bad?[2Jname.png")) << hostile.Output;
+    EXPECT_FALSE(Contains(hostile.Output, "\x1b")) << hostile.Output;
 }
 
 TEST_F(CliEndToEnd, ReadsProjectFilesInTheirStoredOrder) {
