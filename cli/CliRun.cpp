@@ -232,7 +232,12 @@ std::string ReadSettingsSource(const TCliOptions& options) {
     case TReadFileResult::Failed:
         break;
     }
-    throw EUsageError("cannot read the settings file " + source + ": " + std::strerror(errno));
+    const int error = errno;
+    // A pipe or device is refused before anything is read from it.
+    const std::string reason = access(source.c_str(), F_OK) == 0 && !IsRegularFile(source)
+                                   ? "not a regular file"
+                                   : std::strerror(error);
+    throw EUsageError("cannot read the settings file " + source + ": " + reason);
 }
 
 // What the command line says about the output, written into the private settings. Returns

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -248,6 +249,10 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
         EXPECT_EQ(result.ExitCode, 2) << result.Output;
         EXPECT_TRUE(Contains(result.Output, "Try 'mosaro-cli --help'")) << result.Output;
     }
+    ASSERT_EQ(mkfifo(At("settings.pipe").c_str(), 0644), 0);
+    const auto pipe = Cli({"--settings", "settings.pipe", "photo.jpg"});
+    EXPECT_EQ(pipe.ExitCode, 2) << pipe.Output;
+    EXPECT_TRUE(Contains(pipe.Output, "settings.pipe: not a regular file")) << pipe.Output;
     const auto help = Cli({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_TRUE(Contains(help.Output, "Usage: mosaro-cli [OPTIONS] INPUT..."));
