@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "core/MosaroUtils.h"
+
 namespace mosaro {
 
 EUsageError::~EUsageError() = default;
@@ -211,6 +213,13 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
 
     if (options.Inputs.empty()) {
         throw EUsageError("no input given: name image files, folders or project files");
+    }
+    // "-o *.jpg" in a shell makes the first image the output: the PDF would replace it.
+    if (options.Output &&
+        (IsJpegFile(*options.Output) || IsPngFile(*options.Output) || IsBmpFile(*options.Output) ||
+         EqualsIgnoringAsciiCase(FileExtension(*options.Output), ".list"))) {
+        throw EUsageError("--output " + *options.Output +
+                          " names an image or project file, which the PDF would replace");
     }
     if (options.Output && options.Separate) {
         throw EUsageError("--output names one document; it cannot be used with --separate");

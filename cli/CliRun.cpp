@@ -32,7 +32,14 @@ struct TPaper {
 };
 constexpr TPaper Papers[] = {{595, 842}, {419, 595}, {842, 1190}, {612, 792}, {612, 1008}};
 
-void PrintMessage(std::FILE* to, const std::string& text) {
+// Messages name files, and file names may hold control characters: those are shown as '?'
+// so that a name can never send escape sequences to the terminal.
+void PrintMessage(std::FILE* to, std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') {
+            c = '?';
+        }
+    }
     std::fprintf(to, "%s: %s\n", ToolName, text.c_str());
 }
 
@@ -225,7 +232,12 @@ std::string ReadSettingsSource(const TCliOptions& options) {
     case TReadFileResult::Failed:
         break;
     }
-    throw EUsageError("cannot read the settings file " + source + ": " + std::strerror(errno));
+    const int error = errno;
+    // A pipe or device is refused before anything is read from it.
+    const std::string reason = access(source.c_str(), F_OK) == 0 && !IsRegularFile(source)
+                                   ? "not a regular file"
+                                   : std::strerror(error);
+    throw EUsageError("cannot read the settings file " + source + ": " + reason);
 }
 
 // What the command line says about the output, written into the private settings. Returns

@@ -20,6 +20,13 @@ void TTerminalProgress::ShowProgress(int percent) {
 void TTerminalProgress::ShowCurrentFile(const std::string& path) {
     const auto slash = path.rfind('/');
     CurrentFile = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A name may hold control characters; written raw they would move the cursor or send
+    // escape sequences to the terminal.
+    for (char& c : CurrentFile) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') {
+            c = '?';
+        }
+    }
     // Show the file while it is being converted, not only once it is done.
     Repaint();
 }

@@ -14,9 +14,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
+#include <new>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mosaro {
@@ -86,6 +90,13 @@ TFitRect FitImage(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_
             height = TruncateToInt32(static_cast<long double>(areaWidth) / extendedRatio);
         }
     }
+    // A hair-thin image would truncate to nothing and vanish from its page: it keeps a point.
+    if (width < 1 && areaWidth >= 1) {
+        width = 1;
+    }
+    if (height < 1 && areaHeight >= 1) {
+        height = 1;
+    }
     // Integer division truncates toward zero, as the halving must: 97.5 gives 97, -1.5 gives -1.
     const std::int64_t left = (static_cast<std::int64_t>(areaWidth) - width) / 2;
     const std::int64_t top = (static_cast<std::int64_t>(areaHeight) - height) / 2;
@@ -129,17 +140,42 @@ std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
 
 namespace {
 
+bool FitsInMemory(const std::string& path) {
+    struct stat info {};
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (::stat(path.c_str(), &info) != 0 || pages <= 0 || pageSize <= 0) {
+        return true; // reading it reports what is wrong
+    }
+    return static_cast<std::uint64_t>(info.st_size) <=
+           static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
 // What a source file turned out to be.
 enum class TSourceKind { Unreadable, JpegFile, Picture };
 
 // Reads the file into the buffer (an open or read failure raises, naming the file and the
 // reason) and decides whether it is an image before anything goes into a document: a JPEG
 // file to embed unchanged must have a frame header the marker walk finds (it then stays in
-// the buffer), and a picture must decode to at least one pixel.
+// the buffer), and a picture must decode to at least one pixel. A PNG or bitmap saved under
+// a JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says.
 TSourceKind ReadImageSource(const std::string& path, int jpegQuality, THeapMemoryStream& buffer,
                             std::unique_ptr<TGdiPlusPicture>& picture) {
-    buffer.LoadFromFile(path);
-    if (IsJpegFile(path) && jpegQuality == 0) {
+    // The whole file is read into memory: one larger than the machine's memory (a disk image
+    // or a video under an image's name) cannot be, and is no readable image.
+    if (!FitsInMemory(path)) {
+        return TSourceKind::Unreadable;
+    }
+    try {
+        buffer.LoadFromFile(path);
+    } catch (const std::bad_alloc&) {
+        return TSourceKind::Unreadable;
+    }
+    const TPictureFormat content =
+        DetectPictureFormat(buffer.Memory(), static_cast<std::size_t>(buffer.Size()));
+    const bool otherContent = content == TPictureFormat::Png || content == TPictureFormat::Bmp;
+    const bool jpegName = IsJpegFile(path);
+    if (jpegName && jpegQuality == 0 && !otherContent) {
         TJpegInfo info;
         if (!ReadJpegInfo(buffer, info)) {
             return TSourceKind::Unreadable;
@@ -147,7 +183,7 @@ TSourceKind ReadImageSource(const std::string& path, int jpegQuality, THeapMemor
         buffer.Seek(0);
         return TSourceKind::JpegFile;
     }
-    if (IsJpegFile(path)) {
+    if (jpegName && (jpegQuality != 0 || !otherContent)) {
         picture = std::make_unique<TJpegImage>();
     } else {
         picture = std::make_unique<TGdiPlusPicture>();
@@ -166,6 +202,10 @@ std::string DescribeSaveFailure(const std::string& path) {
     if (IsDirectory(path)) {
         return "a folder of that name is in the way";
     }
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return "it is a device, pipe or socket, not a file";
+    }
     if (!IsDirectory(folder)) {
         return "the folder " + folder + " does not exist";
     }
@@ -173,6 +213,20 @@ std::string DescribeSaveFailure(const std::string& path) {
         return std::strerror(errno);
     }
     return "writing the file failed";
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The output path with its folder resolved, so that two spellings of one path compare equal.
+std::string ComparablePath(const std::string& path) {
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path : canonical.string();
 }
 
 } // namespace
@@ -306,6 +360,14 @@ void TConversionJob::MakeSingleDocument() {
     const double step = 100.0 / static_cast<double>(count);
     const std::string path = SingleDocumentPath(Settings.OutputFolder(), FileNameText);
 
+    // A file name typed as one of the listed images would replace that image with the PDF.
+    for (const std::string& entry : Entries) {
+        if (SameFile(entry, path)) {
+            throw EConversionError("Could not write " + path +
+                                   ": it is one of the images being converted");
+        }
+    }
+
     auto document = std::make_unique<TPdfDocument>(0);
     SetDocumentInfo(*document);
     document->Info().SetTitle(FileNamePart(path));
@@ -339,6 +401,28 @@ void TConversionJob::MakeSingleDocument() {
     Sink.StartTimer1();
 }
 
+void TConversionJob::CheckDistinctOutputs() const {
+    // Two different images named alike (photo.jpg and photo.png, or one name in two folders
+    // sent to one output folder) would get one PDF name, and the second PDF would silently
+    // replace the first. Nothing is written then; the same image listed twice is harmless.
+    std::map<std::string, std::string> sourceOf;
+    for (const std::string& entry : Entries) {
+        if (!IsRegularFile(entry)) {
+            continue;
+        }
+        const std::string output =
+            SeparateDocumentPath(entry, Settings.SameFolder(), Settings.OutputFolder());
+        const auto [found, added] = sourceOf.emplace(ComparablePath(output), entry);
+        if (!added && !SameFile(found->second, entry)) {
+            std::string message = "Could not write " + output;
+            message += ": both " + found->second;
+            message += " and " + entry;
+            message += " would be converted to that file";
+            throw EConversionError(message);
+        }
+    }
+}
+
 void TConversionJob::MakeSeparateDocuments() {
     const std::size_t count = Entries.size();
     const double step = 100.0 / static_cast<double>(count);
@@ -346,6 +430,7 @@ void TConversionJob::MakeSeparateDocuments() {
     Sink.ShowProgress(0);
     const bool openAfter = count == 1;
     ApplyDefaultOutputFolder();
+    CheckDistinctOutputs();
     for (const std::string& entry : Entries) {
         ConvertImageFile(entry, openAfter);
         accumulator += step;

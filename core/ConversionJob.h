@@ -103,6 +103,8 @@ public:
 private:
     void MakeSingleDocument();
     void MakeSeparateDocuments();
+    // Raises when two different images of the list would be written to one PDF.
+    void CheckDistinctOutputs() const;
     void ConvertImageFile(const std::string& path, bool openAfter);
 
     std::string ApplyDefaultOutputFolder();

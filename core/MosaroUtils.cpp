@@ -299,7 +299,8 @@ bool OpenWithDesktop(const std::string& pathOrAddress) {
         return false;
     }
     // Everything the children touch is prepared here: after fork only async-signal-safe calls.
-    std::string argument = pathOrAddress;
+    // A relative name starting with a dash would be taken for one of the opener's options.
+    std::string argument = pathOrAddress.starts_with('-') ? "./" + pathOrAddress : pathOrAddress;
     char* arguments[] = {opener.data(), argument.data(), nullptr};
     pid_t child = fork();
     if (child < 0) {

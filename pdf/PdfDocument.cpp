@@ -89,23 +89,45 @@ private:
     char Buffer[1 << 16];
 };
 
-// The temporary file of a save: removed again unless it was renamed into place.
+// The temporary file of a save: removed again unless it was renamed into place. Where the
+// file system allows, it has no name at all until it is complete, so that a save stopped
+// from outside (an interrupt, a kill) leaves nothing behind in the user's folder.
 class TTemporaryFile {
 public:
-    explicit TTemporaryFile(std::string folder) : Path(std::move(folder) + ".mosaro-XXXXXX") {
-        Fd = ::mkostemp(Path.data(), O_CLOEXEC);
-        Created = Fd >= 0;
+    explicit TTemporaryFile(std::string folder) : Folder(std::move(folder)) {
+        if (::access("/proc/self/fd", X_OK) == 0) {
+            Fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        }
+        if (Fd < 0) {
+            Path = Folder + ".mosaro-XXXXXX";
+            Fd = ::mkostemp(Path.data(), O_CLOEXEC);
+            Named = Fd >= 0;
+        }
     }
     TTemporaryFile(const TTemporaryFile&) = delete;
     TTemporaryFile& operator=(const TTemporaryFile&) = delete;
     ~TTemporaryFile() {
         Close();
-        if (Created && !Kept) {
+        if (Named && !Kept) {
             ::unlink(Path.c_str());
         }
     }
     bool Open() const { return Fd >= 0; }
     int Descriptor() const { return Fd; }
+
+    // Closes the complete file and moves it to the target path.
+    bool CloseAndRenameTo(const std::string& target) {
+        if (!Named && !GiveName()) {
+            return false;
+        }
+        if (!Close() || ::rename(Path.c_str(), target.c_str()) != 0) {
+            return false;
+        }
+        Kept = true;
+        return true;
+    }
+
+private:
     bool Close() {
         if (Fd < 0) {
             return true;
@@ -114,18 +136,27 @@ public:
         Fd = -1;
         return result == 0;
     }
-    bool RenameTo(const std::string& target) {
-        if (::rename(Path.c_str(), target.c_str()) != 0) {
-            return false;
+
+    // A name beside the target for the unnamed file, just before it replaces the target.
+    bool GiveName() {
+        const std::string self = "/proc/self/fd/" + std::to_string(Fd);
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            Path = Folder + ".mosaro-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                Named = true;
+                return true;
+            }
+            if (errno != EEXIST) {
+                return false;
+            }
         }
-        Kept = true;
-        return true;
+        return false;
     }
 
-private:
+    std::string Folder;
     std::string Path;
     int Fd = -1;
-    bool Created = false;
+    bool Named = false;
     bool Kept = false;
 };
 
@@ -450,6 +481,12 @@ bool TPdfDocument::SaveToFile(const std::string& fileName) {
             return false;
         }
         std::string target = ResolvedTarget(fileName);
+        // Renaming over a device, pipe or socket would replace it with a regular file (as
+        // root, /dev/null or the terminal behind /dev/stdout): only files are replaced.
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+            return false;
+        }
         std::string::size_type slash = target.rfind('/');
         std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
         TTemporaryFile temporary(folder);
@@ -460,10 +497,10 @@ bool TPdfDocument::SaveToFile(const std::string& fileName) {
         SaveToStream(sink);
         sink.Drain();
         if (::fchmod(temporary.Descriptor(), ModeFor(target)) != 0 ||
-            ::fsync(temporary.Descriptor()) != 0 || !temporary.Close()) {
+            ::fsync(temporary.Descriptor()) != 0) {
             return false;
         }
-        return temporary.RenameTo(target);
+        return temporary.CloseAndRenameTo(target);
     } catch (...) {
         // Every failure of a save is reported by the result alone.
         return false;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -210,6 +211,13 @@ TEST_F(CliEndToEnd, NamesSkippedInputsAndExitsWithOne) {
     EXPECT_FALSE(Contains(result.Output, "good.jpg")) << result.Output;
     EXPECT_TRUE(PassesQpdfCheck(At("partial.pdf")));
     EXPECT_EQ(PageCount(At("partial.pdf")), 1);
+
+    // A name's control characters never reach the terminal.
+    test::WriteText(At("bad\x1b[2Jname.png"), "not an image");
+    const auto hostile = Cli({"good.jpg", "bad\x1b[2Jname.png", "-o", "hostile.pdf"});
+    EXPECT_EQ(hostile.ExitCode, 1) << hostile.Output;
+    EXPECT_TRUE(Contains(hostile.Output, "bad?[2Jname.png")) << hostile.Output;
+    EXPECT_FALSE(Contains(hostile.Output, "\x1b")) << hostile.Output;
 }
 
 TEST_F(CliEndToEnd, ReadsProjectFilesInTheirStoredOrder) {
@@ -241,6 +249,10 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
         EXPECT_EQ(result.ExitCode, 2) << result.Output;
         EXPECT_TRUE(Contains(result.Output, "Try 'mosaro-cli --help'")) << result.Output;
     }
+    ASSERT_EQ(mkfifo(At("settings.pipe").c_str(), 0644), 0);
+    const auto pipe = Cli({"--settings", "settings.pipe", "photo.jpg"});
+    EXPECT_EQ(pipe.ExitCode, 2) << pipe.Output;
+    EXPECT_TRUE(Contains(pipe.Output, "settings.pipe: not a regular file")) << pipe.Output;
     const auto help = Cli({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_TRUE(Contains(help.Output, "Usage: mosaro-cli [OPTIONS] INPUT..."));

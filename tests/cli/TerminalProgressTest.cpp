@@ -51,6 +51,16 @@ TEST(TerminalProgress, KeepsLongNamesWithinTheLineWithoutSplittingCharacters) {
     std::fclose(file);
 }
 
+TEST(TerminalProgress, ShowsControlCharactersOfNamesAsQuestionMarks) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    TTerminalProgress progress(file, true);
+    progress.ShowCurrentFile("/photos/a\x1b]0;owned\x07\nb\x7F.png");
+    EXPECT_EQ(Drawn(file), "\r[------------------------------]   0%  a?]0;owned??b?.png\x1b[K");
+    progress.Clear();
+    std::fclose(file);
+}
+
 TEST(TerminalProgress, DrawsNothingWhenDisabled) {
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);

@@ -183,6 +183,17 @@ TEST(MosaroUtils, OpenWithDesktopPassesThePathUnchangedWithoutAShell) {
     EXPECT_EQ(ReadText(record), "1|" + awkward);
     EXPECT_FALSE(std::filesystem::exists(folder / "pwned"));
 
+    // A relative name that starts with a dash reaches the opener as a path, not an option.
+    std::filesystem::remove(record);
+    {
+        TEnvironmentOverride path("PATH", bin + ":/usr/bin:/bin");
+        ASSERT_TRUE(OpenWithDesktop("--help.pdf"));
+    }
+    for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(ReadText(record), "1|./--help.pdf");
+
     TEnvironmentOverride path("PATH", folder / "empty");
     EXPECT_FALSE(OpenWithDesktop(awkward));
 }

@@ -8,11 +8,13 @@
 #include "tests/support/PdfReaders.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace mosaro {
@@ -209,6 +211,61 @@ TEST_F(ConversionJobTest, SeparateModeOutputPathsAndOpening) {
     EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/holiday.pdf"));
 }
 
+TEST_F(ConversionJobTest, SeparateModeNeverWritesTwoImagesToOnePdf) {
+    Settings.SetSeparateImages(true);
+    const std::string jpeg = Image("photo.jpg");
+    test::WriteSolidJpeg(jpeg, 20, 10, Red);
+    const std::string png = Image("photo.png");
+    test::WriteSolidPng(png, 20, 10, Green);
+    const std::string other = Scratch.Join("more/photo.bmp");
+    test::WriteSolidBmp(other, 20, 10, Blue);
+    struct TCollision {
+        bool SameFolder;
+        std::vector<std::string> Paths;
+        std::string Output;
+    };
+    const std::vector<TCollision> cases = {
+        {true, {jpeg, png}, Scratch.Join("pics/photo.pdf")},
+        {false, {jpeg, other}, OutputFolder() + "/photo.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Output);
+        Settings.SetSameFolder(c.SameFolder);
+        try {
+            Run(c.Paths);
+            FAIL() << "no error";
+        } catch (const EConversionError& error) {
+            EXPECT_TRUE(Contains(error.what(), c.Output)) << error.what();
+            EXPECT_TRUE(Contains(error.what(), c.Paths[0])) << error.what();
+            EXPECT_TRUE(Contains(error.what(), c.Paths[1])) << error.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(c.Output));
+        EXPECT_FALSE(Job.Running());
+    }
+    // The same image listed twice, even spelt differently, just writes its PDF again.
+    Settings.SetSameFolder(false);
+    Run({jpeg, Scratch.Join("pics/./photo.jpg")});
+    EXPECT_EQ(Job.WrittenFiles().size(), 2U);
+    EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/photo.pdf"));
+}
+
+TEST_F(ConversionJobTest, SingleModeNeverWritesOverAListedImage) {
+    Settings.SetOutputFolder(Scratch.Join("pics"));
+    const std::string first = Image("first.jpg");
+    test::WriteSolidJpeg(first, 20, 10, Red);
+    const std::string second = Image("second.png");
+    test::WriteSolidPng(second, 20, 10, Green);
+    const std::string before = ReadText(second);
+    try {
+        Run({first, second}, "second.png");
+        FAIL() << "no error";
+    } catch (const EConversionError& error) {
+        EXPECT_TRUE(Contains(error.what(), second + ": it is one of the images")) << error.what();
+    }
+    EXPECT_EQ(ReadText(second), before);
+    EXPECT_TRUE(Job.WrittenFiles().empty());
+}
+
 TEST_F(ConversionJobTest, SingleModeNamesAndOpensItsDocument) {
     const std::string image = Image("a.jpg");
     test::WriteSolidJpeg(image, 20, 10, Red);
@@ -241,6 +298,29 @@ TEST_F(ConversionJobTest, QualityDecidesWhetherJpegFilesAreReencoded) {
     }
 }
 
+TEST_F(ConversionJobTest, PicturesUnderAJpegNameAreConvertedAtEveryQuality) {
+    // Downloaded images often carry a name that does not match their content.
+    const std::string png = Image("shot.jpg");
+    test::WriteSolidPng(png, 40, 30, Green);
+    const std::string bmp = Image("scan.jpeg");
+    test::WriteSolidBmp(bmp, 40, 30, Blue);
+    for (const int quality : {100, 0, 60}) {
+        SCOPED_TRACE(quality);
+        Settings.SetQuality(quality);
+        Sink.Reports.clear();
+        Run({png, bmp}, "named.pdf");
+        const std::string path = OutputFolder() + "/named.pdf";
+        EXPECT_TRUE(Sink.Reports.empty());
+        EXPECT_TRUE(PassesQpdfCheck(path));
+        ASSERT_EQ(PageCount(path), 2);
+        TRgb colour{};
+        ASSERT_TRUE(RenderedColour(path, 1, 0.5, 0.5, colour));
+        EXPECT_TRUE(test::Near(colour, Green));
+        ASSERT_TRUE(RenderedColour(path, 2, 0.5, 0.5, colour));
+        EXPECT_TRUE(test::Near(colour, Blue));
+    }
+}
+
 TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
     const std::vector<std::string> paths = {Image("0.png"), Image("1.png"), Image("2.jpg"),
                                             Image("3.jpg"), Image("4.bmp")};
@@ -266,6 +346,28 @@ TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
         EXPECT_TRUE(Contains(pdf, "/Size 10"));
         EXPECT_TRUE(Contains(pdf, "/Name /Img0"));
         EXPECT_TRUE(Contains(pdf, "/Name /Img4"));
+    }
+}
+
+TEST_F(ConversionJobTest, AFileLargerThanMemoryIsNamedAsUnreadable) {
+    const std::string good = Image("good.png");
+    test::WriteSolidPng(good, 30, 20, Green);
+    // A sparse file of 15 TiB under an image's name.
+    const std::string huge = Image("huge.jpg");
+    test::WriteText(huge, "");
+    std::error_code error;
+    std::filesystem::resize_file(huge, std::uintmax_t{15} << 40, error);
+    if (error) {
+        GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+    }
+    for (const int quality : {100, 60}) {
+        SCOPED_TRACE(quality);
+        Settings.SetQuality(quality);
+        Sink.Reports.clear();
+        Run({huge, good}, "big.pdf");
+        ASSERT_EQ(Sink.Reports.size(), 1U);
+        EXPECT_EQ(Sink.Reports[0], std::vector<std::string>{huge});
+        EXPECT_EQ(PageCount(OutputFolder() + "/big.pdf"), 1);
     }
 }
 
@@ -308,6 +410,21 @@ TEST_F(ConversionJobTest, AFailedSaveIsAnErrorNamingTheFile) {
         EXPECT_TRUE(Opened.empty());
         EXPECT_FALSE(Job.Running());
     }
+}
+
+TEST_F(ConversionJobTest, APipeInPlaceOfTheOutputIsNotReplaced) {
+    const std::string image = Image("a.jpg");
+    test::WriteSolidJpeg(image, 20, 10, Red);
+    const std::string pipe = OutputFolder() + "/pipe.pdf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    try {
+        Run({image}, "pipe.pdf");
+        FAIL() << "no error";
+    } catch (const EConversionError& error) {
+        EXPECT_TRUE(Contains(error.what(), pipe + ": it is a device, pipe or socket"))
+            << error.what();
+    }
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(ConversionJobTest, ASourceThatCannotBeReadEndsTheJob) {

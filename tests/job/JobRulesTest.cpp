@@ -28,6 +28,8 @@ TEST(FitImage, PlacesImagesAsTheFittingRuleSays) {
         {"small image stretched up", 40, 30, 595, 842, true, {0, 198, 595, 644}},
         {"odd remainder loses its half", 2, 1, 5, 5, true, {0, 1, 5, 3}},
         {"wider than the area is scaled down", 600, 300, 595, 842, false, {0, 272, 595, 569}},
+        {"hair-thin strip keeps one point", 2, 3000, 595, 842, true, {297, 0, 298, 842}},
+        {"flat strip keeps one point", 3000, 1, 595, 842, false, {0, 420, 595, 421}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

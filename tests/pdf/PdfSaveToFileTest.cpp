@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace mosaro {
@@ -80,6 +82,53 @@ TEST(PdfSaveToFile, FailureLeavesTheEarlierFileAndNoTemporaryFile) {
     struct stat info {};
     ASSERT_EQ(stat((folder / "folder.pdf").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST(PdfSaveToFile, ASaveStoppedFromOutsideLeavesNothingBehind) {
+    // The child is ended by the signal of a full file-size limit in the middle of its save,
+    // as an interrupt or a kill would end it.
+    TScratchFolder folder;
+    auto document = DocumentWithAnImage();
+    WriteText((folder / "earlier.pdf"), EarlierPdf);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        setrlimit(RLIMIT_CORE, &limit);
+        limit.rlim_cur = limit.rlim_max = 1000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        document->SaveToFile((folder / "earlier.pdf"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"earlier.pdf"});
+    EXPECT_EQ(ReadText((folder / "earlier.pdf")), EarlierPdf);
+}
+
+TEST(PdfSaveToFile, NeverReplacesWhatIsNotAFile) {
+    // Saving over a pipe or a device (a path like /dev/null, or /dev/stdout which links to
+    // the terminal) fails and leaves it as it was.
+    TScratchFolder folder;
+    auto document = DocumentWithAnImage();
+    ASSERT_EQ(mkfifo((folder / "pipe.pdf").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("pipe.pdf", (folder / "to-pipe.pdf").c_str()), 0);
+    const bool device = mknod((folder / "null.pdf").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    EXPECT_FALSE(document->SaveToFile((folder / "pipe.pdf")));
+    EXPECT_FALSE(document->SaveToFile((folder / "to-pipe.pdf")));
+    struct stat info {};
+    ASSERT_EQ(stat((folder / "pipe.pdf").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    if (device) {
+        EXPECT_FALSE(document->SaveToFile((folder / "null.pdf")));
+        ASSERT_EQ(stat((folder / "null.pdf").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    std::vector<std::string> names = folder.Names();
+    EXPECT_EQ(names.size(), device ? 3U : 2U);
 }
 
 TEST(PdfSaveToFile, FullDiskLeavesTheEarlierFile) {
