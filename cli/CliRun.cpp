@@ -147,7 +147,8 @@ std::pair<std::string, std::string> ReadSettingsSource(const TCliOptions& option
         throw EUsageError("settings file " + source + " is a folder");
     }
     std::string contents;
-    switch (ReadWholeFile(source, contents)) {
+    std::string reason;
+    switch (ReadWholeFile(source, contents, &reason)) {
     case TReadFileResult::Ok:
         return {source, contents};
     case TReadFileResult::Missing:
@@ -155,11 +156,7 @@ std::pair<std::string, std::string> ReadSettingsSource(const TCliOptions& option
     case TReadFileResult::Failed:
         break;
     }
-    const int error = errno;
     // A pipe or device is refused before anything is read from it.
-    const std::string reason = access(source.c_str(), F_OK) == 0 && !IsRegularFile(source)
-                                   ? "not a regular file"
-                                   : std::strerror(error);
     throw EUsageError("cannot read the settings file " + source + ": " + reason);
 }
 

@@ -1,5 +1,6 @@
 #include "core/ConversionJob.h"
 
+#include "base/FileIO.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
 #include "core/MosaroUtils.h"
@@ -205,9 +206,9 @@ TSourceKind ReadImageSource(const std::string& path, int jpegQuality, THeapMemor
     return TSourceKind::Picture;
 }
 
-// Why a save failed, as far as the file system tells: the document engine reports only that
-// it failed.
-std::string DescribeSaveFailure(const std::string& path) {
+// Why a save failed: what stands in the way in plain words where the file system shows it,
+// otherwise the reason the system gave the writer.
+std::string DescribeSaveFailure(const std::string& path, const std::string& systemReason) {
     const std::string folder = FolderPart(path).empty() ? std::string("./") : FolderPart(path);
     if (IsDirectory(path)) {
         return "a folder of that name is in the way";
@@ -219,10 +220,7 @@ std::string DescribeSaveFailure(const std::string& path) {
     if (!IsDirectory(folder)) {
         return "the folder " + folder + " does not exist";
     }
-    if (access(folder.c_str(), W_OK) != 0) {
-        return std::strerror(errno);
-    }
-    return "writing the file failed";
+    return systemReason.empty() ? std::string("writing the file failed") : systemReason;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -318,13 +316,10 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     TSourceKind kind = TSourceKind::Unreadable;
     try {
         kind = ReadImageSource(path, document.JpegQuality(), SourceBuffer, picture);
-    } catch (const EMosaroError& error) {
+    } catch (const EFileError& error) {
         // A file that exists but cannot be opened or read (permissions, I/O error) is an
         // unreadable image like any other: the rest of the list is still converted.
-        std::string reason = error.what();
-        const auto colon = reason.rfind(": ");
-        Result.UnreadableImages.push_back(
-            {path, colon == std::string::npos ? reason : reason.substr(colon + 2)});
+        Result.UnreadableImages.push_back({path, error.Reason()});
         return false;
     }
     if (kind == TSourceKind::Unreadable) {
@@ -353,8 +348,9 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
 }
 
 void TConversionRun::Save(TPdfDocument& document, const std::string& path) {
-    if (!document.SaveToFile(path)) {
-        Fail("Could not write " + path + ": " + DescribeSaveFailure(path));
+    std::string reason;
+    if (!document.SaveToFile(path, &reason)) {
+        Fail("Could not write " + path + ": " + DescribeSaveFailure(path, reason));
     }
     Result.WrittenFiles.push_back(path);
 }

@@ -292,7 +292,12 @@ bool TIniFile::WriteString(const std::string& section, const std::string& key,
     for (const TIniLine& line : lines) {
         output += line.Raw;
     }
-    return WriteFileAtomically(FileNameValue, output) == TWriteFileResult::Ok;
+    try {
+        WriteFileAtomically(FileNameValue, output);
+    } catch (const EFileError&) {
+        return false;
+    }
+    return true;
 }
 
 bool TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {

@@ -188,13 +188,10 @@ void ReadProjectFile(const std::string& path, TProjectData& project) {
 }
 
 void WriteProjectFile(const std::string& path, const TProjectData& project) {
-    switch (WriteFileAtomically(path, FormatProjectFile(project))) {
-    case TWriteFileResult::Ok:
-        return;
-    case TWriteFileResult::CannotCreate:
-        throw EProjectFileError("Cannot create file " + path);
-    case TWriteFileResult::WriteFailed:
-        throw EProjectFileError("Error writing file " + path);
+    try {
+        WriteFileAtomically(path, FormatProjectFile(project));
+    } catch (const EFileError& error) {
+        throw EProjectFileError("Cannot create file " + path + ": " + error.Reason());
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codec/Stream.h"
+#include "base/Stream.h"
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfObjects.h"
 #include "pdf/PdfWrite.h"
@@ -107,8 +107,9 @@ public:
     // destination pass through.
     virtual void SaveToStream(TStream& destination, const TPdfDateTime& now = {});
     // Writes the file atomically: into a temporary file beside it, renamed over the path only
-    // once complete. False on any failure, and then whatever stood at the path is untouched.
-    bool SaveToFile(const std::string& fileName);
+    // once complete. False on any failure, and then whatever stood at the path is untouched;
+    // failure (when given) then receives the reason ("No space left on device").
+    bool SaveToFile(const std::string& fileName, std::string* failure = nullptr);
 
     TPdfInfo& Info();
     TPdfCatalog* Catalog() const { return CatalogWrapper; }

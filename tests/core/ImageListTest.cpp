@@ -256,7 +256,7 @@ TEST(ProjectFile, FailedSaveRaisesAndKeepsTheEarlierFile) {
         list.SaveProjectAs(blocked);
         FAIL() << "no error";
     } catch (const EProjectFileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + blocked);
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + blocked + ": Not a directory");
     }
     EXPECT_EQ(list.ProjectFileName(), blocked);
 

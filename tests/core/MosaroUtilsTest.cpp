@@ -202,22 +202,44 @@ TEST(MosaroUtils, OpenWithDesktopPassesThePathUnchangedWithoutAShell) {
 TEST(MosaroUtils, AtomicWrites) {
     TScratchFolder folder;
     const std::string path = folder / "file.txt";
-    EXPECT_EQ(WriteFileAtomically(path, "one"), TWriteFileResult::Ok);
-    EXPECT_EQ(WriteFileAtomically(path, "two"), TWriteFileResult::Ok);
+    WriteFileAtomically(path, "one");
+    WriteFileAtomically(path, "two");
     EXPECT_EQ(ReadText(path), "two");
-    EXPECT_EQ(WriteFileAtomically(folder / "missing/file.txt", "x"),
-              TWriteFileResult::CannotCreate);
     std::filesystem::create_directory(folder / "taken");
-    EXPECT_EQ(WriteFileAtomically(folder / "taken", "x"), TWriteFileResult::CannotCreate);
+    struct TFailure {
+        std::string Path;
+        std::string Reason;
+    };
+    for (const TFailure& c : {TFailure{folder / "missing/file.txt", "No such file or directory"},
+                              TFailure{folder / "taken", "Is a directory"}}) {
+        try {
+            WriteFileAtomically(c.Path, "x");
+            ADD_FAILURE() << c.Path;
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.Path(), c.Path);
+            EXPECT_EQ(error.Reason(), c.Reason);
+            EXPECT_EQ(std::string(error.what()), "Cannot write " + c.Path + ": " + c.Reason);
+        }
+    }
     EXPECT_EQ(test::FolderNames(folder.Path()), (std::vector<std::string>{"file.txt", "taken"}));
 
     std::string contents;
+    std::string reason;
     EXPECT_EQ(ReadWholeFile(path, contents), TReadFileResult::Ok);
     EXPECT_EQ(contents, "two");
     EXPECT_EQ(ReadWholeFile(folder / "nothing", contents), TReadFileResult::Missing);
-    EXPECT_EQ(ReadWholeFile(folder / "taken", contents), TReadFileResult::Failed);
+    EXPECT_EQ(ReadWholeFile(folder / "taken", contents, &reason), TReadFileResult::Failed);
+    EXPECT_EQ(reason, "Is a directory");
     mkfifo((folder / "fifo").c_str(), 0600);
-    EXPECT_EQ(ReadWholeFile(folder / "fifo", contents), TReadFileResult::Failed); // no hang
+    EXPECT_EQ(ReadWholeFile(folder / "fifo", contents, &reason),
+              TReadFileResult::Failed); // no hang
+    EXPECT_EQ(reason, "not a regular file");
+    // A limit refuses a longer file.
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(ReadWholeFile(path, bytes, &reason, 2), TReadFileResult::Failed);
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_EQ(ReadWholeFile(path, bytes, &reason, 3), TReadFileResult::Ok);
+    EXPECT_EQ(bytes.size(), 3U);
 }
 
 } // namespace
