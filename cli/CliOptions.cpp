@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "base/AsciiText.h"
 #include "core/MosaroUtils.h"
 
 namespace mosaro {
@@ -9,19 +10,6 @@ EUsageError::~EUsageError() = default;
 namespace {
 
 constexpr const char* PaperNames[] = {"A4", "A5", "A3", "Letter", "Legal"};
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A whole decimal number of digits only (no sign, no blanks) that fits the given maximum.
 std::optional<int> ParseWholeNumber(const std::string& text, int maximum) {

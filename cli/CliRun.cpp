@@ -1,5 +1,6 @@
 #include "cli/CliRun.h"
 
+#include "base/AsciiText.h"
 #include "cli/TerminalProgress.h"
 #include "core/ConversionJob.h"
 #include "core/ConversionOptions.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr const char* ToolName = "mosaro-cli";
 
-struct TPaper {
-    int Width;
-    int Height;
-};
-constexpr TPaper Papers[] = {{595, 842}, {419, 595}, {842, 1190}, {612, 792}, {612, 1008}};
-
 // Messages name files, and file names may hold control characters: those are shown as '?'
 // so that a name can never send escape sequences to the terminal.
 void PrintMessage(std::FILE* to, std::string text) {
@@ -49,14 +44,7 @@ std::string Absolute(const std::string& path) {
 }
 
 bool IsProjectFile(const std::string& path) {
-    const std::string extension = FileExtension(path);
-    if (extension.size() != 5) {
-        return false;
-    }
-    std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower == ".list";
+    return EqualsIgnoringAsciiCase(FileExtension(path), ".list");
 }
 
 // The images the inputs name, in the order the job will take them, and what was skipped.
@@ -69,7 +57,7 @@ struct TInputImages {
 void SortByFileName(std::vector<std::string>::iterator first,
                     std::vector<std::string>::iterator last) {
     std::stable_sort(first, last, [](const std::string& a, const std::string& b) {
-        return std::strcoll(FileNamePart(a).c_str(), FileNamePart(b).c_str()) < 0;
+        return FileNameBefore(FileNamePart(a), FileNamePart(b));
     });
 }
 
@@ -217,17 +205,11 @@ void CheckMergedOptions(const TCliOptions& options, const TConversionOptions& jo
     if (options.SameFolder && !job.SeparateImages) {
         throw EUsageError("--same-folder applies only with --separate");
     }
-    TPaper paper = Papers[std::clamp(job.PaperSize, 0, 4)];
-    if (!job.Portrait) {
-        std::swap(paper.Width, paper.Height);
-    }
-    const long long areaWidth =
-        static_cast<long long>(paper.Width) - job.LeftOffset - job.RightOffset;
-    const long long areaHeight =
-        static_cast<long long>(paper.Height) - job.TopOffset - job.BottomOffset;
-    if (areaWidth <= 0 || areaHeight <= 0) {
-        throw EUsageError("the margins leave no room on a page of " + std::to_string(paper.Width) +
-                          " x " + std::to_string(paper.Height) + " points");
+    const TPrintableArea area = PrintableArea(job);
+    if (area.Width <= 0 || area.Height <= 0) {
+        throw EUsageError("the margins leave no room on a page of " +
+                          std::to_string(area.PageWidth) + " x " + std::to_string(area.PageHeight) +
+                          " points");
     }
 }
 

@@ -333,17 +333,15 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     picture.reset(); // the image holds its own copy of the data from here on
     document.RegisterXObject(image, resourceName);
 
-    const std::int32_t left = Options.LeftOffset;
-    const std::int32_t top = Options.TopOffset;
-    const std::int32_t areaWidth = document.DefaultPageWidth() - left - Options.RightOffset;
-    const std::int32_t areaHeight = document.DefaultPageHeight() - top - Options.BottomOffset;
-    const TFitRect r =
-        FitImage(image->PixelWidth(), image->PixelHeight(), areaWidth, areaHeight, Options.Stretch);
-    // The offset stored as Top is measured from the lower edge of the page: PDF user space
-    // grows upwards from there.
-    document.Canvas().DrawXObject(
-        resourceName, static_cast<float>(left + r.Left), static_cast<float>(top + r.Top),
-        static_cast<float>(r.Right - r.Left), static_cast<float>(r.Bottom - r.Top));
+    const TPrintableArea area = PrintableArea(Options);
+    const TFitRect r = FitImage(image->PixelWidth(), image->PixelHeight(), ClampToInt32(area.Width),
+                                ClampToInt32(area.Height), Options.Stretch);
+    // PDF user space grows upwards from the lower edge of the page, so the image's lower-left
+    // corner stands above the bottom margin and the top margin stays free above it.
+    document.Canvas().DrawXObject(resourceName, static_cast<float>(area.Left + r.Left),
+                                  static_cast<float>(area.Bottom + r.Top),
+                                  static_cast<float>(r.Right - r.Left),
+                                  static_cast<float>(r.Bottom - r.Top));
     return true;
 }
 

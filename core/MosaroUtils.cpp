@@ -1,5 +1,7 @@
 #include "core/MosaroUtils.h"
 
+#include "base/AsciiText.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -94,16 +96,6 @@ std::string DocumentsFolderFromUserDirs(const std::string& home) {
         return StripTrailingSlashes(value);
     }
     return {};
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
 }
 
 bool StatIs(const std::string& path, mode_t type) {

@@ -19,11 +19,7 @@ namespace {
 
 constexpr const char* ProducerText = "Quenlo PDF engine";
 
-struct TPaperSize {
-    std::int32_t Width;
-    std::int32_t Height;
-};
-constexpr std::array<TPaperSize, 5> PaperSizes = {{
+constexpr std::array<TPdfPaperSize, 5> PaperSizes = {{
     {595, 842},  // A4
     {419, 595},  // A5
     {842, 1190}, // A3
@@ -36,6 +32,12 @@ constexpr std::array<const char*, 4> PageLayoutNames = {"SinglePage", "OneColumn
                                                         "TwoColumnRight"};
 
 } // namespace
+
+TPdfPaperSize PdfPaperSize(int index) {
+    return PaperSizes.at(index >= 0 && index < static_cast<int>(PaperSizes.size())
+                             ? static_cast<std::size_t>(index)
+                             : 0);
+}
 
 // ---- wrappers ----
 
@@ -152,6 +154,7 @@ void TPdfDocument::DiscardDocument() {
     // The canvas must not keep pointing into pages that are about to go.
     PageCanvas->BindPage(nullptr);
     XObjects.reset();
+    XObjectsByName.clear();
     while (!OwnedWrappers.empty()) {
         OwnedWrappers.pop_back();
     }
@@ -262,6 +265,7 @@ void TPdfDocument::RegisterXObject(TPdfXObject* object, std::string_view name) {
     }
     XObjects->Append(object);
     object->Dictionary().Put("Name", std::make_unique<TPdfName>(std::string(name)));
+    XObjectsByName.emplace(std::string(name), object);
 }
 
 TPdfXObject* TPdfDocument::RegisterXObject(std::unique_ptr<TPdfXObject> object,
@@ -281,6 +285,17 @@ TPdfXObject* TPdfDocument::LookupXObject(std::string_view name) const {
     if (!XObjects) {
         return nullptr;
     }
+    // Each image of a long document is looked up by name when it is registered and drawn: the
+    // index keeps that from walking every earlier image.
+    const auto indexed = XObjectsByName.find(name);
+    if (indexed == XObjectsByName.end()) {
+        return nullptr;
+    }
+    const auto* current = dynamic_cast<TPdfText*>(indexed->second->Dictionary().Lookup("Name"));
+    if (current != nullptr && current->Value == name) {
+        return indexed->second;
+    }
+    // The entry was renamed since: the first object that carries the name now counts.
     for (std::size_t i = 0; i < XObjects->ItemCount(); ++i) {
         auto* object =
             dynamic_cast<TPdfXObject*>(XrefTable->Resolve(XObjects->Item(i)->ObjectNumber()));

@@ -7,6 +7,8 @@
 #include "pdf/PdfXref.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,14 @@
 namespace mosaro {
 
 class TPdfDocument;
+
+// The standard paper sizes in points, portrait.
+struct TPdfPaperSize {
+    std::int32_t Width;
+    std::int32_t Height;
+};
+// 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal; any other index gives A4.
+TPdfPaperSize PdfPaperSize(int index);
 
 // A stream that may be registered and looked up as an XObject (images derive from it).
 class TPdfXObject : public TPdfStream {
@@ -145,6 +155,7 @@ private:
     TPdfInfo* InfoWrapper = nullptr;
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> OwnedWrappers;
     std::unique_ptr<TPdfArray> XObjects;
+    std::map<std::string, TPdfXObject*, std::less<>> XObjectsByName;
     std::int32_t PageWidth = 0;
     std::int32_t PageHeight = 0;
     std::uint8_t PaperSize = 0;
