@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -77,6 +78,12 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
         // then joined in command-line order, or sorted as one list would be.
         TImageList group;
         if (IsDirectory(input)) {
+            if (DIR* folder = opendir(input.c_str())) {
+                closedir(folder);
+            } else {
+                skip(input + ": the folder cannot be read: " + SystemReason(errno));
+                continue;
+            }
             if (group.AddImageFolder(input) == 0) {
                 skip(input + ": the folder holds no .jpg, .jpeg, .png or .bmp images");
                 continue;
@@ -88,13 +95,13 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 skip(input + ": " + error.what());
                 continue;
             }
-            for (const std::string& path : group.EntryPaths()) {
-                if (!IsRegularFile(path)) {
-                    std::string text = path;
-                    text += " (listed in ";
-                    text += input;
-                    text += "): no such file";
-                    skip(text);
+            const auto listed = group.EntryPaths();
+            for (std::size_t i = 0; i < listed.size(); ++i) {
+                if (listed[i].empty()) {
+                    // A project line for an entry beyond the stored ones leaves it unnamed.
+                    skip("entry " + std::to_string(i + 1) + " of " + input + ": it names no file");
+                } else if (!IsRegularFile(listed[i])) {
+                    skip(listed[i] + " (listed in " + input + "): no such file");
                 }
             }
             // A project keeps its stored order, as opening it does.
@@ -179,7 +186,7 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
         job.SameFolder = false;
     }
     if (options.SameFolder) {
-        job.SameFolder = true;
+        job.SameFolder = *options.SameFolder;
     }
     std::string fileName;
     if (options.Output) {
@@ -203,7 +210,8 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
 // margins that leave no room for an image.
 void CheckMergedOptions(const TCliOptions& options, const TConversionOptions& job) {
     if (options.SameFolder && !job.SeparateImages) {
-        throw EUsageError("--same-folder applies only with --separate");
+        throw EUsageError(std::string(*options.SameFolder ? "--same-folder" : "--no-same-folder") +
+                          " applies only with --separate");
     }
     const TPrintableArea area = PrintableArea(job);
     if (area.Width <= 0 || area.Height <= 0) {

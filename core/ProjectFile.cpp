@@ -188,6 +188,17 @@ void ReadProjectFile(const std::string& path, TProjectData& project) {
 }
 
 void WriteProjectFile(const std::string& path, const TProjectData& project) {
+    // The format turns line breaks into TAB and backspace, so a name that holds CR, TAB or
+    // backspace would come back as another file: such a list is not written at all.
+    for (const TImageListEntry& entry : project.Entries) {
+        for (const std::string* text : {&entry.Folder, &entry.FileName}) {
+            if (text->find_first_of("\r\t\b") != std::string::npos) {
+                throw EProjectFileError("Cannot save " + path + ": the name " + EntryPath(entry) +
+                                        " holds a carriage return, tab or backspace, which a "
+                                        "list file cannot hold");
+            }
+        }
+    }
     try {
         WriteFileAtomically(path, FormatProjectFile(project));
     } catch (const EFileError& error) {

@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace mosaro {
 namespace {
@@ -240,6 +243,42 @@ TEST(MosaroUtils, AtomicWrites) {
     EXPECT_EQ(reason, "File too large");
     EXPECT_EQ(ReadWholeFile(path, bytes, &reason, 3), TReadFileResult::Ok);
     EXPECT_EQ(bytes.size(), 3U);
+}
+
+TEST(MosaroUtils, AReadOnlyFileIsNotReplacedForAnOrdinaryUser) {
+    // Settings, project files and PDFs all go through this writer. Renaming over a file
+    // needs only the folder's permission; the file's own mode must be respected too. Root
+    // may write anything, so the write runs in a child that became an ordinary user.
+    TScratchFolder folder;
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
+    const std::string path = folder / "Mosaro.ini";
+    WriteText(path, "[Output]\nQuality=80\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0)) {
+            _exit(2);
+        }
+        try {
+            WriteFileAtomically(path, "replaced");
+        } catch (const EFileError& error) {
+            _exit(error.Reason() == "Permission denied" ? 0 : 3);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "cannot become an ordinary user here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadText(path), "[Output]\nQuality=80\n");
+    EXPECT_EQ(test::FolderNames(folder.Path()), std::vector<std::string>{"Mosaro.ini"});
 }
 
 } // namespace
