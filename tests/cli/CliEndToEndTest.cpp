@@ -398,5 +398,17 @@ TEST_F(CliEndToEnd, ReadsTheSettingsFileWhereTheWindowFindsIt) {
               std::vector<std::string>{"Mosaro.ini"});
 }
 
+TEST_F(CliEndToEnd, AFailedSaveGivesTheSystemsReason) {
+    const auto png = test::EncodePngRgb(1200, 900, test::PhotoLikePixels(1200, 900, 7));
+    test::WriteText(At("noise.png"), std::string(png.begin(), png.end()));
+    std::filesystem::create_directories(At("out"));
+    const std::string line = "cd " + ShellQuote(Work()) + " && ulimit -f 100 && exec " +
+                             ShellQuote(MOSARO_CLI_PATH) + " noise.png -o out/x.pdf";
+    const auto result = test::RunShell("sh -c " + ShellQuote(line), {{"HOME", Home()}});
+    EXPECT_EQ(result.ExitCode, 3) << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "out/x.pdf: File too large")) << result.Output;
+    EXPECT_TRUE(test::FolderNames(At("out")).empty());
+}
+
 } // namespace
 } // namespace mosaro
