@@ -101,7 +101,7 @@ TReadFileResult ReadWholeFile(const std::string& path, TReadBuffer& buffer, std:
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxSize) {
         return ReadFailure(reason, SystemReason(EFBIG));
     }
-    std::size_t capacity = static_cast<std::size_t>(info.st_size);
+    auto capacity = static_cast<std::size_t>(info.st_size);
     std::uint8_t* data = buffer.Resize(capacity);
     // Read until the end of the file rather than trusting the size: it may change meanwhile.
     std::uint8_t spill[4096];
