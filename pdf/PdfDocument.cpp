@@ -475,7 +475,7 @@ void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
     w.Flush();
 }
 
-bool TPdfDocument::SaveToFile(const std::string& fileName) {
+bool TPdfDocument::SaveToFile(const std::string& fileName, const TPdfDateTime& now) {
     try {
         if (fileName.empty()) {
             return false;
@@ -494,7 +494,7 @@ bool TPdfDocument::SaveToFile(const std::string& fileName) {
             return false;
         }
         TFileSink sink(temporary.Descriptor(), target);
-        SaveToStream(sink);
+        SaveToStream(sink, now);
         sink.Drain();
         if (::fchmod(temporary.Descriptor(), ModeFor(target)) != 0 ||
             ::fsync(temporary.Descriptor()) != 0) {

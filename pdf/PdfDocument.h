@@ -108,7 +108,8 @@ public:
     virtual void SaveToStream(TStream& destination, const TPdfDateTime& now = {});
     // Writes the file atomically: into a temporary file beside it, renamed over the path only
     // once complete. False on any failure, and then whatever stood at the path is untouched.
-    bool SaveToFile(const std::string& fileName);
+    // ModDate as SaveToStream stamps it.
+    bool SaveToFile(const std::string& fileName, const TPdfDateTime& now = {});
 
     TPdfInfo& Info();
     TPdfCatalog* Catalog() const { return CatalogWrapper; }
