@@ -1,9 +1,11 @@
 #include "core/ConversionJob.h"
 
+#include "codec/ExifReader.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
 #include "core/MosaroUtils.h"
 #include "core/ProgressSink.h"
+#include "core/SourceDateEpoch.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/JpegInfo.h"
 #include "pdf/PdfDocument.h"
@@ -243,7 +245,8 @@ std::string ComparablePath(const std::string& path) {
 
 void SetDocumentInfo(TPdfDocument& document) {
     TPdfInfo& info = document.Info();
-    info.SetCreationDate(TPdfDateTime::Now());
+    // SOURCE_DATE_EPOCH makes the same inputs give the same bytes.
+    info.SetCreationDate(SourceDateEpoch().value_or(TPdfDateTime::Now()));
     // The engine's own Producer entry keeps its place, first in the dictionary.
     if (auto* producer = dynamic_cast<TPdfText*>(info.Dictionary()->Lookup("Producer"))) {
         producer->Value = "Mosaro";
@@ -331,6 +334,12 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
         Result.UnreadableImages.push_back({path, "not a readable image"});
         return false;
     }
+    // A photo stored sideways is fitted and drawn as it is shown; its data stays as stored.
+    const int orientation =
+        Options.AutoRotate
+            ? ReadExifInfo(SourceBuffer.Memory(), static_cast<std::size_t>(SourceBuffer.Size()))
+                  .Orientation
+            : 1;
     document.AddPage();
     TPdfImage* image = kind == TSourceKind::JpegFile
                            ? TPdfImage::CreateFromJpegStream(document, SourceBuffer)
@@ -342,18 +351,20 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     const std::int32_t top = Options.TopOffset;
     const std::int32_t areaWidth = document.DefaultPageWidth() - left - Options.RightOffset;
     const std::int32_t areaHeight = document.DefaultPageHeight() - top - Options.BottomOffset;
-    const TFitRect r =
-        FitImage(image->PixelWidth(), image->PixelHeight(), areaWidth, areaHeight, Options.Stretch);
+    const bool turned = SwapsWidthAndHeight(orientation);
+    const TFitRect r = FitImage(turned ? image->PixelHeight() : image->PixelWidth(),
+                                turned ? image->PixelWidth() : image->PixelHeight(), areaWidth,
+                                areaHeight, Options.Stretch);
     // The offset stored as Top is measured from the lower edge of the page: PDF user space
     // grows upwards from there.
-    document.Canvas().DrawXObject(
+    document.Canvas().DrawOrientedXObject(
         resourceName, static_cast<float>(left + r.Left), static_cast<float>(top + r.Top),
-        static_cast<float>(r.Right - r.Left), static_cast<float>(r.Bottom - r.Top));
+        static_cast<float>(r.Right - r.Left), static_cast<float>(r.Bottom - r.Top), orientation);
     return true;
 }
 
 void TConversionRun::Save(TPdfDocument& document, const std::string& path) {
-    if (!document.SaveToFile(path)) {
+    if (!document.SaveToFile(path, SourceDateEpoch().value_or(TPdfDateTime{}))) {
         Fail("Could not write " + path + ": " + DescribeSaveFailure(path));
     }
     Result.WrittenFiles.push_back(path);
