@@ -166,7 +166,7 @@ public:
                     return false;
                 }
             }
-            const std::size_t inWindow = static_cast<std::size_t>(offset - WindowStart);
+            const auto inWindow = static_cast<std::size_t>(offset - WindowStart);
             const std::size_t taken = std::min(count, WindowFilled - inWindow);
             std::memcpy(out, Window.data() + inWindow, taken);
             out += taken;
