@@ -30,6 +30,9 @@ constexpr std::size_t DateTimeLength = 19;
 // something hostile and gives up.
 constexpr int MaxJpegSegments = 4096;
 
+// A PNG has a handful of chunks before its image data; thousands mean something hostile.
+constexpr int MaxPngChunks = 4096;
+
 // libpng keeps no chunk larger than this for us (the Exif block included).
 constexpr png_alloc_size_t MaxPngChunkBytes = 8U * 1024U * 1024U;
 
@@ -134,13 +137,14 @@ public:
     virtual ~TByteSource() = default;
     // Copies count bytes from offset; false when they are not all there.
     virtual bool ReadAt(std::uint64_t offset, void* target, std::size_t count) = 0;
+    virtual std::uint64_t Size() const = 0;
 };
 
 class TMemoryBytes : public TByteSource {
 public:
-    TMemoryBytes(const std::uint8_t* data, std::size_t size) : Data(data), Size(size) {}
+    TMemoryBytes(const std::uint8_t* data, std::size_t size) : Data(data), DataSize(size) {}
     bool ReadAt(std::uint64_t offset, void* target, std::size_t count) override {
-        if (offset > Size || count > Size - offset) {
+        if (offset > DataSize || count > DataSize - offset) {
             return false;
         }
         if (count > 0) {
@@ -148,16 +152,18 @@ public:
         }
         return true;
     }
+    std::uint64_t Size() const override { return DataSize; }
 
 private:
     const std::uint8_t* Data;
-    std::size_t Size;
+    std::size_t DataSize;
 };
 
 // Reads through a window of the file so that walking small segments costs few system calls.
 class TFileBytes : public TByteSource {
 public:
-    explicit TFileBytes(int descriptor) : Descriptor(descriptor), Window(WindowSize) {}
+    TFileBytes(int descriptor, std::uint64_t size)
+        : Descriptor(descriptor), FileSize(size), Window(WindowSize) {}
     bool ReadAt(std::uint64_t offset, void* target, std::size_t count) override {
         auto* out = static_cast<std::uint8_t*>(target);
         while (count > 0) {
@@ -175,6 +181,7 @@ public:
         }
         return true;
     }
+    std::uint64_t Size() const override { return FileSize; }
 
 private:
     static constexpr std::size_t WindowSize = 64 * 1024;
@@ -195,6 +202,7 @@ private:
     }
 
     int Descriptor;
+    std::uint64_t FileSize;
     std::vector<std::uint8_t> Window;
     std::uint64_t WindowStart = 0;
     std::size_t WindowFilled = 0;
@@ -321,7 +329,35 @@ private:
     png_infop Info = nullptr;
 };
 
+// Walks the chunks before the image data: each must lie inside the file and be of a size
+// libpng will keep, so that no chunk header can make libpng allocate what is not there.
+bool PngChunksAreSound(TByteSource& source) {
+    std::uint64_t position = 8; // after the signature
+    for (int chunks = 0; chunks < MaxPngChunks; ++chunks) {
+        std::array<std::uint8_t, 8> header{};
+        if (!source.ReadAt(position, header.data(), header.size())) {
+            return false;
+        }
+        const std::uint32_t length = (std::uint32_t{header[0]} << 24) |
+                                     (std::uint32_t{header[1]} << 16) |
+                                     (std::uint32_t{header[2]} << 8) | header[3];
+        if (header[4] == 'I' && header[5] == 'D' && header[6] == 'A' && header[7] == 'T') {
+            return true; // libpng stops reading here
+        }
+        // Length, type, data and CRC.
+        const std::uint64_t end = position + 12 + std::uint64_t{length};
+        if (length > MaxPngChunkBytes || end > source.Size()) {
+            return false;
+        }
+        position = end;
+    }
+    return false;
+}
+
 TExifInfo ReadPngExif(TByteSource& source) {
+    if (!PngChunksAreSound(source)) {
+        return {};
+    }
     TPngSource pngSource{&source, 0};
     std::vector<std::uint8_t> block;
     TPngHeaderReader reader;
@@ -432,7 +468,7 @@ TExifInfo ReadExifInfoFromFile(const std::string& path) {
     if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return {};
     }
-    TFileBytes source(file.Get());
+    TFileBytes source(file.Get(), static_cast<std::uint64_t>(status.st_size));
     return ReadExif(source);
 }
 

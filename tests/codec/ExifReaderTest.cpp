@@ -166,6 +166,10 @@ TEST(ExifReader, HostileBlocksGiveTheDefaults) {
     jpeg[4] = 0xFF;
     jpeg[5] = 0xFF;
     EXPECT_EQ(ReadExifInfo(jpeg.data(), jpeg.size()).Orientation, 1);
+    // Nor a PNG chunk that claims a gigabyte: nothing is allocated for it.
+    auto png = WithExifChunk(SmallPng(), good);
+    png[33] = 0x40;
+    EXPECT_EQ(ReadExact(png, png.size()).Orientation, 1);
 }
 
 TEST(ExifReader, ReadsFromAFileAndIgnoresWhatIsNoFile) {
