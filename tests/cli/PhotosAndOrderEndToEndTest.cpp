@@ -195,10 +195,10 @@ TEST_F(PhotosAndOrder, SortsOnceAfterEveryInputIsAdded) {
         for (int page = 1; page <= test::PageCount(pdf); ++page) {
             TRgb colour{};
             EXPECT_TRUE(test::RenderedColour(pdf, page, 0.5, 0.5, colour));
-            names.push_back(test::Near(colour, test::Red)     ? "img1"
-                            : test::Near(colour, test::Green) ? "img2"
-                            : test::Near(colour, test::Blue)  ? "img10"
-                                                              : "?");
+            names.emplace_back(test::Near(colour, test::Red)     ? "img1"
+                               : test::Near(colour, test::Green) ? "img2"
+                               : test::Near(colour, test::Blue)  ? "img10"
+                                                                 : "?");
         }
         return names;
     };

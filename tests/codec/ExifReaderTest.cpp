@@ -12,7 +12,6 @@ namespace mosaro {
 namespace {
 
 using test::ExifBlock;
-using test::TExifFixture;
 using test::WithExifChunk;
 using test::WithExifSegment;
 
