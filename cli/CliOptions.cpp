@@ -68,10 +68,20 @@ std::array<int, 4> ParseMargins(const std::string& text) {
     return margins;
 }
 
+TCliSort ParseSort(const std::string& text) {
+    if (EqualsIgnoringAsciiCase(text, "name")) {
+        return TCliSort::Name;
+    }
+    if (EqualsIgnoringAsciiCase(text, "date")) {
+        return TCliSort::DateTaken;
+    }
+    throw EUsageError("unknown sort '" + text + "': use name or date");
+}
+
 // The options that take a value, by long name, and their short forms.
 bool TakesValue(const std::string& name) {
     return name == "--output" || name == "--output-folder" || name == "--quality" ||
-           name == "--paper" || name == "--margins" || name == "--settings";
+           name == "--paper" || name == "--margins" || name == "--settings" || name == "--sort";
 }
 
 std::string LongName(const std::string& option) {
@@ -128,6 +138,14 @@ void ApplyOption(TCliOptions& options, const std::string& name, const std::strin
         options.Stretch = false;
     } else if (name == "--keep-order") {
         options.KeepOrder = true;
+    } else if (name == "--sort") {
+        options.Sort = ParseSort(value);
+    } else if (name == "--reverse") {
+        options.Reverse = true;
+    } else if (name == "--auto-rotate") {
+        options.AutoRotate = true;
+    } else if (name == "--no-auto-rotate") {
+        options.AutoRotate = false;
     } else if (name == "--open") {
         options.Open = true;
     } else if (name == "--quiet") {
@@ -221,6 +239,9 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options.SameFolder == true && options.OutputFolder) {
         throw EUsageError("--same-folder and --output-folder exclude each other");
     }
+    if (options.KeepOrder && options.Sort) {
+        throw EUsageError("--keep-order and --sort exclude each other");
+    }
     return options;
 }
 
@@ -255,6 +276,13 @@ Options:
       --stretch | --no-stretch
                            enlarge images smaller than the page (or keep their size)
       --keep-order         keep command-line order instead of the list's sorted adding
+      --sort name|date     once every input is added, sort the whole list: by file name
+                           counting numbers (img2 before img10), or by the date each photo
+                           was taken (its Exif date, else the file's modification time)
+      --reverse            reverse the order of the list (after --sort when both are given)
+      --auto-rotate | --no-auto-rotate
+                           show photos upright as their camera's orientation tag says
+                           (the default), or exactly as their pixels are stored
       --open               open the result with the desktop's viewer (never by default);
                            only a single result is opened: with --separate, only when
                            there is one image
@@ -264,6 +292,11 @@ Options:
       --quiet              no progress display
   -h, --help               show this help and exit
       --version            show the version and exit
+
+Environment:
+  SOURCE_DATE_EPOCH        a whole number of seconds since 1970-01-01 00:00:00 UTC: the
+                           documents' creation and modification dates are that moment in
+                           UTC instead of now, so that the same inputs give identical files
 
 Exit status: 0 all converted; 1 output written but some inputs skipped (each named on
 standard error); 2 usage error; 3 the output could not be written.

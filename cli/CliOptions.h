@@ -28,6 +28,9 @@ enum TCliExitCode : int {
 
 enum class TCliAction { Run, Help, Version };
 
+// How the whole list is sorted once every input is added (--sort).
+enum class TCliSort { Name, DateTaken };
+
 // Everything the command line says. Options left empty are taken from the settings file.
 struct TCliOptions {
     TCliAction Action = TCliAction::Run;
@@ -42,6 +45,9 @@ struct TCliOptions {
     std::optional<std::array<int, 4>> Margins; // left, right, top, bottom in points
     std::optional<bool> Stretch;
     bool KeepOrder = false;
+    std::optional<TCliSort> Sort;
+    bool Reverse = false;
+    std::optional<bool> AutoRotate;
     bool Open = false;
     std::optional<std::string> SettingsFile;
     bool Quiet = false;

@@ -5,6 +5,7 @@
 #include "core/ConversionJob.h"
 #include "core/ConversionOptions.h"
 #include "core/ImageList.h"
+#include "core/ImageOrder.h"
 #include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
 
@@ -128,6 +129,15 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
         SortByFileName(result.Paths.begin(),
                        result.Paths.begin() + static_cast<std::ptrdiff_t>(sortedPart));
     }
+    // Sorting on request, as the window's commands do, takes the whole list once.
+    if (options.Sort == TCliSort::Name) {
+        result.Paths = Rearranged(result.Paths, NameOrder(result.Paths));
+    } else if (options.Sort == TCliSort::DateTaken) {
+        result.Paths = Rearranged(result.Paths, DateTakenOrder(result.Paths));
+    }
+    if (options.Reverse) {
+        std::reverse(result.Paths.begin(), result.Paths.end());
+    }
     return result;
 }
 
@@ -175,6 +185,9 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
     }
     if (options.Stretch) {
         job.Stretch = *options.Stretch;
+    }
+    if (options.AutoRotate) {
+        job.AutoRotate = *options.AutoRotate;
     }
     // The tool opens nothing unless asked, whatever the settings file says.
     job.OpenResult = options.Open;

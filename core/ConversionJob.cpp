@@ -1,10 +1,12 @@
 #include "core/ConversionJob.h"
 
 #include "base/FileIO.h"
+#include "codec/ExifReader.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
 #include "core/MosaroUtils.h"
 #include "core/ProgressSink.h"
+#include "core/SourceDateEpoch.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/JpegInfo.h"
 #include "pdf/PdfDocument.h"
@@ -241,7 +243,8 @@ std::string ComparablePath(const std::string& path) {
 
 void SetDocumentInfo(TPdfDocument& document) {
     TPdfInfo& info = document.Info();
-    info.SetCreationDate(TPdfDateTime::Now());
+    // SOURCE_DATE_EPOCH makes the same inputs give the same bytes.
+    info.SetCreationDate(SourceDateEpoch().value_or(TPdfDateTime::Now()));
     // The engine's own Producer entry keeps its place, first in the dictionary.
     if (auto* producer = dynamic_cast<TPdfText*>(info.Dictionary()->Lookup("Producer"))) {
         producer->Value = "Mosaro";
@@ -326,6 +329,12 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
         Result.UnreadableImages.push_back({path, "not a readable image"});
         return false;
     }
+    // A photo stored sideways is fitted and drawn as it is shown; its data stays as stored.
+    const int orientation =
+        Options.AutoRotate
+            ? ReadExifInfo(SourceBuffer.Memory(), static_cast<std::size_t>(SourceBuffer.Size()))
+                  .Orientation
+            : 1;
     document.AddPage();
     TPdfImage* image = kind == TSourceKind::JpegFile
                            ? TPdfImage::CreateFromJpegStream(document, SourceBuffer)
@@ -334,20 +343,23 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     document.RegisterXObject(image, resourceName);
 
     const TPrintableArea area = PrintableArea(Options);
-    const TFitRect r = FitImage(image->PixelWidth(), image->PixelHeight(), ClampToInt32(area.Width),
-                                ClampToInt32(area.Height), Options.Stretch);
+    const bool turned = SwapsWidthAndHeight(orientation);
+    const TFitRect r =
+        FitImage(turned ? image->PixelHeight() : image->PixelWidth(),
+                 turned ? image->PixelWidth() : image->PixelHeight(), ClampToInt32(area.Width),
+                 ClampToInt32(area.Height), Options.Stretch);
     // PDF user space grows upwards from the lower edge of the page, so the image's lower-left
     // corner stands above the bottom margin and the top margin stays free above it.
-    document.Canvas().DrawXObject(resourceName, static_cast<float>(area.Left + r.Left),
-                                  static_cast<float>(area.Bottom + r.Top),
-                                  static_cast<float>(r.Right - r.Left),
-                                  static_cast<float>(r.Bottom - r.Top));
+    document.Canvas().DrawOrientedXObject(resourceName, static_cast<float>(area.Left + r.Left),
+                                          static_cast<float>(area.Bottom + r.Top),
+                                          static_cast<float>(r.Right - r.Left),
+                                          static_cast<float>(r.Bottom - r.Top), orientation);
     return true;
 }
 
 void TConversionRun::Save(TPdfDocument& document, const std::string& path) {
     std::string reason;
-    if (!document.SaveToFile(path, &reason)) {
+    if (!document.SaveToFile(path, &reason, SourceDateEpoch().value_or(TPdfDateTime{}))) {
         Fail("Could not write " + path + ": " + DescribeSaveFailure(path, reason));
     }
     Result.WrittenFiles.push_back(path);

@@ -102,7 +102,8 @@ struct TConversionResult {
 TConversionResult RunConversionJob(std::vector<std::string> entryPaths, std::string fileNameText,
                                    TConversionOptions options, TProgressSink& sink);
 
-// Producer (in its place) and Creator "Mosaro", CreationDate now.
+// Producer (in its place) and Creator "Mosaro", CreationDate now, or the moment of
+// SOURCE_DATE_EPOCH in UTC when that is set (the save stamps ModDate alike).
 void SetDocumentInfo(TPdfDocument& document);
 
 } // namespace mosaro

@@ -20,6 +20,7 @@ TConversionOptions ReadConversionOptions(const TMosaroSettings& settings) {
     options.SeparateImages = stored.SeparateImages();
     options.SameFolder = stored.SameFolder();
     options.OpenResult = stored.OpenResult();
+    options.AutoRotate = stored.AutoRotate();
     options.OutputFolder = stored.OutputFolder();
     return options;
 }

@@ -22,6 +22,7 @@ struct TConversionOptions {
     bool SeparateImages = false;
     bool SameFolder = true;
     bool OpenResult = true;
+    bool AutoRotate = true;   // show photos upright as their Exif orientation says
     std::string OutputFolder; // as stored; empty = none chosen yet
 };
 

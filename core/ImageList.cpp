@@ -1,5 +1,6 @@
 #include "core/ImageList.h"
 
+#include "core/ImageOrder.h"
 #include "core/MosaroUtils.h"
 #include "core/ProjectFile.h"
 
@@ -130,6 +131,21 @@ void TImageList::MoveEntry(std::size_t from, std::size_t to) {
                     first + static_cast<std::ptrdiff_t>(from),
                     first + static_cast<std::ptrdiff_t>(from) + 1);
     }
+}
+
+void TImageList::SortByName() {
+    Items = Rearranged(Items, NameOrder(EntryPaths()));
+    Sorted = false;
+}
+
+void TImageList::SortByDateTaken() {
+    Items = Rearranged(Items, DateTakenOrder(EntryPaths()));
+    Sorted = false;
+}
+
+void TImageList::ReverseOrder() {
+    std::reverse(Items.begin(), Items.end());
+    Sorted = false;
 }
 
 void TImageList::Remove(std::size_t index) {

@@ -46,6 +46,56 @@ void TPdfCanvas::DrawXObject(std::string_view name, float x, float y, float w, f
     RestoreGraphicsState();
 }
 
+void TPdfCanvas::DrawOrientedXObject(std::string_view name, float x, float y, float w, float h,
+                                     int orientation) {
+    // The image's unit square (u to the right, v up, its first row at the top) goes to the
+    // rectangle so that the picture appears as a viewer shows it.
+    const float right = x + w;
+    const float top = y + h;
+    switch (orientation) {
+    case 2: // mirrored left to right
+        AttachXObject(name);
+        SaveGraphicsState();
+        ConcatMatrix(-w, 0, 0, h, right, y);
+        break;
+    case 3: // turned half way round
+        AttachXObject(name);
+        SaveGraphicsState();
+        ConcatMatrix(-w, 0, 0, -h, right, top);
+        break;
+    case 4: // mirrored top to bottom
+        AttachXObject(name);
+        SaveGraphicsState();
+        ConcatMatrix(w, 0, 0, -h, x, top);
+        break;
+    case 5: // mirrored along the diagonal from the top-left corner
+        AttachXObject(name);
+        SaveGraphicsState();
+        ConcatMatrix(0, -h, -w, 0, right, top);
+        break;
+    case 6: // shown turned a quarter clockwise
+        AttachXObject(name);
+        SaveGraphicsState();
+        ConcatMatrix(0, -h, w, 0, x, top);
+        break;
+    case 7: // mirrored along the other diagonal
+        AttachXObject(name);
+        SaveGraphicsState();
+        ConcatMatrix(0, h, w, 0, x, y);
+        break;
+    case 8: // shown turned a quarter anticlockwise
+        AttachXObject(name);
+        SaveGraphicsState();
+        ConcatMatrix(0, h, -w, 0, right, y);
+        break;
+    default:
+        DrawXObject(name, x, y, w, h);
+        return;
+    }
+    InvokeXObject(name);
+    RestoreGraphicsState();
+}
+
 void TPdfCanvas::SaveGraphicsState() {
     if (Content != nullptr) {
         Content->ContentWriter().PutText("q\n");

@@ -26,6 +26,11 @@ public:
     // (x, y), width w and height h. Raises EPdfInvalidValue "DrawXObject: unknown <name>" or
     // "DrawXObject: no XObject" (no page bound) before anything is written.
     void DrawXObject(std::string_view name, float x, float y, float w, float h);
+    // The same for a picture stored turned or mirrored as Exif orientation 1..8 says: the
+    // rectangle is what is shown (w and h already swapped for 5..8), and the matrix turns the
+    // picture upright into it. Orientation 1, and any value outside 1..8, is DrawXObject.
+    void DrawOrientedXObject(std::string_view name, float x, float y, float w, float h,
+                             int orientation);
     // Makes a registered XObject available to the current page's resources.
     void AttachXObject(std::string_view name);
 

@@ -341,10 +341,11 @@ void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
     w.Flush();
 }
 
-bool TPdfDocument::SaveToFile(const std::string& fileName, std::string* failure) {
+bool TPdfDocument::SaveToFile(const std::string& fileName, std::string* failure,
+                              const TPdfDateTime& now) {
     try {
         TAtomicFile file(fileName);
-        SaveToStream(file);
+        SaveToStream(file, now);
         file.Commit();
         return true;
     } catch (const EFileError& error) {

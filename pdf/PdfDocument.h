@@ -118,8 +118,10 @@ public:
     virtual void SaveToStream(TStream& destination, const TPdfDateTime& now = {});
     // Writes the file atomically: into a temporary file beside it, renamed over the path only
     // once complete. False on any failure, and then whatever stood at the path is untouched;
-    // failure (when given) then receives the reason ("No space left on device").
-    bool SaveToFile(const std::string& fileName, std::string* failure = nullptr);
+    // failure (when given) then receives the reason ("No space left on device"). ModDate as
+    // SaveToStream stamps it.
+    bool SaveToFile(const std::string& fileName, std::string* failure = nullptr,
+                    const TPdfDateTime& now = {});
 
     TPdfInfo& Info();
     TPdfCatalog* Catalog() const { return CatalogWrapper; }

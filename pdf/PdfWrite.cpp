@@ -196,6 +196,35 @@ TPdfDateTime TPdfDateTime::Now() {
             local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+TPdfDateTime TPdfDateTime::FromUnixTime(std::int64_t seconds) {
+    // Days and seconds of the day, then the civil calendar of the day number (proleptic
+    // Gregorian), so that no time zone and no range of time_t is involved.
+    constexpr std::int64_t SecondsPerDay = 86400;
+    std::int64_t days = seconds / SecondsPerDay;
+    std::int64_t rest = seconds % SecondsPerDay;
+    if (rest < 0) {
+        rest += SecondsPerDay;
+        --days;
+    }
+    days += 719468; // from 1970-03-01 back to 0000-03-01
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153; // March is 0
+    const std::int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const std::int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return {static_cast<int>(year),
+            static_cast<int>(month),
+            static_cast<int>(day),
+            static_cast<int>(rest / 3600),
+            static_cast<int>(rest / 60 % 60),
+            static_cast<int>(rest % 60),
+            true};
+}
+
 std::string PdfDateText(const TPdfDateTime& value) {
     auto two = [](int v) { return TwoDigits[std::clamp(v, 0, 99)].data(); };
     int year = std::clamp(value.Year, 0, 9999);
@@ -204,6 +233,9 @@ std::string PdfDateText(const TPdfDateTime& value) {
     text.append(two(year % 100), 2);
     for (int part : {value.Month, value.Day, value.Hour, value.Minute, value.Second}) {
         text.append(two(part), 2);
+    }
+    if (value.Utc) {
+        text += 'Z';
     }
     return text;
 }

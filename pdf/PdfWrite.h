@@ -10,8 +10,9 @@
 
 namespace mosaro {
 
-// A local calendar date and time as the caller gives it; no time zone is attached.
-// The all-zero value stands for "now" where an operation takes a moment to stamp.
+// A local calendar date and time as the caller gives it; no time zone is attached unless Utc
+// says the value is universal time. The all-zero value stands for "now" where an operation
+// takes a moment to stamp.
 struct TPdfDateTime {
     int Year = 0;
     int Month = 0;
@@ -19,15 +20,18 @@ struct TPdfDateTime {
     int Hour = 0;
     int Minute = 0;
     int Second = 0;
+    bool Utc = false;
 
     bool IsZero() const {
         return Year == 0 && Month == 0 && Day == 0 && Hour == 0 && Minute == 0 && Second == 0;
     }
     // The current local date and time, to the second.
     static TPdfDateTime Now();
+    // The moment given in seconds since 1970-01-01 00:00:00 UTC, as universal time.
+    static TPdfDateTime FromUnixTime(std::int64_t seconds);
 };
 
-// "D:YYYYMMDDHHmmSS", 16 characters, no time zone.
+// "D:YYYYMMDDHHmmSS", 16 characters, no time zone; a universal time ends with "Z".
 std::string PdfDateText(const TPdfDateTime& value);
 
 // UTF-16 code unit of each byte of code page 1252.

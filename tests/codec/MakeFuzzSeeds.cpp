@@ -2,6 +2,7 @@
 // decoders read, made with the same fixture makers as the tests. Run as
 //   make_codec_fuzz_seeds tests/fuzz/corpus
 #include "tests/codec/CodecFixtures.h"
+#include "tests/support/ExifFixtures.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/ImageFiles.h"
 
@@ -154,5 +155,18 @@ int main(int argc, char** argv) {
     arithmetic.Options.Arithmetic = true;
     Save(root + "/picture/grey-arithmetic.jpg", WriteJpeg(arithmetic));
     Save(root + "/picture/ycck.jpg", WriteJpeg(Jpeg(TJpegColour::Ycck)));
+
+    // Exif data as cameras write it, in both byte orders, in a JPEG, a PNG and bare.
+    const auto little =
+        ExifBlock({.Orientation = 6, .DateTaken = "2021:06:07 08:09:10", .BigEndian = false});
+    const auto big =
+        ExifBlock({.Orientation = 8, .DateTaken = "2019:01:02 03:04:05", .BigEndian = true});
+    Save(root + "/exif/rotated-ii.jpg",
+         WithExifSegment(EncodeJpeg({.Width = 8, .Height = 8}, GradientPixels(8, 8, 3)), little));
+    Save(root + "/exif/rotated-mm.jpg",
+         WithExifSegment(EncodeJpeg({.Width = 8, .Height = 8}, GradientPixels(8, 8, 3)), big));
+    Save(root + "/exif/rotated-mm.png",
+         WithExifChunk(EncodePngRgb(2, 2, GradientPixels(2, 2, 3)), big));
+    Save(root + "/exif/block-ii.tif", little);
     return 0;
 }
