@@ -1,11 +1,18 @@
 #include "core/ImageList.h"
 
+#include "codec/ExifReader.h"
 #include "core/MosaroUtils.h"
+#include "core/NaturalOrder.h"
 #include "core/ProjectFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <iterator>
+#include <limits>
+#include <sys/stat.h>
+#include <utility>
 
 namespace mosaro {
 
@@ -126,6 +133,75 @@ void TImageList::MoveEntry(std::size_t from, std::size_t to) {
                     first + static_cast<std::ptrdiff_t>(from),
                     first + static_cast<std::ptrdiff_t>(from) + 1);
     }
+}
+
+namespace {
+
+int CompareByName(const TImageListEntry& a, const TImageListEntry& b) {
+    const int byName = CompareNaturalOrder(a.FileName, b.FileName);
+    return byName != 0 ? byName : CompareNaturalOrder(a.Folder, b.Folder);
+}
+
+// When the entry's picture was taken, in nanoseconds since the epoch: the Exif date as local
+// time, else the file's modification time; the largest value when neither can be had.
+std::int64_t DateTakenKey(const std::string& path) {
+    constexpr std::int64_t NanosecondsPerSecond = 1000000000;
+    if (const auto taken = ReadExifInfoFromFile(path).DateTaken) {
+        std::tm local{};
+        local.tm_year = taken->Year - 1900;
+        local.tm_mon = taken->Month - 1;
+        local.tm_mday = taken->Day;
+        local.tm_hour = taken->Hour;
+        local.tm_min = taken->Minute;
+        local.tm_sec = taken->Second;
+        local.tm_isdst = -1;
+        const std::time_t seconds = std::mktime(&local);
+        if (seconds != static_cast<std::time_t>(-1)) {
+            return static_cast<std::int64_t>(seconds) * NanosecondsPerSecond;
+        }
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        return static_cast<std::int64_t>(status.st_mtim.tv_sec) * NanosecondsPerSecond +
+               status.st_mtim.tv_nsec;
+    }
+    return std::numeric_limits<std::int64_t>::max();
+}
+
+} // namespace
+
+void TImageList::SortByName() {
+    std::stable_sort(
+        Items.begin(), Items.end(),
+        [](const TImageListEntry& a, const TImageListEntry& b) { return CompareByName(a, b) < 0; });
+    Sorted = false;
+}
+
+void TImageList::SortByDateTaken() {
+    // Each file is read once, not once per comparison.
+    std::vector<std::pair<std::int64_t, std::size_t>> keys;
+    keys.reserve(Items.size());
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        keys.emplace_back(DateTakenKey(EntryPath(Items[i])), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [this](const auto& a, const auto& b) {
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        return CompareByName(Items[a.second], Items[b.second]) < 0;
+    });
+    std::vector<TImageListEntry> sorted;
+    sorted.reserve(Items.size());
+    for (const auto& key : keys) {
+        sorted.push_back(Items[key.second]);
+    }
+    Items = std::move(sorted);
+    Sorted = false;
+}
+
+void TImageList::ReverseOrder() {
+    std::reverse(Items.begin(), Items.end());
+    Sorted = false;
 }
 
 void TImageList::Remove(std::size_t index) {

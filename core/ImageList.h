@@ -57,6 +57,14 @@ public:
     // Takes the entry at from out and puts it at to (dragging within the list).
     void MoveEntry(std::size_t from, std::size_t to);
     void Remove(std::size_t index);
+
+    // Sort the whole list on request; like moving, a later add sorts by the adding rule again.
+    // By file name in natural order (file2 before file10), then by folder.
+    void SortByName();
+    // By the date the photo was taken (Exif DateTimeOriginal, read as local time), else the
+    // file's modification time; equal times by name. Entries that cannot be read go last.
+    void SortByDateTaken();
+    void ReverseOrder();
     // Removes every entry; the project file name stays.
     void Clear();
     // Removes every entry and forgets the project file.

@@ -90,6 +90,13 @@ void TMosaroSettings::SetStretch(bool value) {
     Check(Ini.WriteBool(OutputSection, "Stretch", value));
 }
 
+bool TMosaroSettings::AutoRotate() const {
+    return Ini.ReadBool(OutputSection, "AutoRotate", true);
+}
+void TMosaroSettings::SetAutoRotate(bool value) {
+    Check(Ini.WriteBool(OutputSection, "AutoRotate", value));
+}
+
 bool TMosaroSettings::OpenResult() const {
     return Ini.ReadBool(OutputSection, "Run", true);
 }

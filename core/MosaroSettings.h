@@ -44,6 +44,9 @@ public:
     void SetSeparateImages(bool value);
     bool Stretch() const;
     void SetStretch(bool value);
+    // Photos are shown upright as their Exif orientation says; on unless switched off.
+    bool AutoRotate() const;
+    void SetAutoRotate(bool value);
     // Read only: no command of the program changes it.
     bool OpenResult() const;
 
