@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 
 namespace mosaro {
 
@@ -73,9 +74,8 @@ QMimeData* TImageListModel::mimeData(const QModelIndexList& indexes) const {
     return data.release();
 }
 
-bool TImageListModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*action*/,
-                                      int /*row*/, int /*column*/,
-                                      const QModelIndex& /*parent*/) const {
+bool TImageListModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*action*/, int /*row*/,
+                                      int /*column*/, const QModelIndex& /*parent*/) const {
     return data != nullptr &&
            (data->hasFormat(QString::fromLatin1(RowMimeType)) || data->hasUrls());
 }
@@ -131,15 +131,7 @@ std::vector<std::string> LocalPathsOf(const QMimeData& data) {
 
 std::size_t TImageListModel::AddPaths(const std::vector<std::string>& paths) {
     std::size_t added = 0;
-    Change([&](TImageList& list) {
-        for (const std::string& path : paths) {
-            if (IsDirectory(path)) {
-                added += list.AddImageFolder(path);
-            } else if (list.AddImageFile(path)) {
-                ++added;
-            }
-        }
-    });
+    Change([&](TImageList& list) { added = list.AddDroppedPaths(paths); });
     return added;
 }
 

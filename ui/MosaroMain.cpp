@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -51,6 +53,8 @@ constexpr int DesignHeight = 561;
 constexpr int MinimumWidth = 693;
 constexpr int MinimumHeight = 265;
 constexpr int RibbonHeight = 140;
+// The ribbon's pages in order: Home, Options, Make PDF.
+constexpr int OptionsPageIndex = 1;
 // The notices after a job name at most this many files; the rest are counted.
 constexpr std::size_t NoticeLines = 15;
 
@@ -76,12 +80,25 @@ QString HomeDocument() {
     return QStringLiteral(MOSARO_SOURCE_README);
 }
 
+// A ribbon page in a frame that scrolls sideways when the window is narrower than the page,
+// so no control is ever squeezed or cut.
+QScrollArea* Scrolled(QWidget* page) {
+    auto* area = MakeChild<QScrollArea>();
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    return area;
+}
+
 QSpinBox* MakeMarginField(const char* name, const QString& caption) {
     auto* field = MakeChild<QSpinBox>();
     field->setObjectName(QString::fromLatin1(name));
     field->setRange(0, 100);
     field->setAccessibleName(caption);
-    field->setMinimumWidth(56);
+    field->setMinimumWidth(50);
     return field;
 }
 
@@ -116,8 +133,7 @@ void TMosaroMain::Guarded(THandler handler) {
 }
 
 TMosaroMain::TMosaroMain(QWidget* parent)
-    : QMainWindow(parent),
-      Opener([](const std::string& path) { OpenWithDesktop(path); }) {
+    : QMainWindow(parent), Opener([](const std::string& path) { OpenWithDesktop(path); }) {
     setObjectName(QStringLiteral("MosaroMain"));
     setWindowIcon(RibbonIcon(TRibbonIcon::Mosaro));
     setMinimumSize(MinimumWidth, MinimumHeight);
@@ -161,7 +177,8 @@ QAction* TMosaroMain::MakeAction(const char* name, const QString& caption, const
     action->setStatusTip(hint);
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this,
+            [this, handler] { Guarded([&] { (this->*handler)(); }); });
     addAction(action);
     return action;
 }
@@ -176,10 +193,9 @@ void TMosaroMain::CreateActions() {
     actSave = MakeAction("actSave", tr("Save"), tr("Save the project to the file"),
                          QKeySequence(Qt::CTRL | Qt::Key_S), &TMosaroMain::actSaveExecute);
     actSave->setIcon(RibbonIcon(TRibbonIcon::SaveProject));
-    actSaveAs = MakeAction("actSaveAs", tr("Save Project As..."),
-                           tr("Save the project with the different name"),
-                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S),
-                           &TMosaroMain::actSaveAsExecute);
+    actSaveAs = MakeAction(
+        "actSaveAs", tr("Save Project As..."), tr("Save the project with the different name"),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), &TMosaroMain::actSaveAsExecute);
     actSaveAs->setIcon(RibbonIcon(TRibbonIcon::SaveProjectAs));
     actPrintSetup = MakeAction("actPrintSetup", tr("Printer Setup"), tr("Configure printer"),
                                QKeySequence(), &TMosaroMain::actPrintSetupExecute);
@@ -190,9 +206,9 @@ void TMosaroMain::CreateActions() {
     actExit = MakeAction("actExit", tr("Close Mosaro"), tr("Close Mosaro"),
                          QKeySequence(Qt::ALT | Qt::Key_X), &TMosaroMain::actExitExecute);
     actExit->setIcon(RibbonIcon(TRibbonIcon::Exit));
-    actOptions = MakeAction("actOptions", tr("Options"), QString(),
-                            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O),
-                            &TMosaroMain::actOptionsExecute);
+    actOptions =
+        MakeAction("actOptions", tr("Options"), QString(),
+                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), &TMosaroMain::actOptionsExecute);
     actOptions->setIcon(RibbonIcon(TRibbonIcon::Options));
     actRun = MakeAction("actRun", tr("Run"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9),
                         &TMosaroMain::actRunExecute);
@@ -203,26 +219,24 @@ void TMosaroMain::CreateActions() {
     actMoveDown = MakeAction("actMoveDown", tr("Move Image Down"), QString(), QKeySequence(),
                              &TMosaroMain::actMoveDownExecute);
     actMoveDown->setIcon(RibbonIcon(TRibbonIcon::MoveDown));
-    actRemove = MakeAction("actRemove", tr("Remove Image"), tr("Remove the image from the project"),
-                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R),
-                           &TMosaroMain::actRemoveExecute);
+    actRemove =
+        MakeAction("actRemove", tr("Remove Image"), tr("Remove the image from the project"),
+                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), &TMosaroMain::actRemoveExecute);
     actRemove->setIcon(RibbonIcon(TRibbonIcon::Remove));
-    actClear = MakeAction("actClear", tr("Clear Images List"), tr("Clear images list"),
-                          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C),
-                          &TMosaroMain::actClearExecute);
+    actClear =
+        MakeAction("actClear", tr("Clear Images List"), tr("Clear images list"),
+                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), &TMosaroMain::actClearExecute);
     actClear->setIcon(RibbonIcon(TRibbonIcon::ClearList));
-    actInsertImage = MakeAction("actInsertImage", tr("Insert Image"),
-                                tr("Add an image to the project"),
-                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I),
-                                &TMosaroMain::actInsertImageExecute);
+    actInsertImage = MakeAction(
+        "actInsertImage", tr("Insert Image"), tr("Add an image to the project"),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), &TMosaroMain::actInsertImageExecute);
     actInsertImage->setIcon(RibbonIcon(TRibbonIcon::AddPicture));
-    actInsertFolder = MakeAction("actInsertFolder", tr("Insert Folder"),
-                                 tr("Add images from the folder to the project"),
-                                 QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F),
-                                 &TMosaroMain::actInsertFolderExecute);
+    actInsertFolder = MakeAction(
+        "actInsertFolder", tr("Insert Folder"), tr("Add images from the folder to the project"),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TMosaroMain::actInsertFolderExecute);
     actInsertFolder->setIcon(RibbonIcon(TRibbonIcon::AddFolder));
-    actPreviewImage = MakeAction("actPreviewImage", tr("Preview Image"), QString(),
-                                 QKeySequence(), &TMosaroMain::actPreviewImageExecute);
+    actPreviewImage = MakeAction("actPreviewImage", tr("Preview Image"), QString(), QKeySequence(),
+                                 &TMosaroMain::actPreviewImageExecute);
     actPreviewImage->setIcon(RibbonIcon(TRibbonIcon::Preview));
     // Beside the commands of the list: stops a running conversion (Esc does the same).
     actStop = MakeAction("actStop", tr("Stop"), tr("Stop the conversion after the current image"),
@@ -235,8 +249,8 @@ void TMosaroMain::CreateApplicationMenu() {
     ApplicationMenu->setObjectName(QStringLiteral("StartMenu"));
     ApplicationMenu->addAction(actNew);
     ApplicationMenu->addAction(actOpen);
-    QMenu* saveMenu = ApplicationMenu->addMenu(RibbonIcon(TRibbonIcon::SaveProject),
-                                               tr("Save Project"));
+    QMenu* saveMenu =
+        ApplicationMenu->addMenu(RibbonIcon(TRibbonIcon::SaveProject), tr("Save Project"));
     saveMenu->setObjectName(QStringLiteral("SaveProjectMenu"));
     saveMenu->addSection(tr("Save Project"));
     saveMenu->addAction(actSave);
@@ -255,15 +269,15 @@ void TMosaroMain::CreateApplicationMenu() {
     auto* row = MakeChild<QHBoxLayout>(buttons);
     row->setContentsMargins(8, 4, 8, 4);
     row->addStretch(1);
-    auto* closeButton = MakeChild<QPushButton>(RibbonIcon(TRibbonIcon::Exit), tr("Close Mosaro"),
-                                               buttons);
+    auto* closeButton =
+        MakeChild<QPushButton>(RibbonIcon(TRibbonIcon::Exit), tr("Close Mosaro"), buttons);
     closeButton->setObjectName(QStringLiteral("btnMenuClose"));
     closeButton->setStatusTip(actExit->statusTip());
     auto* optionsButton =
         MakeChild<QPushButton>(RibbonIcon(TRibbonIcon::Options), tr("Options"), buttons);
     optionsButton->setObjectName(QStringLiteral("btnMenuOptions"));
-    row->addWidget(optionsButton);
     row->addWidget(closeButton);
+    row->addWidget(optionsButton);
     connect(closeButton, &QPushButton::clicked, this, [this] {
         ApplicationMenu->close();
         actExit->trigger();
@@ -313,18 +327,18 @@ void TMosaroMain::CreateRibbon() {
     PageHome->setObjectName(QStringLiteral("PageHome"));
     PageHome->setStatusTip(tr("Prepare conversion"));
     CreateHomePage(PageHome);
-    RibbonTabs->addTab(PageHome, tr("Home"));
+    RibbonTabs->addTab(Scrolled(PageHome), tr("Home"));
     PageOptions = MakeChild<TRibbonPage>();
     PageOptions->setObjectName(QStringLiteral("PageOptions"));
     PageOptions->setStatusTip(tr("Output options"));
     CreateOptionsPage(PageOptions);
-    RibbonTabs->addTab(PageOptions, tr("Options"));
+    RibbonTabs->addTab(Scrolled(PageOptions), tr("Options"));
     PageRun = MakeChild<TRibbonPage>();
     PageRun->setObjectName(QStringLiteral("PageRun"));
     PageRun->setStatusTip(tr("Make PDF file(s)"));
     CreateRunPage(PageRun);
-    RibbonTabs->addTab(PageRun, tr("Make PDF"));
-    RibbonTabs->setCurrentWidget(PageHome);
+    RibbonTabs->addTab(Scrolled(PageRun), tr("Make PDF"));
+    RibbonTabs->setCurrentIndex(0);
 }
 
 void TMosaroMain::CreateHomePage(TRibbonPage* page) {
@@ -359,18 +373,22 @@ void TMosaroMain::CreateOptionsPage(TRibbonPage* page) {
     TRibbonGroup* margins = page->AddGroup(tr("Margins"));
     margins->setObjectName(QStringLiteral("ToolBarMargins"));
     auto* marginGrid = MakeChild<QGridLayout>();
-    marginGrid->setHorizontalSpacing(6);
-    marginGrid->setVerticalSpacing(4);
+    marginGrid->setHorizontalSpacing(10);
+    marginGrid->setVerticalSpacing(0);
     edtLeftMargin = MakeMarginField("edtLeftMargin", tr("Left Margin"));
     edtRightMargin = MakeMarginField("edtRightMargin", tr("Right Margin"));
     edtTopMargin = MakeMarginField("edtTopMargin", tr("Top Margin"));
     edtBottomMargin = MakeMarginField("edtBottomMargin", tr("Bottom Margin"));
+    // Each caption above its field, Left and Right in the first column, Top and Bottom in the
+    // second, so the group stays narrow.
     int cell = 0;
     for (QSpinBox* field : {edtLeftMargin, edtRightMargin, edtTopMargin, edtBottomMargin}) {
         auto* label = MakeChild<QLabel>(field->accessibleName());
         label->setBuddy(field);
-        marginGrid->addWidget(label, cell % 2, (cell / 2) * 2);
-        marginGrid->addWidget(field, cell % 2, (cell / 2) * 2 + 1);
+        const int row = (cell % 2) * 2;
+        const int column = cell / 2;
+        marginGrid->addWidget(label, row, column);
+        marginGrid->addWidget(field, row + 1, column);
         ++cell;
     }
     margins->Content()->addLayout(marginGrid);
@@ -388,6 +406,7 @@ void TMosaroMain::CreateOptionsPage(TRibbonPage* page) {
     outputColumn->addWidget(edtSeparateImages);
     outputColumn->addWidget(edtSameFolder);
     outputColumn->addStretch(1);
+    outputColumn->setSpacing(2);
     output->Content()->addLayout(outputColumn);
     connect(edtSeparateImages, &QCheckBox::toggled, this, &TMosaroMain::edtSeparateImagesClick);
     connect(edtSameFolder, &QCheckBox::toggled, this, &TMosaroMain::edtSameFolderClick);
@@ -401,10 +420,13 @@ void TMosaroMain::CreateOptionsPage(TRibbonPage* page) {
     TrackBarQuality->setPageStep(1);
     TrackBarQuality->setTickPosition(QSlider::TicksBelow);
     TrackBarQuality->setTickInterval(1);
-    TrackBarQuality->setMinimumWidth(130);
+    TrackBarQuality->setMinimumWidth(120);
     TrackBarQuality->setStatusTip(tr("PDF document quality"));
     TrackBarQuality->setAccessibleName(tr("PDF document quality"));
     edtStretch = MakeCheckBox("edtStretch", tr("Stretch small images"));
+    auto* qualityLabel = MakeChild<QLabel>(tr("PDF document quality"));
+    qualityLabel->setBuddy(TrackBarQuality);
+    qualityColumn->addWidget(qualityLabel);
     qualityColumn->addWidget(TrackBarQuality);
     qualityColumn->addWidget(edtStretch);
     qualityColumn->addStretch(1);
@@ -420,12 +442,11 @@ void TMosaroMain::CreateOptionsPage(TRibbonPage* page) {
         button->setText(caption);
         button->setAccessibleName(caption);
         button->setIcon(RibbonIcon(icon));
-        button->setIconSize(QSize(32, 32));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIconSize(QSize(24, 24));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setCheckable(true);
         button->setAutoRaise(true);
-        button->setMinimumWidth(62);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         return button;
     };
     btnPortait = makeToggle("btnPortait", tr("Portrait"), TRibbonIcon::Portrait);
@@ -434,13 +455,16 @@ void TMosaroMain::CreateOptionsPage(TRibbonPage* page) {
     orientation->setExclusive(true);
     orientation->addButton(btnPortait);
     orientation->addButton(btnLandscape);
-    layout->AddWidget(btnPortait);
-    layout->AddWidget(btnLandscape);
+    auto* orientationColumn = MakeChild<QVBoxLayout>();
+    orientationColumn->setSpacing(1);
+    orientationColumn->addWidget(btnPortait);
+    orientationColumn->addWidget(btnLandscape);
+    orientationColumn->addStretch(1);
+    layout->Content()->addLayout(orientationColumn);
     connect(btnPortait, &QToolButton::toggled, this, &TMosaroMain::btnPortaitClick);
     connect(btnLandscape, &QToolButton::toggled, this, &TMosaroMain::btnLandscapeClick);
 
-    TRibbonGroup* paper = page->AddGroup(tr("Paper"));
-    paper->setObjectName(QStringLiteral("ToolBarPaper"));
+    // Beside the orientation: the paper size of the pages.
     auto* paperColumn = MakeChild<QVBoxLayout>();
     auto* paperLabel = MakeChild<QLabel>(tr("Paper size"));
     cmbPaperSize = MakeChild<QComboBox>();
@@ -452,7 +476,7 @@ void TMosaroMain::CreateOptionsPage(TRibbonPage* page) {
     paperColumn->addWidget(paperLabel);
     paperColumn->addWidget(cmbPaperSize);
     paperColumn->addStretch(1);
-    paper->Content()->addLayout(paperColumn);
+    layout->Content()->addLayout(paperColumn);
     connect(cmbPaperSize, &QComboBox::currentIndexChanged, this, &TMosaroMain::cmbPaperSizeChange);
 }
 
@@ -473,7 +497,8 @@ void TMosaroMain::CreateRunPage(TRibbonPage* page) {
     browse->setToolTip(tr("Select Directory"));
     browse->setAccessibleName(tr("Select Directory"));
     browse->setStatusTip(tr("Select Directory"));
-    connect(browse, &QToolButton::clicked, this, [this] { Guarded([this] { BrowseOutputFolder(); }); });
+    connect(browse, &QToolButton::clicked, this,
+            [this] { Guarded([this] { BrowseOutputFolder(); }); });
     auto* nameLabel = MakeChild<QLabel>(tr("Output file name"));
     edtFileName = MakeChild<QLineEdit>();
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
@@ -497,19 +522,20 @@ void TMosaroMain::CreateRunPage(TRibbonPage* page) {
 }
 
 void TMosaroMain::CreateWorkplace() {
-    auto* workplace = MakeChild<QWidget>(this);
+    auto* central = MakeChild<QWidget>(this);
+    auto* layout = MakeChild<QVBoxLayout>(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(RibbonTabs);
+
+    auto* workplace = MakeChild<QWidget>(central);
     workplace->setObjectName(QStringLiteral("Workplace"));
     workplace->setStatusTip(tr("Convert JPEG to PDF"));
     workplace->setAutoFillBackground(true);
     QPalette sky = workplace->palette();
     sky.setColor(QPalette::Window, QColor(0xd6, 0xe6, 0xf7));
     workplace->setPalette(sky);
-    auto* layout = MakeChild<QVBoxLayout>(workplace);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(RibbonTabs);
-
-    auto* listArea = MakeChild<QVBoxLayout>();
+    auto* listArea = MakeChild<QVBoxLayout>(workplace);
     listArea->setContentsMargins(6, 6, 6, 6);
     FilesListView = MakeChild<TFilesListView>(workplace);
     FilesListView->setObjectName(QStringLiteral("FilesList"));
@@ -526,8 +552,8 @@ void TMosaroMain::CreateWorkplace() {
             0, std::max(FilesListView->columnWidth(0), ImageList.ColumnWidth(0)));
     });
     listArea->addWidget(FilesListView);
-    layout->addLayout(listArea, 1);
-    setCentralWidget(workplace);
+    layout->addWidget(workplace, 1);
+    setCentralWidget(central);
     setAcceptDrops(true);
 }
 
@@ -664,7 +690,19 @@ void TMosaroMain::closeEvent(QCloseEvent* event) {
 
 bool TMosaroMain::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
-        StatusPanel0->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        // Leaving a control shows the hint of what the mouse is over now: the nearest
+        // enclosing control that has one, up to the window's own.
+        if (tip.isEmpty()) {
+            for (QWidget* under = QApplication::widgetAt(QCursor::pos());
+                 under != nullptr && tip.isEmpty(); under = under->parentWidget()) {
+                tip = under->statusTip();
+                if (under == this) {
+                    break;
+                }
+            }
+        }
+        StatusPanel0->setText(tip);
         return true;
     }
     return QMainWindow::event(event);
@@ -860,7 +898,7 @@ void TMosaroMain::actExitExecute() {
 }
 
 void TMosaroMain::actOptionsExecute() {
-    RibbonTabs->setCurrentWidget(PageOptions);
+    RibbonTabs->setCurrentIndex(OptionsPageIndex);
     ApplicationMenu->close();
 }
 
@@ -993,8 +1031,7 @@ void TMosaroMain::ShowJobNotices(const TConversionResult& result) {
                 NoticeList(lines);
     }
     if (!text.isEmpty()) {
-        ShowMessage(this, result.Stopped ? TMessageKind::Information : TMessageKind::Warning,
-                    text);
+        ShowMessage(this, result.Stopped ? TMessageKind::Information : TMessageKind::Warning, text);
     }
 }
 

@@ -96,7 +96,7 @@ protected:
 private:
     void CreateActions();
     QAction* MakeAction(const char* name, const QString& caption, const QString& hint,
-                       const QKeySequence& shortcut, void (TMosaroMain::*handler)());
+                        const QKeySequence& shortcut, void (TMosaroMain::*handler)());
     void CreateRibbon();
     void CreateHomePage(TRibbonPage* page);
     void CreateOptionsPage(TRibbonPage* page);

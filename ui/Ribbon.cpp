@@ -19,7 +19,6 @@ TRibbonButton::TRibbonButton(QAction* action, const QString& caption, bool large
     if (large) {
         setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         setIconSize(QSize(32, 32));
-        setMinimumWidth(62);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     } else {
         setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

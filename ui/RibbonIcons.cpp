@@ -207,14 +207,13 @@ void DrawFloppy(QPainter& p, const QRectF& r) {
     p.setBrush(ArrowBlue);
     p.drawRoundedRect(r, 2, 2);
     p.setBrush(Paper);
-    p.drawRect(QRectF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.5,
-                      r.width() * 0.6, r.height() * 0.45));
+    p.drawRect(QRectF(r.left() + r.width() * 0.2, r.top() + r.height() * 0.5, r.width() * 0.6,
+                      r.height() * 0.45));
     p.setBrush(QColor(210, 215, 225));
-    p.drawRect(QRectF(r.left() + r.width() * 0.28, r.top(), r.width() * 0.44,
-                      r.height() * 0.3));
+    p.drawRect(QRectF(r.left() + r.width() * 0.28, r.top(), r.width() * 0.44, r.height() * 0.3));
     DrawTextLines(p,
-                  QRectF(r.left() + r.width() * 0.28, r.top() + r.height() * 0.5,
-                         r.width() * 0.44, r.height() * 0.45),
+                  QRectF(r.left() + r.width() * 0.28, r.top() + r.height() * 0.5, r.width() * 0.44,
+                         r.height() * 0.45),
                   2);
 }
 
