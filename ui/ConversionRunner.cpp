@@ -52,6 +52,10 @@ bool TConversionRunner::Start(std::vector<std::string> entryPaths, std::string f
             TSink sink(this, Stop);
             outcome->Result =
                 RunConversionJob(std::move(entries), std::move(name), std::move(options), sink);
+        } catch (const EConversionError& error) {
+            outcome->Result = error.Result();
+            outcome->Failed = true;
+            outcome->ErrorMessage = error.what();
         } catch (const std::exception& error) {
             outcome->Failed = true;
             outcome->ErrorMessage = error.what();

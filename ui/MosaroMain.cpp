@@ -610,6 +610,8 @@ void TMosaroMain::CreateStatusBar() {
 void TMosaroMain::FormCreate() {
     setWindowTitle(tr("Mosaro (Freeware)"));
     setStatusTip(tr("Convert images to PDF"));
+    // The settings folder is made on the way, so the first change can be stored.
+    GetSettingsFolder();
     Settings = std::make_unique<TMosaroSettings>(GetSettingsFileName());
     ApplyWindowPlacement();
     Guarded([this] {
@@ -987,6 +989,10 @@ void TMosaroMain::JobEnded(const TConversionOutcome& outcome) {
     if (outcome.Failed) {
         // The progress keeps its position after an error.
         ShowError(this, outcome.ErrorMessage);
+        ShowJobNotices(outcome.Result);
+    } else if (outcome.Result.Stopped) {
+        Progress->setValue(0);
+        ShowJobNotices(outcome.Result);
     } else {
         Progress->setValue(100);
         Timer1.start();
