@@ -27,6 +27,7 @@
 #include <fstream>
 
 using mosaro::TMosaroMain;
+using mosaro::test::GoIdle;
 using mosaro::test::TWindowTestWorld;
 
 namespace {
@@ -56,13 +57,6 @@ std::unique_ptr<QMimeData> UrlsOf(const std::vector<std::string>& paths) {
     }
     data->setUrls(urls);
     return data;
-}
-
-// Lets the event loop wait for events, as it does when the application has nothing to do.
-void GoIdle() {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 void Touch(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include "tests/support/ImageFiles.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,23 +51,30 @@ std::string TWindowTestWorld::MakeFolder(const std::string& name) const {
 }
 
 std::vector<std::string> TWindowTestWorld::WritePhotos(const std::string& folder, int count,
-                                                       const std::string& stem) const {
+                                                       const std::string& stem, int width) const {
     std::vector<std::string> paths;
+    // One picture, written under every name: making photo-like pixels is the slow part.
+    TJpegFixtureOptions options;
+    options.Width = width;
+    options.Height = width * 3 / 4;
+    const std::vector<std::uint8_t> bytes =
+        EncodeJpeg(options, PhotoLikePixels(options.Width, options.Height, 1));
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%02d.jpg", i);
         const std::string path = folder + "/" + stem + name;
-        TJpegFixtureOptions options;
-        options.Width = 96;
-        options.Height = 72;
-        const std::vector<std::uint8_t> bytes =
-            EncodeJpeg(options, PhotoLikePixels(options.Width, options.Height, i + 1));
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         paths.push_back(path);
     }
     return paths;
+}
+
+void GoIdle() {
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace mosaro::test

@@ -34,9 +34,10 @@ public:
     std::string ReadSettings() const;
     // A folder below the scratch folder, created.
     std::string MakeFolder(const std::string& name) const;
-    // Small photo-like JPEG files named <stem>NN.jpg in the folder; returns their paths.
+    // Photo-like JPEG files named <stem>NN.jpg in the folder, small unless a width is given;
+    // returns their paths.
     std::vector<std::string> WritePhotos(const std::string& folder, int count,
-                                         const std::string& stem = "photo") const;
+                                         const std::string& stem = "photo", int width = 96) const;
 
     const std::vector<TMessage>& Messages() const { return Recorded; }
     void ClearMessages() { Recorded.clear(); }
@@ -48,5 +49,9 @@ private:
     std::vector<TMessage> Recorded;
     TMessageDisplay Previous;
 };
+
+// Lets the event loop wait for events once, as it does whenever the application has nothing
+// to do (the window re-evaluates its commands then).
+void GoIdle();
 
 } // namespace mosaro::test
