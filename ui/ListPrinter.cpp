@@ -14,6 +14,7 @@ namespace mosaro {
 namespace {
 
 constexpr qreal PrintPointSize = 10.0;
+constexpr qreal DefaultMarginMm = 15.0;
 
 // One table row as it goes onto paper: the lines of both cells.
 struct TPrintedRow {
@@ -92,6 +93,13 @@ QFont ImageListPrintFont() {
     font.setBold(false);
     font.setItalic(false);
     return font;
+}
+
+void ApplyListPrintDefaults(QPrinter& printer) {
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(
+        QMarginsF(DefaultMarginMm, DefaultMarginMm, DefaultMarginMm, DefaultMarginMm),
+        QPageLayout::Millimeter);
 }
 
 void PrintImageList(QPrinter& printer, const std::vector<TImageListEntry>& entries) {

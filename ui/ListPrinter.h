@@ -21,6 +21,11 @@ public:
 // (sans-serif) font at 10 point.
 QFont ImageListPrintFont();
 
+// The page layout a new printer starts with: portrait, 15 mm margins all round (the default
+// margins of a PDF printer are a few millimetres, too tight for paper). Call it once when the
+// printer is made, so that a later page set-up choice is kept.
+void ApplyListPrintDefaults(QPrinter& printer);
+
 // Prints the list as a two-column table, "File name" and "File location", one row per entry
 // in list order. Portrait, no borders and no title; the page number stands at the top centre
 // of every page and the headings are repeated under it. The columns are fitted to the page

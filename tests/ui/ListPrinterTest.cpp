@@ -37,6 +37,7 @@ void PrintToPdf(const std::string& path, const std::vector<TImageListEntry>& ent
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(path));
+    ApplyListPrintDefaults(printer);
     printer.setPageOrientation(orientation);
     PrintImageList(printer, entries);
 }
@@ -77,15 +78,17 @@ QString WithoutBlanks(QString text) {
     return text.remove(blanks);
 }
 
-// Every word lies on the page; the first line is "Page k of n", centred above everything else.
+// Every word lies inside the margins; the first line is "Page k of n", centred above everything
+// else.
 void ExpectPagesNumberedAndInside(const std::vector<TPrintedPage>& pages) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const TPrintedPage& page = pages[i];
         SCOPED_TRACE("page " + std::to_string(i + 1));
         ASSERT_GE(page.Words.size(), 4U);
+        const double margin = 15 * 72 / 25.4;
         for (const TWord& word : page.Words) {
-            EXPECT_GE(word.XMin, 0.0) << word.Text.toStdString();
-            EXPECT_LE(word.XMax, page.Width) << word.Text.toStdString();
+            EXPECT_GE(word.XMin, margin - 1) << word.Text.toStdString();
+            EXPECT_LE(word.XMax, page.Width - margin + 1) << word.Text.toStdString();
         }
         const std::vector<TWord> number(page.Words.begin(), page.Words.begin() + 4);
         EXPECT_EQ(number[0].Text, "Page");
