@@ -68,11 +68,23 @@ QStringList WrapCell(const QString& text, const QFont& font, QPaintDevice* devic
     return lines;
 }
 
+// The text of a name or folder as printed: a control character (a file name may hold a line
+// feed) shows as a replacement mark instead of breaking the row or vanishing.
+QString PrintedText(const std::string& text) {
+    QString printed = QString::fromStdString(text);
+    for (QChar& character : printed) {
+        if (character.category() == QChar::Other_Control) {
+            character = QChar::ReplacementCharacter;
+        }
+    }
+    return printed;
+}
+
 qreal WidestText(const QFontMetricsF& metrics, const std::vector<TImageListEntry>& entries,
                  std::string TImageListEntry::*field) {
     qreal widest = 0;
     for (const TImageListEntry& entry : entries) {
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(entry.*field)));
+        widest = std::max(widest, metrics.horizontalAdvance(PrintedText(entry.*field)));
     }
     return widest;
 }
@@ -153,10 +165,9 @@ void PrintImageList(QPrinter& printer, const std::vector<TImageListEntry>& entri
     std::vector<TPrintedRow> rows;
     rows.reserve(entries.size());
     for (const TImageListEntry& entry : entries) {
-        rows.push_back({WrapCell(QString::fromStdString(entry.FileName), font, &printer,
-                                 page.NameWidth, maxLines),
-                        WrapCell(QString::fromStdString(entry.Folder), font, &printer,
-                                 page.FolderWidth, maxLines)});
+        rows.push_back(
+            {WrapCell(PrintedText(entry.FileName), font, &printer, page.NameWidth, maxLines),
+             WrapCell(PrintedText(entry.Folder), font, &printer, page.FolderWidth, maxLines)});
     }
 
     // Page breaks first, so that every page can say how many there are.

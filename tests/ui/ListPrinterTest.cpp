@@ -198,6 +198,18 @@ TEST_F(ListPrinterTest, EmptyListPrintsTheHeadingsOnOnePage) {
     EXPECT_TRUE(text.contains("File location"));
 }
 
+TEST_F(ListPrinterTest, ControlCharactersInNamesStayOnTheirRow) {
+    const std::string pdf = Scratch / "control.pdf";
+    PrintToPdf(pdf, {{"two\nlines.jpg", "/odd\tfolder/", 0}, {"next.jpg", "/pictures/", 0}});
+    const QStringList lines = Pdftotext("-layout", pdf).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[2].contains(QRegularExpression(
+        QString("^two%1lines\\.jpg\\s+/odd%1folder/$").arg(QChar(QChar::ReplacementCharacter)))))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(QRegularExpression(R"(^next\.jpg\s+/pictures/$)")))
+        << lines[3].toStdString();
+}
+
 TEST_F(ListPrinterTest, UnwritableTargetIsAnErrorNamingIt) {
     const std::string pdf = Scratch / "missing-folder/list.pdf";
     try {
