@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <initializer_list>
 #include <utility>
 
 namespace mosaro {
@@ -31,8 +32,15 @@ TRichHintPopup::TRichHintPopup(QWidget* parent)
     setObjectName(QStringLiteral("RichHintPopup"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFrameStyle(QFrame::Box | QFrame::Plain);
+    // Coloured like the desktop's plain tool tips.
     setPalette(QToolTip::palette());
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
     setAutoFillBackground(true);
+    for (QWidget* part : std::initializer_list<QWidget*>{TitleLabel, PictureLabel, NoteLabel,
+                                                         HelpRule, HelpLabel}) {
+        part->setForegroundRole(QPalette::ToolTipText);
+    }
     setFixedWidth(BoxWidth);
 
     QFont titleFont = QToolTip::font();
