@@ -3,10 +3,13 @@
 #include "core/MosaroUtils.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FilesListView.h"
+#include "ui/HintTexts.h"
 #include "ui/ImageListModel.h"
+#include "ui/ListPrinter.h"
 #include "ui/QtChild.h"
 #include "ui/Ribbon.h"
 #include "ui/RibbonIcons.h"
+#include "ui/RichHint.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -27,6 +30,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -43,6 +49,8 @@
 #include <QWidgetAction>
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace mosaro {
 
@@ -242,6 +250,19 @@ void TMosaroMain::CreateActions() {
     actStop = MakeAction("actStop", tr("Stop"), tr("Stop the conversion after the current image"),
                          QKeySequence(Qt::Key_Escape), &TMosaroMain::actStopExecute);
     actStop->setIcon(RibbonIcon(TRibbonIcon::Stop));
+    // Rearranging the whole list at once.
+    actSortByName =
+        MakeAction("actSortByName", tr("Sort by Name"), tr("Sort the images by their file names"),
+                   QKeySequence(), &TMosaroMain::actSortByNameExecute);
+    actSortByName->setIcon(RibbonIcon(TRibbonIcon::SortByName));
+    actSortByDate = MakeAction("actSortByDate", tr("Sort by Date Taken"),
+                               tr("Sort the images by the date the photos were taken"),
+                               QKeySequence(), &TMosaroMain::actSortByDateExecute);
+    actSortByDate->setIcon(RibbonIcon(TRibbonIcon::SortByDate));
+    actReverseOrder = MakeAction("actReverseOrder", tr("Reverse Order"),
+                                 tr("Put the images in the opposite order"), QKeySequence(),
+                                 &TMosaroMain::actReverseOrderExecute);
+    actReverseOrder->setIcon(RibbonIcon(TRibbonIcon::ReverseOrder));
 }
 
 void TMosaroMain::CreateApplicationMenu() {
@@ -367,6 +388,20 @@ void TMosaroMain::CreateHomePage(TRibbonPage* page) {
     arrange->AddSeparator();
     addButton(arrange, "btnClear", actClear, tr("Clear List"));
     addButton(arrange, "btnRemove", actRemove, tr("Remove"));
+
+    TRibbonGroup* order = page->AddGroup(tr("Arrange"));
+    order->setObjectName(QStringLiteral("ToolBarOrder"));
+    auto* orderColumn = MakeChild<QVBoxLayout>();
+    orderColumn->setSpacing(0);
+    for (auto [name, action] :
+         {std::pair{"btnSortByName", actSortByName}, std::pair{"btnSortByDate", actSortByDate},
+          std::pair{"btnReverseOrder", actReverseOrder}}) {
+        auto* button = MakeChild<TRibbonButton>(action, action->text(), false);
+        button->setObjectName(QString::fromLatin1(name));
+        orderColumn->addWidget(button);
+    }
+    orderColumn->addStretch(1);
+    order->Content()->addLayout(orderColumn);
 }
 
 void TMosaroMain::CreateOptionsPage(TRibbonPage* page) {
@@ -403,13 +438,17 @@ void TMosaroMain::CreateOptionsPage(TRibbonPage* page) {
     edtSeparateImages =
         MakeCheckBox("edtSeparateImages", tr("Save every image to separate PDF file"));
     edtSameFolder = MakeCheckBox("edtSameFolder", tr("Save to the same folder"));
+    edtAutoRotate = MakeCheckBox("edtAutoRotate", tr("Turn photos upright"));
+    edtAutoRotate->setStatusTip(tr("Show photos upright as the camera recorded how it was held"));
     outputColumn->addWidget(edtSeparateImages);
     outputColumn->addWidget(edtSameFolder);
+    outputColumn->addWidget(edtAutoRotate);
     outputColumn->addStretch(1);
     outputColumn->setSpacing(2);
     output->Content()->addLayout(outputColumn);
     connect(edtSeparateImages, &QCheckBox::toggled, this, &TMosaroMain::edtSeparateImagesClick);
     connect(edtSameFolder, &QCheckBox::toggled, this, &TMosaroMain::edtSameFolderClick);
+    connect(edtAutoRotate, &QCheckBox::toggled, this, &TMosaroMain::edtAutoRotateClick);
 
     TRibbonGroup* quality = page->AddGroup(tr("Quality"));
     quality->setObjectName(QStringLiteral("ToolbarQuality"));
@@ -567,6 +606,10 @@ void TMosaroMain::CreateContextMenu() {
     ContextMenu->addAction(actClear);
     ContextMenu->addSeparator();
     ContextMenu->addAction(actPreviewImage);
+    ContextMenu->addSeparator();
+    ContextMenu->addAction(actSortByName);
+    ContextMenu->addAction(actSortByDate);
+    ContextMenu->addAction(actReverseOrder);
     connect(FilesListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateActions();
         ContextMenu->popup(FilesListView->viewport()->mapToGlobal(at));
@@ -584,12 +627,12 @@ void TMosaroMain::CreateStatusBar() {
     bar->addWidget(StatusPanel0);
     StatusPanel1 = MakeChild<QLabel>(bar);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                              .arg(QUrl::fromLocalFile(HomeDocument()).toString(QUrl::FullyEncoded),
-                                   tr("Mosaro home")));
+    StatusPanel1->setText(
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(QUrl::fromLocalFile(HomeDocument()).toString(QUrl::FullyEncoded), HomeLinkText()));
     StatusPanel1->setTextFormat(Qt::RichText);
     StatusPanel1->setOpenExternalLinks(false);
-    StatusPanel1->setAccessibleName(tr("Mosaro home"));
+    StatusPanel1->setAccessibleName(HomeLinkText());
     StatusPanel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                           Qt::LinksAccessibleByKeyboard);
     connect(StatusPanel1, &QLabel::linkActivated, this, [this] { OpenHome(); });
@@ -642,12 +685,19 @@ void TMosaroMain::FormCreate() {
             edtStretch->setChecked(Settings->Stretch());
         }
         {
+            const QSignalBlocker rotateBlock(edtAutoRotate);
+            edtAutoRotate->setChecked(Settings->AutoRotate());
+        }
+        {
             const QSignalBlocker paperBlock(cmbPaperSize);
             cmbPaperSize->setCurrentIndex(Settings->PaperSize());
         }
         // Moving the slider from 0 stores its position x 10: a stored 75 becomes 70.
         TrackBarQuality->setValue(std::clamp(Settings->Quality() / 10, 0, 10));
     });
+    // The rich hints of the controls and menu entries, with the copies between them.
+    Hints = MakeChild<TRichHintController>(this);
+    InstallDesignedRichHints(*Hints, this);
 }
 
 void TMosaroMain::ApplyWindowPlacement() {
@@ -807,6 +857,10 @@ void TMosaroMain::edtStretchClick(bool ticked) {
     Guarded([&] { Settings->SetStretch(ticked); });
 }
 
+void TMosaroMain::edtAutoRotateClick(bool ticked) {
+    Guarded([&] { Settings->SetAutoRotate(ticked); });
+}
+
 void TMosaroMain::TrackBarQualityChange(int position) {
     Guarded([&] { Settings->SetQuality(position * 10); });
 }
@@ -888,12 +942,30 @@ void TMosaroMain::actSaveAsExecute() {
     ListModel->SaveProjectAs(ToStd(dialog.selectedFiles().first()));
 }
 
-void TMosaroMain::actPrintSetupExecute() {
-    ApplicationMenu->close();
-    QCoreApplication::processEvents();
+QPrinter& TMosaroMain::ListPrinter() {
+    if (!Printer) {
+        Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        ApplyListPrintDefaults(*Printer);
+    }
+    return *Printer;
 }
 
-void TMosaroMain::actPrintExecute() {}
+void TMosaroMain::actPrintSetupExecute() {
+    // The menu vanishes before the dialog shows.
+    ApplicationMenu->close();
+    QCoreApplication::processEvents();
+    QPageSetupDialog dialog(&ListPrinter(), this);
+    dialog.exec();
+}
+
+void TMosaroMain::actPrintExecute() {
+    ApplicationMenu->close();
+    QCoreApplication::processEvents();
+    QPrintDialog dialog(&ListPrinter(), this);
+    if (dialog.exec() == QDialog::Accepted) {
+        PrintImageList(ListPrinter(), ImageList.Entries());
+    }
+}
 
 void TMosaroMain::actExitExecute() {
     close();
@@ -955,6 +1027,35 @@ void TMosaroMain::actPreviewImageExecute() {
     if (row >= 0) {
         Opener(EntryPath(ImageList.Entry(static_cast<std::size_t>(row))));
     }
+}
+
+template <class TChange>
+void TMosaroMain::Rearrange(TChange change) {
+    const int row = FilesListView->SelectedRow();
+    std::optional<TImageListEntry> selected;
+    if (row >= 0) {
+        selected = ImageList.Entry(static_cast<std::size_t>(row));
+    }
+    ListModel->Change(change);
+    if (selected) {
+        const auto& entries = ImageList.Entries();
+        const auto found = std::find(entries.begin(), entries.end(), *selected);
+        if (found != entries.end()) {
+            FilesListView->SelectRow(static_cast<int>(found - entries.begin()));
+        }
+    }
+}
+
+void TMosaroMain::actSortByNameExecute() {
+    Rearrange([](TImageList& list) { list.SortByName(); });
+}
+
+void TMosaroMain::actSortByDateExecute() {
+    Rearrange([](TImageList& list) { list.SortByDateTaken(); });
+}
+
+void TMosaroMain::actReverseOrderExecute() {
+    Rearrange([](TImageList& list) { list.ReverseOrder(); });
 }
 
 void TMosaroMain::OpenHome() {

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QProgressBar;
 class QSlider;
 class QSpinBox;
@@ -29,6 +30,7 @@ class TFilesListView;
 class TImageListModel;
 class TRibbonGroup;
 class TRibbonPage;
+class TRichHintController;
 
 // Mosaro's main window: the ribbon with its pages Home, Options and Make PDF, the image list,
 // and the status bar with the hint, the link and the progress of a conversion. Every option
@@ -55,6 +57,9 @@ public:
     QLabel* StatusHint() const { return StatusPanel0; }
     QTabWidget* Ribbon() const { return RibbonTabs; }
     QMenu* StartMenu() const { return ApplicationMenu; }
+    const TRichHintController& RichHints() const { return *Hints; }
+    // The printer the list prints on; Printer Setup changes its page set-up for the next print.
+    QPrinter& ListPrinter();
 
     // How images (Preview Image), results (OpenResult) and the home link are handed to the
     // desktop; the default starts the desktop's opener.
@@ -81,6 +86,9 @@ public:
     void actInsertImageExecute();
     void actInsertFolderExecute();
     void actPreviewImageExecute();
+    void actSortByNameExecute();
+    void actSortByDateExecute();
+    void actReverseOrderExecute();
 
 signals:
     // A conversion started from this window has ended (stopped, failed or done).
@@ -118,6 +126,7 @@ private:
     void edtSeparateImagesClick(bool ticked);
     void edtSameFolderClick(bool ticked);
     void edtStretchClick(bool ticked);
+    void edtAutoRotateClick(bool ticked);
     void TrackBarQualityChange(int position);
     void btnPortaitClick(bool down);
     void btnLandscapeClick(bool down);
@@ -125,6 +134,9 @@ private:
     void cmbPaperSizeChange(int index);
     void BrowseOutputFolder();
 
+    // Runs a change of the whole list's order and keeps the selected entry selected.
+    template <class TChange>
+    void Rearrange(TChange change);
     void JobEnded(const TConversionOutcome& outcome);
     void ShowJobNotices(const TConversionResult& result);
     void Timer1Timer();
@@ -138,6 +150,8 @@ private:
     TImageList ImageList;
     TImageListModel* ListModel = nullptr;
     TConversionRunner* Runner = nullptr;
+    TRichHintController* Hints = nullptr;
+    std::unique_ptr<QPrinter> Printer;
     QTimer Timer1;
     TOpener Opener;
     bool Destroyed = false;
@@ -160,6 +174,7 @@ private:
     QCheckBox* edtSameFolder = nullptr;
     QSlider* TrackBarQuality = nullptr;
     QCheckBox* edtStretch = nullptr;
+    QCheckBox* edtAutoRotate = nullptr;
     QToolButton* btnPortait = nullptr;
     QToolButton* btnLandscape = nullptr;
     QComboBox* cmbPaperSize = nullptr;
@@ -187,6 +202,9 @@ private:
     QAction* actInsertFolder = nullptr;
     QAction* actPreviewImage = nullptr;
     QAction* actStop = nullptr;
+    QAction* actSortByName = nullptr;
+    QAction* actSortByDate = nullptr;
+    QAction* actReverseOrder = nullptr;
 };
 
 } // namespace mosaro

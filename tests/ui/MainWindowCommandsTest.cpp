@@ -6,6 +6,7 @@
 #include "ui/FilesListView.h"
 #include "ui/ImageListModel.h"
 #include "ui/MosaroMain.h"
+#include "ui/RichHint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -220,6 +221,7 @@ private slots:
         QTest::newRow("Save") << "actSave" << QKeySequence(QStringLiteral("Ctrl+S"));
         QTest::newRow("Save As") << "actSaveAs" << QKeySequence(QStringLiteral("Ctrl+Alt+S"));
         QTest::newRow("Print") << "actPrint" << QKeySequence(QStringLiteral("Ctrl+P"));
+        QTest::newRow("Stop") << "actStop" << QKeySequence(QStringLiteral("Esc"));
         QTest::newRow("Options") << "actOptions" << QKeySequence(QStringLiteral("Ctrl+Alt+O"));
         QTest::newRow("Run") << "actRun" << QKeySequence(QStringLiteral("Ctrl+F9"));
         QTest::newRow("Remove") << "actRemove" << QKeySequence(QStringLiteral("Ctrl+Alt+R"));
@@ -253,6 +255,10 @@ private slots:
             }
         });
         closer.start(20);
+        if (action == QStringLiteral("actStop")) {
+            window.SetOpener([](const std::string&) {});
+            Action(window, "actRun")->trigger(); // Stop is on while a job runs
+        }
         QTest::keySequence(&window, keys);
         QTRY_COMPARE(triggered.count(), 1);
         closer.stop();
@@ -388,8 +394,56 @@ private slots:
         for (QAction* item : context->actions()) {
             contextItems << (item->isSeparator() ? QStringLiteral("-") : item->text());
         }
-        QCOMPARE(contextItems, QStringList({"Insert Image", "Insert Folder", "-", "Remove Image",
-                                            "Clear Images List", "-", "Preview Image"}));
+        QCOMPARE(contextItems,
+                 QStringList({"Insert Image", "Insert Folder", "-", "Remove Image",
+                              "Clear Images List", "-", "Preview Image", "-", "Sort by Name",
+                              "Sort by Date Taken", "Reverse Order"}));
+    }
+
+    void RichHintsAreChosenPerControl() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        const mosaro::TRichHintController& hints = window.RichHints();
+        auto widget = [&](const char* name) {
+            return window.findChild<QWidget*>(QString::fromLatin1(name));
+        };
+
+        const mosaro::TRichHint list = hints.RichHintFor(window.FilesList());
+        QCOMPARE(list.Title, QStringLiteral("Images List"));
+        QVERIFY(list.Note.contains(QStringLiteral("the file manager")));
+        QVERIFY(!list.Picture.isNull());
+        // The slider shows its group's hint; a margin field shows none.
+        const mosaro::TRichHint slider = hints.RichHintFor(widget("TrackBarQuality"));
+        QCOMPARE(slider.Title, QStringLiteral("PDF quality"));
+        QCOMPARE(hints.RichHintFor(widget("ToolbarQuality")).Note, slider.Note);
+        QVERIFY(hints.RichHintFor(widget("edtLeftMargin")).IsEmpty());
+        // Copies made at start-up: the ribbon's Open button and the menu's close button.
+        QCOMPARE(hints.RichHintFor(widget("btnOpen")).Title,
+                 QStringLiteral("Open existing project (Ctrl+O)"));
+        QCOMPARE(hints.RichHintFor(widget("btnMenuClose")).Title,
+                 QStringLiteral("Close Mosaro (Alt+X)"));
+        QCOMPARE(hints.RichHintFor(Action(window, "actPrint")).Title,
+                 QStringLiteral("Print the project"));
+        QCOMPARE(hints.RichHintFor(widget("btnRun")).Title,
+                 QStringLiteral("Produce PDF document (Ctrl+F9)"));
+    }
+
+    void SortingKeepsTheSelectedEntry() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 3, "p");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        window.FilesList()->SelectRow(0);
+        Action(window, "actReverseOrder")->trigger();
+        QCOMPARE(FileNames(window), QStringList({"p02.jpg", "p01.jpg", "p00.jpg"}));
+        QCOMPARE(window.FilesList()->SelectedRow(), 2);
+        Action(window, "actSortByName")->trigger();
+        QCOMPARE(FileNames(window), QStringList({"p00.jpg", "p01.jpg", "p02.jpg"}));
+        QCOMPARE(window.FilesList()->SelectedRow(), 0);
+        Action(window, "actSortByDate")->trigger();
+        QCOMPARE(window.Images().Count(), std::size_t{3});
+        QVERIFY(world.Messages().empty());
     }
 
     void PreviewHandsTheSelectedImageToTheDesktop() {

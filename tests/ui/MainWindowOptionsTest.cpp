@@ -163,6 +163,9 @@ private slots:
 
         Control<QCheckBox>(window, "edtStretch")->setChecked(false);
         QVERIFY(!stored.Stretch());
+        QVERIFY(Control<QCheckBox>(window, "edtAutoRotate")->isChecked());
+        Control<QCheckBox>(window, "edtAutoRotate")->setChecked(false);
+        QVERIFY(!stored.AutoRotate());
         Control<QSlider>(window, "TrackBarQuality")->setValue(3);
         QCOMPARE(stored.Quality(), 30);
         Control<QComboBox>(window, "cmbPaperSize")->setCurrentIndex(4);
