@@ -11,7 +11,16 @@ namespace mosaro {
 
 TRibbonButton::TRibbonButton(QAction* action, const QString& caption, bool large, QWidget* parent)
     : QToolButton(parent), BoundAction(action) {
-    setText(caption);
+    // A large button carries a two-word caption on two lines, as ribbons do, which keeps the
+    // groups narrow.
+    QString shown = caption;
+    const qsizetype space = caption.indexOf(QLatin1Char(' '));
+    if (large && space > 0) {
+        shown[space] = QLatin1Char('\n');
+    } else if (large) {
+        shown += QLatin1Char('\n'); // the picture stays level with its neighbours'
+    }
+    setText(shown);
     setAccessibleName(caption);
     setIcon(action->icon());
     setAutoRaise(true);

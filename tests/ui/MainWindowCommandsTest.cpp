@@ -301,9 +301,9 @@ private slots:
         }
         // The ribbon shows some of them under captions of its own.
         auto* open = window.findChild<QToolButton*>(QStringLiteral("btnOpen"));
-        QCOMPARE(open->text(), QStringLiteral("Open Project"));
         QCOMPARE(open->accessibleName(), QStringLiteral("Open Project"));
-        QCOMPARE(window.findChild<QToolButton*>(QStringLiteral("btnRun"))->text(),
+        QCOMPARE(open->text(), QStringLiteral("Open\nProject"));
+        QCOMPARE(window.findChild<QToolButton*>(QStringLiteral("btnRun"))->accessibleName(),
                  QStringLiteral("Make PDF"));
     }
 
