@@ -9,6 +9,13 @@ out="$(mkdir -p "${1:-$here/build/responsiveness}" && cd "${1:-$here/build/respo
 bin="${2:-$here/build/bin/mosaro}"
 
 if [ -z "${MOSARO_IN_XVFB:-}" ]; then
+  source "$here/scripts/deps.sh"
+  mosaro_install_missing "${MOSARO_SCREENSHOT_PACKAGES[@]}"
+  if [ ! -x "$bin" ]; then
+    cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMOSARO_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$here/build" --target mosaro
+  fi
   export MOSARO_IN_XVFB=1
   exec xvfb-run -a -s "-screen 0 1000x700x24" "$0" "$out" "$bin"
 fi
@@ -61,6 +68,6 @@ sleep 0.3
 import -window root -crop 900x620+0+0 "$out/after-job.png"
 echo "$out/after-job.png"
 pages=$(pdfinfo "$scratch/pdf/Document.pdf" | awk '/^Pages:/ {print $2}')
-echo "40 photos converted into $pages pages in $(echo "$end - $start" | bc) s"
+echo "40 photos converted into $pages pages in $(awk "BEGIN {printf \"%.1f\", $end - $start}") s"
 xdotool key alt+x
 wait "$pid" 2>/dev/null || true

@@ -2,14 +2,21 @@
 # Starts the window under a virtual X server (Xvfb) with a few images listed and saves
 # screenshots: the three ribbon pages, the open application menu and a hint.
 #   scripts/screenshot.sh [OUTPUT_FOLDER] [MOSARO_BINARY]
-# Needs xvfb-run, xdotool and ImageMagick's import. Uses a scratch settings folder, so the
-# user's own settings are neither read nor changed.
+# Installs what it needs (scripts/deps.sh) and builds the window when it is not built. Uses a
+# scratch settings folder, so the user's own settings are neither read nor changed.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mkdir -p "${1:-$here/build/screenshots}" && cd "${1:-$here/build/screenshots}" && pwd)"
 bin="${2:-$here/build/bin/mosaro}"
 
 if [ -z "${MOSARO_IN_XVFB:-}" ]; then
+  source "$here/scripts/deps.sh"
+  mosaro_install_missing "${MOSARO_SCREENSHOT_PACKAGES[@]}"
+  if [ ! -x "$bin" ]; then
+    cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DMOSARO_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$here/build" --target mosaro
+  fi
   export MOSARO_IN_XVFB=1
   exec xvfb-run -a -s "-screen 0 1000x700x24" "$0" "$out" "$bin"
 fi
@@ -18,7 +25,7 @@ scratch="$(mktemp -d)"
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" HOME="$scratch/home"
 mkdir -p "$XDG_CONFIG_HOME/Mosaro" "$HOME/Documents" "$scratch/Holiday 2026"
-# A window of the design's size at a fixed place, so every shot frames the same.
+# A window of a fixed size at a fixed place, so every shot frames the same.
 cat >"$XDG_CONFIG_HOME/Mosaro/Mosaro.ini" <<INI
 [Window]
 Left=0
