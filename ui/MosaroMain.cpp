@@ -56,8 +56,8 @@ namespace mosaro {
 
 namespace {
 
-constexpr int DesignWidth = 820;
-constexpr int DesignHeight = 561;
+constexpr int DefaultWidth = 820;
+constexpr int DefaultHeight = 561;
 constexpr int MinimumWidth = 693;
 constexpr int MinimumHeight = 265;
 constexpr int RibbonHeight = 140;
@@ -145,7 +145,7 @@ TMosaroMain::TMosaroMain(QWidget* parent)
     setObjectName(QStringLiteral("MosaroMain"));
     setWindowIcon(RibbonIcon(TRibbonIcon::Mosaro));
     setMinimumSize(MinimumWidth, MinimumHeight);
-    resize(DesignWidth, DesignHeight + RibbonHeight);
+    resize(DefaultWidth, DefaultHeight + RibbonHeight);
     Runner = MakeChild<TConversionRunner>(this);
     connect(Runner, &TConversionRunner::ProgressChanged, this,
             [this](int percent) { Progress->setValue(percent); });

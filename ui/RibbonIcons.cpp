@@ -26,7 +26,7 @@ const QColor Hill(80, 160, 80);
 const QColor Sun(250, 200, 60);
 
 QPen OutlinePen(double width = 1.2) {
-    return QPen(Outline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return {Outline, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin};
 }
 
 void DrawPage(QPainter& p, const QRectF& r, const QColor& fill = Paper) {

@@ -62,7 +62,8 @@ std::vector<std::string> TWindowTestWorld::WritePhotos(const std::string& folder
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "%02d.jpg", i);
-        const std::string path = folder + "/" + stem + name;
+        std::string path = folder;
+        path.append("/").append(stem).append(name);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
