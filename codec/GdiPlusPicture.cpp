@@ -1,71 +1,17 @@
 #include "codec/GdiPlusPicture.h"
 
+#include "base/FileIO.h"
 #include "codec/Bitmap.h"
 #include "codec/BmpDecoder.h"
 #include "codec/JpegCodec.h"
 #include "codec/PngDecoder.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mosaro {
 
 namespace {
-
-// Closes a POSIX file descriptor on every way out.
-class TFileHandle {
-public:
-    explicit TFileHandle(int descriptor) : FDescriptor(descriptor) {}
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    ~TFileHandle() {
-        if (FDescriptor >= 0) {
-            ::close(FDescriptor);
-        }
-    }
-    int Get() const { return FDescriptor; }
-
-private:
-    int FDescriptor;
-};
-
-// Reads a whole regular file; false for anything else (missing, a folder, a FIFO or device
-// that could block, a read error, a file larger than any picture it could hold).
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    // Non-blocking, so that opening a FIFO cannot hang before it is recognised as one.
-    const TFileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.Get() < 0) {
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
-        return false;
-    }
-    const std::uint64_t maxSize = MaxPicturePixels() * 8 + (std::uint64_t{1} << 20);
-    if (static_cast<std::uint64_t>(status.st_size) > maxSize) {
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            // An error, or the file shrank while being read.
-            bytes.clear();
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
 
 class TDecodedSource : public TSpanSource {
 public:
@@ -114,7 +60,9 @@ void TGdiPlusPicture::LoadFromFile(const std::string& path) {
     Clear();
     try {
         std::vector<std::uint8_t> bytes;
-        if (ReadWholeFile(path, bytes)) {
+        // No picture the decoders accept can be larger than this.
+        const std::uint64_t maxSize = MaxPicturePixels() * 8 + (std::uint64_t{1} << 20);
+        if (ReadWholeFile(path, bytes, nullptr, maxSize) == TReadFileResult::Ok) {
             Decode(std::move(bytes));
         }
     } catch (const std::bad_alloc&) {

@@ -2,7 +2,7 @@
 
 #include "codec/DecodedImage.h"
 #include "codec/Graphic.h"
-#include "codec/Stream.h"
+#include "base/Stream.h"
 
 #include <cstddef>
 #include <cstdint>

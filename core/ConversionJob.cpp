@@ -1,5 +1,6 @@
 #include "core/ConversionJob.h"
 
+#include "base/FileIO.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
 #include "core/MosaroUtils.h"
@@ -205,9 +206,9 @@ TSourceKind ReadImageSource(const std::string& path, int jpegQuality, THeapMemor
     return TSourceKind::Picture;
 }
 
-// Why a save failed, as far as the file system tells: the document engine reports only that
-// it failed.
-std::string DescribeSaveFailure(const std::string& path) {
+// Why a save failed: what stands in the way in plain words where the file system shows it,
+// otherwise the reason the system gave the writer.
+std::string DescribeSaveFailure(const std::string& path, const std::string& systemReason) {
     const std::string folder = FolderPart(path).empty() ? std::string("./") : FolderPart(path);
     if (IsDirectory(path)) {
         return "a folder of that name is in the way";
@@ -219,10 +220,7 @@ std::string DescribeSaveFailure(const std::string& path) {
     if (!IsDirectory(folder)) {
         return "the folder " + folder + " does not exist";
     }
-    if (access(folder.c_str(), W_OK) != 0) {
-        return std::strerror(errno);
-    }
-    return "writing the file failed";
+    return systemReason.empty() ? std::string("writing the file failed") : systemReason;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -318,13 +316,10 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     TSourceKind kind = TSourceKind::Unreadable;
     try {
         kind = ReadImageSource(path, document.JpegQuality(), SourceBuffer, picture);
-    } catch (const EMosaroError& error) {
+    } catch (const EFileError& error) {
         // A file that exists but cannot be opened or read (permissions, I/O error) is an
         // unreadable image like any other: the rest of the list is still converted.
-        std::string reason = error.what();
-        const auto colon = reason.rfind(": ");
-        Result.UnreadableImages.push_back(
-            {path, colon == std::string::npos ? reason : reason.substr(colon + 2)});
+        Result.UnreadableImages.push_back({path, error.Reason()});
         return false;
     }
     if (kind == TSourceKind::Unreadable) {
@@ -338,23 +333,22 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     picture.reset(); // the image holds its own copy of the data from here on
     document.RegisterXObject(image, resourceName);
 
-    const std::int32_t left = Options.LeftOffset;
-    const std::int32_t top = Options.TopOffset;
-    const std::int32_t areaWidth = document.DefaultPageWidth() - left - Options.RightOffset;
-    const std::int32_t areaHeight = document.DefaultPageHeight() - top - Options.BottomOffset;
-    const TFitRect r =
-        FitImage(image->PixelWidth(), image->PixelHeight(), areaWidth, areaHeight, Options.Stretch);
-    // The offset stored as Top is measured from the lower edge of the page: PDF user space
-    // grows upwards from there.
-    document.Canvas().DrawXObject(
-        resourceName, static_cast<float>(left + r.Left), static_cast<float>(top + r.Top),
-        static_cast<float>(r.Right - r.Left), static_cast<float>(r.Bottom - r.Top));
+    const TPrintableArea area = PrintableArea(Options);
+    const TFitRect r = FitImage(image->PixelWidth(), image->PixelHeight(), ClampToInt32(area.Width),
+                                ClampToInt32(area.Height), Options.Stretch);
+    // PDF user space grows upwards from the lower edge of the page, so the image's lower-left
+    // corner stands above the bottom margin and the top margin stays free above it.
+    document.Canvas().DrawXObject(resourceName, static_cast<float>(area.Left + r.Left),
+                                  static_cast<float>(area.Bottom + r.Top),
+                                  static_cast<float>(r.Right - r.Left),
+                                  static_cast<float>(r.Bottom - r.Top));
     return true;
 }
 
 void TConversionRun::Save(TPdfDocument& document, const std::string& path) {
-    if (!document.SaveToFile(path)) {
-        Fail("Could not write " + path + ": " + DescribeSaveFailure(path));
+    std::string reason;
+    if (!document.SaveToFile(path, &reason)) {
+        Fail("Could not write " + path + ": " + DescribeSaveFailure(path, reason));
     }
     Result.WrittenFiles.push_back(path);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "codec/Stream.h"
+#include "base/Stream.h"
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfObjects.h"
 #include "pdf/PdfWrite.h"
 #include "pdf/PdfXref.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,14 @@
 namespace mosaro {
 
 class TPdfDocument;
+
+// The standard paper sizes in points, portrait.
+struct TPdfPaperSize {
+    std::int32_t Width;
+    std::int32_t Height;
+};
+// 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal; any other index gives A4.
+TPdfPaperSize PdfPaperSize(int index);
 
 // A stream that may be registered and looked up as an XObject (images derive from it).
 class TPdfXObject : public TPdfStream {
@@ -107,8 +117,9 @@ public:
     // destination pass through.
     virtual void SaveToStream(TStream& destination, const TPdfDateTime& now = {});
     // Writes the file atomically: into a temporary file beside it, renamed over the path only
-    // once complete. False on any failure, and then whatever stood at the path is untouched.
-    bool SaveToFile(const std::string& fileName);
+    // once complete. False on any failure, and then whatever stood at the path is untouched;
+    // failure (when given) then receives the reason ("No space left on device").
+    bool SaveToFile(const std::string& fileName, std::string* failure = nullptr);
 
     TPdfInfo& Info();
     TPdfCatalog* Catalog() const { return CatalogWrapper; }
@@ -144,6 +155,7 @@ private:
     TPdfInfo* InfoWrapper = nullptr;
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> OwnedWrappers;
     std::unique_ptr<TPdfArray> XObjects;
+    std::map<std::string, TPdfXObject*, std::less<>> XObjectsByName;
     std::int32_t PageWidth = 0;
     std::int32_t PageHeight = 0;
     std::uint8_t PaperSize = 0;
