@@ -147,6 +147,12 @@ void TPdfArray::Append(TPdfObject* object) {
     if (object == nullptr) {
         throw EPdfInvalidValue("Append");
     }
+    if (object->Kind() == TPdfObjectKind::okIndirect) {
+        // The array holds a reference of its own, never a registered object itself: no
+        // earlier item can be it, so long arrays (pages, images) are not searched each time.
+        Items.push_back(std::make_unique<TPdfVirtualObject>(object->ObjectNumber()));
+        return;
+    }
     for (auto& item : Items) {
         if (item.get() == object) {
             return;
