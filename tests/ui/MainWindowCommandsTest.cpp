@@ -2,6 +2,7 @@
 // shortcuts, the enablement rules, the status bar and the error box.
 
 #include "core/ImageList.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/FilesListView.h"
 #include "ui/ImageListModel.h"
@@ -10,15 +11,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -446,6 +448,35 @@ private slots:
         QVERIFY(world.Messages().empty());
     }
 
+    void PrintConfirmedInTheDialogPrintsTheList() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 3, "holiday");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        const std::string pdf = world.Folder() / "list.pdf";
+        window.ListPrinter().setOutputFormat(QPrinter::PdfFormat);
+        window.ListPrinter().setOutputFileName(QString::fromStdString(pdf));
+        // The print dialog is confirmed as soon as it shows.
+        QTimer confirm;
+        connect(&confirm, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+            }
+        });
+        confirm.start(20);
+        Action(window, "actPrint")->trigger();
+        confirm.stop();
+
+        QVERIFY(world.Messages().empty());
+        mosaro::test::TProgramRun text = mosaro::test::RunTool({"pdftotext", "-layout", pdf, "-"});
+        QCOMPARE(text.ExitCode, 0);
+        for (const char* expected :
+             {"File name", "File location", "holiday00.jpg", "holiday01.jpg", "holiday02.jpg"}) {
+            QVERIFY2(text.Output.find(expected) != std::string::npos, expected);
+        }
+    }
+
     void PreviewHandsTheSelectedImageToTheDesktop() {
         TWindowTestWorld world;
         const std::string folder = world.MakeFolder("pics");
@@ -477,9 +508,12 @@ private slots:
         QCOMPARE(opened.size(), std::size_t{1});
         QVERIFY(std::filesystem::exists(opened[0]));
 
-        QStatusTipEvent tip(Action(window, "actNew")->statusTip());
-        QApplication::sendEvent(&window, &tip);
-        QCOMPARE(window.StatusHint()->text(), QStringLiteral("Create new project"));
+        // Resting the mouse on a ribbon button shows its command's hint.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* button = window.findChild<QToolButton*>(QStringLiteral("btnNew"));
+        QTest::mouseMove(button, button->rect().center());
+        QTRY_COMPARE(window.StatusHint()->text(), QStringLiteral("Create new project"));
     }
 };
 
