@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the window under a virtual X server (Xvfb) with a few images listed and saves
-# screenshots: the three ribbon pages, the open application menu and a hint.
+# screenshots: the three ribbon pages, the open application menu and its sub-menu, and the
+# rich hints of a button and of the list.
 #   scripts/screenshot.sh [OUTPUT_FOLDER] [MOSARO_BINARY]
 # Installs what it needs (scripts/deps.sh) and builds the window when it is not built. Uses a
 # scratch settings folder, so the user's own settings are neither read nor changed.
@@ -63,11 +64,20 @@ shot makepdf
 # The application menu, opened from its button at the ribbon's left.
 click 40 12
 shot menu
+# Its "Save Project" item opens the sub-menu.
+xdotool mousemove 80 78
+sleep 0.8
+shot menu-save
+xdotool key Escape
 xdotool key Escape
 # A hint: rest the mouse on a ribbon button of the Home page.
 click 130 12
 xdotool mousemove 40 70
 sleep 1.5
 shot hint
+# The list's hint, chosen when it is shown.
+xdotool mousemove 500 420
+sleep 1.5
+shot list-hint
 xdotool key alt+x
 wait "$pid" 2>/dev/null || true
