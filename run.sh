@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Mosaro and starts it. Arguments go to the program and are
-# taken relative to the folder run.sh is called from.
+# Installs what is missing, builds Mosaro and starts it. Without arguments it opens the window;
+# with arguments it runs the command-line tool mosaro-cli with them, taken relative to the
+# folder run.sh is called from.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/scripts/deps.sh"
@@ -17,10 +18,19 @@ if ! { cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebI
 fi
 
 cli="$here/build/bin/mosaro-cli"
-if [ -x "$cli" ]; then
-  if [ $# -eq 0 ]; then
-    exec "$cli" --help
+gui="$here/build/bin/mosaro"
+if [ $# -eq 0 ]; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run.sh: no display to open the window on; convert from the terminal with ./run.sh [OPTIONS] INPUT... (mosaro-cli, see ./run.sh --help)" >&2
+    exit 1
   fi
+  if [ -x "$gui" ]; then
+    exec "$gui"
+  fi
+  echo "run.sh: the window was not built (Qt 6 missing?); ./run.sh --help shows the command-line tool" >&2
+  exit 1
+fi
+if [ -x "$cli" ]; then
   exec "$cli" "$@"
 fi
 echo "Mosaro is built; its programs are not there yet." >&2

@@ -133,6 +133,9 @@ int TMosaroSettings::PaperSize() const {
     int value = Ini.ReadInteger(PageSection, "Size", 0);
     return (value >= 0 && value < PaperSizeCount) ? value : 0;
 }
+void TMosaroSettings::SetPaperSize(int value) {
+    Check(Ini.WriteInteger(PageSection, "Size", (value >= 0 && value < PaperSizeCount) ? value : 0));
+}
 
 bool TMosaroSettings::Portrait() const {
     return Ini.ReadBool(PageSection, "Portrait", true);

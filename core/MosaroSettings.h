@@ -60,8 +60,9 @@ public:
     int BottomOffset() const;
     void SetBottomOffset(int value);
 
-    // [Page]. PaperSize is read only: 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal; anything else is A4.
+    // [Page]. PaperSize: 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal; anything else is A4.
     int PaperSize() const;
+    void SetPaperSize(int value);
     bool Portrait() const;
     void SetPortrait(bool value);
 

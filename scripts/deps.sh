@@ -15,6 +15,12 @@ MOSARO_TEST_PACKAGES=(
   xvfb xauth
 )
 
+# What the window's screenshot and responsiveness scripts need (a virtual X server, a way to
+# press keys in it and to take pictures of it).
+MOSARO_SCREENSHOT_PACKAGES=(
+  xvfb xauth xdotool imagemagick poppler-utils
+)
+
 # Installs the packages that are not installed yet: one `apt-get update`, then one
 # `apt-get install -y`; nothing at all when every package is present.
 mosaro_install_missing() {

@@ -1,0 +1,521 @@
+// The window's commands: the list (drops, dragging, moving, removing), the projects, the
+// shortcuts, the enablement rules, the status bar and the error box.
+
+#include "core/ImageList.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/ui/WindowTestWorld.h"
+#include "ui/FilesListView.h"
+#include "ui/ImageListModel.h"
+#include "ui/MosaroMain.h"
+#include "ui/RichHint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDropEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+using mosaro::TMosaroMain;
+using mosaro::test::GoIdle;
+using mosaro::test::TWindowTestWorld;
+
+namespace {
+
+QAction* Action(const TMosaroMain& window, const char* name) {
+    auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+    if (action == nullptr) {
+        qFatal("no action %s", name);
+    }
+    return action;
+}
+
+QStringList FileNames(const TMosaroMain& window) {
+    QStringList names;
+    const QAbstractItemModel* model = window.FilesList()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        names << model->index(row, 0).data().toString();
+    }
+    return names;
+}
+
+std::unique_ptr<QMimeData> UrlsOf(const std::vector<std::string>& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const std::string& path : paths) {
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    }
+    data->setUrls(urls);
+    return data;
+}
+
+void Touch(const std::string& path) {
+    std::ofstream(path) << "x";
+}
+
+} // namespace
+
+class MainWindowCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void AMixedDropAddsInTheGivenOrder() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("drop");
+        world.WritePhotos(folder, 2, "b");
+        const std::string loose = world.MakeFolder("loose");
+        const std::vector<std::string> photo = world.WritePhotos(loose, 1, "a");
+        Touch(loose + "/notes.txt");
+        TMosaroMain window;
+
+        // Dropped onto the window: a folder, an image and a file of another type.
+        const auto data = UrlsOf({folder, photo[0], loose + "/notes.txt"});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(FileNames(window),
+                 QStringList({"a00.jpg", "b00.jpg", "b01.jpg"})); // sorted on adding
+
+        // Dropped onto the list itself.
+        const auto again = UrlsOf({photo[0]});
+        QVERIFY(window.Model()->dropMimeData(again.get(), Qt::CopyAction, -1, -1, {}));
+        QCOMPARE(FileNames(window), QStringList({"a00.jpg", "a00.jpg", "b00.jpg", "b01.jpg"}));
+        QCOMPARE(window.FilesList()->model()->index(0, 1).data().toString().toStdString(),
+                 loose + "/");
+    }
+
+    void DraggingARowMovesIt() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 4, "p");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        mosaro::TImageListModel* model = window.Model();
+
+        // The first row dropped between the third and the fourth.
+        std::unique_ptr<QMimeData> first(model->mimeData({model->index(0, 0)}));
+        QVERIFY(model->dropMimeData(first.get(), Qt::MoveAction, 3, 0, {}));
+        QCOMPARE(FileNames(window), QStringList({"p01.jpg", "p02.jpg", "p00.jpg", "p03.jpg"}));
+        QCOMPARE(window.FilesList()->SelectedRow(), 2);
+
+        // The last row dropped onto the first one goes before it.
+        std::unique_ptr<QMimeData> last(model->mimeData({model->index(3, 0)}));
+        QVERIFY(model->dropMimeData(last.get(), Qt::MoveAction, -1, -1, model->index(0, 0)));
+        QCOMPARE(FileNames(window), QStringList({"p03.jpg", "p01.jpg", "p02.jpg", "p00.jpg"}));
+        QCOMPARE(window.FilesList()->SelectedRow(), 0);
+
+        // Dropped below the last row: to the end. The list is not sorted by a move.
+        std::unique_ptr<QMimeData> second(model->mimeData({model->index(1, 0)}));
+        QVERIFY(model->dropMimeData(second.get(), Qt::MoveAction, -1, -1, {}));
+        QCOMPARE(FileNames(window), QStringList({"p03.jpg", "p02.jpg", "p00.jpg", "p01.jpg"}));
+        QCOMPARE(window.Images().Count(), std::size_t{4});
+    }
+
+    void MovingKeepsTheEntrySelected() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 3, "p");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        mosaro::TFilesListView* list = window.FilesList();
+
+        list->SelectRow(1);
+        Action(window, "actMoveUp")->trigger();
+        QCOMPARE(FileNames(window), QStringList({"p01.jpg", "p00.jpg", "p02.jpg"}));
+        QCOMPARE(list->SelectedRow(), 0);
+        Action(window, "actMoveUp")->trigger(); // first: nothing happens
+        QCOMPARE(FileNames(window), QStringList({"p01.jpg", "p00.jpg", "p02.jpg"}));
+        QCOMPARE(list->SelectedRow(), 0);
+        Action(window, "actMoveDown")->trigger();
+        Action(window, "actMoveDown")->trigger();
+        QCOMPARE(FileNames(window), QStringList({"p00.jpg", "p02.jpg", "p01.jpg"}));
+        QCOMPARE(list->SelectedRow(), 2);
+        Action(window, "actMoveDown")->trigger(); // last: nothing happens
+        QCOMPARE(list->SelectedRow(), 2);
+
+        Action(window, "actRemove")->trigger();
+        QCOMPARE(FileNames(window), QStringList({"p00.jpg", "p02.jpg"}));
+        list->clearSelection();
+        Action(window, "actRemove")->trigger(); // no selection: nothing happens
+        Action(window, "actMoveUp")->trigger();
+        QCOMPARE(FileNames(window), QStringList({"p00.jpg", "p02.jpg"}));
+        Action(window, "actClear")->trigger();
+        QVERIFY(FileNames(window).isEmpty());
+        QVERIFY(world.Messages().empty());
+    }
+
+    void ProjectsOpenFromTheCommandLineAndReportErrors() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 2, "p");
+        const std::string project = world.Folder() / "trip.list";
+        {
+            mosaro::TImageList list;
+            list.AddImageFolder(folder);
+            list.MoveDown(0);
+            list.SaveProjectAs(project);
+        }
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(project)});
+        QCOMPARE(FileNames(window), QStringList({"p01.jpg", "p00.jpg"}));
+        QCOMPARE(window.Images().ProjectFileName(), project);
+        Action(window, "actNew")->trigger();
+        QVERIFY(FileNames(window).isEmpty());
+        QVERIFY(window.Images().ProjectFileName().empty());
+
+        // An empty project file: the error box names it, with a full stop after the message.
+        const std::string empty = world.Folder() / "empty.list";
+        Touch(empty);
+        std::filesystem::resize_file(empty, 0);
+        window.OpenPaths({QString::fromStdString(empty)});
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        QCOMPARE(world.Messages()[0].Kind, mosaro::TMessageKind::Error);
+        QCOMPARE(world.Messages()[0].Text,
+                 QString::fromStdString("File contains no data or corrupt file " + empty + "."));
+    }
+
+    void TheErrorBoxEndsSentencesWithAFullStop_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "File x not found"
+                                << "File x not found.";
+        QTest::newRow("digit") << "code 7"
+                               << "code 7.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("closing bracket") << "(a)"
+                                         << "(a)";
+        QTest::newRow("exclamation") << "Stop!"
+                                     << "Stop!";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void TheErrorBoxEndsSentencesWithAFullStop() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(mosaro::ErrorBoxText(message.toStdString()), shown);
+    }
+
+    void EveryShortcutTriggersItsAction_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("New") << "actNew" << QKeySequence(QStringLiteral("Ctrl+N"));
+        QTest::newRow("Open") << "actOpen" << QKeySequence(QStringLiteral("Ctrl+O"));
+        QTest::newRow("Save") << "actSave" << QKeySequence(QStringLiteral("Ctrl+S"));
+        QTest::newRow("Save As") << "actSaveAs" << QKeySequence(QStringLiteral("Ctrl+Alt+S"));
+        QTest::newRow("Print") << "actPrint" << QKeySequence(QStringLiteral("Ctrl+P"));
+        QTest::newRow("Stop") << "actStop" << QKeySequence(QStringLiteral("Esc"));
+        QTest::newRow("Options") << "actOptions" << QKeySequence(QStringLiteral("Ctrl+Alt+O"));
+        QTest::newRow("Run") << "actRun" << QKeySequence(QStringLiteral("Ctrl+F9"));
+        QTest::newRow("Remove") << "actRemove" << QKeySequence(QStringLiteral("Ctrl+Alt+R"));
+        QTest::newRow("Clear") << "actClear" << QKeySequence(QStringLiteral("Ctrl+Alt+C"));
+        QTest::newRow("Insert Image")
+            << "actInsertImage" << QKeySequence(QStringLiteral("Ctrl+Alt+I"));
+        QTest::newRow("Insert Folder")
+            << "actInsertFolder" << QKeySequence(QStringLiteral("Ctrl+Alt+F"));
+        QTest::newRow("Exit") << "actExit" << QKeySequence(QStringLiteral("Alt+X"));
+    }
+
+    void EveryShortcutTriggersItsAction() {
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, keys);
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 1, "p");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QAction* target = Action(window, action.toLatin1().constData());
+        QCOMPARE(target->shortcut(), keys);
+        window.UpdateActions();
+        QSignalSpy triggered(target, &QAction::triggered);
+        // A dialog the command opens is cancelled as soon as it shows.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialog->close();
+            }
+        });
+        closer.start(20);
+        if (action == QStringLiteral("actStop")) {
+            window.SetOpener([](const std::string&) {});
+            Action(window, "actRun")->trigger(); // Stop is on while a job runs
+        }
+        QTest::keySequence(&window, keys);
+        QTRY_COMPARE(triggered.count(), 1);
+        closer.stop();
+        if (window.Running()) {
+            QSignalSpy finished(&window, &TMosaroMain::JobFinished);
+            QVERIFY(finished.wait(20000));
+        }
+    }
+
+    void TheActionsCarryTheirTexts() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        struct TExpected {
+            const char* Name;
+            const char* Caption;
+            const char* Hint;
+        };
+        const TExpected expected[] = {
+            {"actNew", "New Project", "Create new project"},
+            {"actOpen", "Open Project...", "Open existing project"},
+            {"actSave", "Save", "Save the project to the file"},
+            {"actSaveAs", "Save Project As...", "Save the project with the different name"},
+            {"actPrintSetup", "Printer Setup", "Configure printer"},
+            {"actPrint", "Print...", "Print the images list"},
+            {"actExit", "Close Mosaro", "Close Mosaro"},
+            {"actOptions", "Options", ""},
+            {"actRun", "Run", ""},
+            {"actMoveUp", "Move Image Up", ""},
+            {"actMoveDown", "Move Image Down", ""},
+            {"actRemove", "Remove Image", "Remove the image from the project"},
+            {"actClear", "Clear Images List", "Clear images list"},
+            {"actInsertImage", "Insert Image", "Add an image to the project"},
+            {"actInsertFolder", "Insert Folder", "Add images from the folder to the project"},
+            {"actPreviewImage", "Preview Image", ""},
+        };
+        for (const TExpected& item : expected) {
+            QAction* action = Action(window, item.Name);
+            QCOMPARE(action->text(), QString::fromLatin1(item.Caption));
+            QCOMPARE(action->statusTip(), QString::fromLatin1(item.Hint));
+        }
+        // The ribbon shows some of them under captions of its own.
+        auto* open = window.findChild<QToolButton*>(QStringLiteral("btnOpen"));
+        QCOMPARE(open->accessibleName(), QStringLiteral("Open Project"));
+        QCOMPARE(open->text(), QStringLiteral("Open\nProject"));
+        QCOMPARE(window.findChild<QToolButton*>(QStringLiteral("btnRun"))->accessibleName(),
+                 QStringLiteral("Make PDF"));
+    }
+
+    void EnablementFollowsTheState() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 30, "p");
+        world.WriteSettings("[Output]\nFolder=" + world.Documents() + "\n");
+        TMosaroMain window;
+        window.SetOpener([](const std::string&) {});
+        auto enabled = [&](const char* name) { return Action(window, name)->isEnabled(); };
+
+        window.UpdateActions();
+        QVERIFY(!enabled("actRun"));
+        QVERIFY(!enabled("actPreviewImage"));
+        for (const char* name :
+             {"actNew", "actOpen", "actSave", "actSaveAs", "actRemove", "actMoveUp", "actMoveDown",
+              "actClear", "actPrint", "actInsertImage", "actInsertFolder", "actOptions"}) {
+            QVERIFY2(enabled(name), name);
+        }
+
+        window.OpenPaths({QString::fromStdString(folder)});
+        QVERIFY(!enabled("actRun")); // until the application goes idle
+        GoIdle();
+        QVERIFY(enabled("actRun"));
+        QVERIFY(!enabled("actPreviewImage"));
+        window.FilesList()->SelectRow(0);
+        GoIdle();
+        QVERIFY(enabled("actPreviewImage"));
+
+        // While a job runs: no project commands and no second run; the list stays editable.
+        Action(window, "actRun")->trigger();
+        QVERIFY(window.Running());
+        for (const char* name : {"actNew", "actOpen", "actSave", "actSaveAs", "actRun"}) {
+            QVERIFY2(!enabled(name), name);
+        }
+        for (const char* name : {"actRemove", "actMoveUp", "actClear", "actPreviewImage"}) {
+            QVERIFY2(enabled(name), name);
+        }
+        QSignalSpy finished(&window, &TMosaroMain::JobFinished);
+        QVERIFY(finished.wait(20000));
+        GoIdle();
+        QVERIFY(enabled("actRun"));
+        QVERIFY(enabled("actNew"));
+    }
+
+    void OptionsShowFromAnyPage() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.Ribbon()->setCurrentIndex(2);
+        QTest::keySequence(&window, QKeySequence(QStringLiteral("Ctrl+Alt+O")));
+        QCOMPARE(window.Ribbon()->currentIndex(), 1);
+
+        // The "Options" button below the application menu's items.
+        window.Ribbon()->setCurrentIndex(0);
+        window.StartMenu()->popup(window.mapToGlobal(QPoint(0, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(window.StartMenu()));
+        auto* button =
+            window.StartMenu()->findChild<QPushButton*>(QStringLiteral("btnMenuOptions"));
+        QVERIFY(button != nullptr);
+        button->click();
+        QCOMPARE(window.Ribbon()->currentIndex(), 1);
+        QTRY_VERIFY(!window.StartMenu()->isVisible());
+    }
+
+    void TheApplicationMenuHoldsTheCommands() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        QStringList items;
+        for (QAction* item : window.StartMenu()->actions()) {
+            if (!item->text().isEmpty()) {
+                items << item->text();
+            }
+        }
+        QCOMPARE(items, QStringList({"New Project", "Open Project...", "Save Project",
+                                     "Print Project List", "Close Mosaro"}));
+        auto* save = window.findChild<QMenu*>(QStringLiteral("SaveProjectMenu"));
+        QVERIFY(save->actions().contains(Action(window, "actSave")));
+        QVERIFY(save->actions().contains(Action(window, "actSaveAs")));
+        auto* print = window.findChild<QMenu*>(QStringLiteral("PrintProjectListMenu"));
+        QVERIFY(print->actions().contains(Action(window, "actPrintSetup")));
+        QVERIFY(print->actions().contains(Action(window, "actPrint")));
+        QVERIFY(window.StartMenu()->findChild<QPushButton*>(QStringLiteral("btnMenuClose")));
+        auto* context = window.findChild<QMenu*>(QStringLiteral("AdvPopupMenu1"));
+        QStringList contextItems;
+        for (QAction* item : context->actions()) {
+            contextItems << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        }
+        QCOMPARE(contextItems,
+                 QStringList({"Insert Image", "Insert Folder", "-", "Remove Image",
+                              "Clear Images List", "-", "Preview Image", "-", "Sort by Name",
+                              "Sort by Date Taken", "Reverse Order"}));
+    }
+
+    void RichHintsAreChosenPerControl() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        const mosaro::TRichHintController& hints = window.RichHints();
+        auto widget = [&](const char* name) {
+            return window.findChild<QWidget*>(QString::fromLatin1(name));
+        };
+
+        const mosaro::TRichHint list = hints.RichHintFor(window.FilesList());
+        QCOMPARE(list.Title, QStringLiteral("Images List"));
+        QVERIFY(list.Note.contains(QStringLiteral("the file manager")));
+        QVERIFY(!list.Picture.isNull());
+        // The slider shows its group's hint; a margin field shows none.
+        const mosaro::TRichHint slider = hints.RichHintFor(widget("TrackBarQuality"));
+        QCOMPARE(slider.Title, QStringLiteral("PDF quality"));
+        QCOMPARE(hints.RichHintFor(widget("ToolbarQuality")).Note, slider.Note);
+        QVERIFY(hints.RichHintFor(widget("edtLeftMargin")).IsEmpty());
+        // Copies made at start-up: the ribbon's Open button and the menu's close button.
+        QCOMPARE(hints.RichHintFor(widget("btnOpen")).Title,
+                 QStringLiteral("Open existing project (Ctrl+O)"));
+        QCOMPARE(hints.RichHintFor(widget("btnMenuClose")).Title,
+                 QStringLiteral("Close Mosaro (Alt+X)"));
+        QCOMPARE(hints.RichHintFor(Action(window, "actPrint")).Title,
+                 QStringLiteral("Print the project"));
+        QCOMPARE(hints.RichHintFor(widget("btnRun")).Title,
+                 QStringLiteral("Produce PDF document (Ctrl+F9)"));
+    }
+
+    void SortingKeepsTheSelectedEntry() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 3, "p");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        window.FilesList()->SelectRow(0);
+        Action(window, "actReverseOrder")->trigger();
+        QCOMPARE(FileNames(window), QStringList({"p02.jpg", "p01.jpg", "p00.jpg"}));
+        QCOMPARE(window.FilesList()->SelectedRow(), 2);
+        Action(window, "actSortByName")->trigger();
+        QCOMPARE(FileNames(window), QStringList({"p00.jpg", "p01.jpg", "p02.jpg"}));
+        QCOMPARE(window.FilesList()->SelectedRow(), 0);
+        Action(window, "actSortByDate")->trigger();
+        QCOMPARE(window.Images().Count(), std::size_t{3});
+        QVERIFY(world.Messages().empty());
+    }
+
+    void PrintConfirmedInTheDialogPrintsTheList() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 3, "holiday");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        const std::string pdf = world.Folder() / "list.pdf";
+        window.ListPrinter().setOutputFormat(QPrinter::PdfFormat);
+        window.ListPrinter().setOutputFileName(QString::fromStdString(pdf));
+        // The print dialog is confirmed as soon as it shows.
+        QTimer confirm;
+        connect(&confirm, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialog->accept();
+            }
+        });
+        confirm.start(20);
+        Action(window, "actPrint")->trigger();
+        confirm.stop();
+
+        QVERIFY(world.Messages().empty());
+        mosaro::test::TProgramRun text = mosaro::test::RunTool({"pdftotext", "-layout", pdf, "-"});
+        QCOMPARE(text.ExitCode, 0);
+        for (const char* expected :
+             {"File name", "File location", "holiday00.jpg", "holiday01.jpg", "holiday02.jpg"}) {
+            QVERIFY2(text.Output.find(expected) != std::string::npos, expected);
+        }
+    }
+
+    void PreviewHandsTheSelectedImageToTheDesktop() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        const std::vector<std::string> photos = world.WritePhotos(folder, 2, "p");
+        TMosaroMain window;
+        std::vector<std::string> opened;
+        window.SetOpener([&](const std::string& path) { opened.push_back(path); });
+        window.OpenPaths({QString::fromStdString(folder)});
+        Action(window, "actPreviewImage")->trigger(); // no selection: nothing
+        window.FilesList()->SelectRow(1);
+        GoIdle();
+        Action(window, "actPreviewImage")->trigger();
+        QCOMPARE(opened, std::vector<std::string>({photos[1]}));
+    }
+
+    void TheStatusBarShowsHintsTheLinkAndTheProgress() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        QCOMPARE(window.StatusHint()->text(), QStringLiteral("Save All"));
+        QCOMPARE(window.StatusHint()->width(), 180);
+        QCOMPARE(window.ProgressBar()->width(), 50);
+        QCOMPARE(window.ProgressBar()->value(), 0);
+        auto* link = window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+        QVERIFY(link->text().contains(QStringLiteral(">Mosaro home</a>")));
+
+        std::vector<std::string> opened;
+        window.SetOpener([&](const std::string& path) { opened.push_back(path); });
+        emit link->linkActivated(QString());
+        QCOMPARE(opened.size(), std::size_t{1});
+        QVERIFY(std::filesystem::exists(opened[0]));
+
+        // Resting the mouse on a ribbon button shows its command's hint.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* button = window.findChild<QToolButton*>(QStringLiteral("btnNew"));
+        QTest::mouseMove(button, button->rect().center());
+        QTRY_COMPARE(window.StatusHint()->text(), QStringLiteral("Create new project"));
+    }
+};
+
+QTEST_MAIN(MainWindowCommandsTest)
+#include "MainWindowCommandsTest.moc"

@@ -1,0 +1,278 @@
+// The window's start-up, its option controls (each stores its option at once, with the quirks
+// of the fields) and what it stores when it closes.
+
+#include "core/MosaroSettings.h"
+#include "tests/ui/WindowTestWorld.h"
+#include "ui/MosaroMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+
+using mosaro::TMosaroMain;
+using mosaro::TMosaroSettings;
+using mosaro::test::TWindowTestWorld;
+
+namespace {
+
+template <class T>
+T* Control(const TMosaroMain& window, const char* name) {
+    T* control = window.findChild<T*>(QString::fromLatin1(name));
+    if (control == nullptr) {
+        qFatal("no control %s", name);
+    }
+    return control;
+}
+
+} // namespace
+
+class MainWindowOptionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void FirstLaunchShowsTheDefaults() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+
+        QCOMPARE(window.windowTitle(), QStringLiteral("Mosaro (Freeware)"));
+        QCOMPARE(window.minimumSize(), QSize(693, 265));
+        QVERIFY(window.windowState().testFlag(Qt::WindowMaximized));
+        QCOMPARE(window.Ribbon()->currentIndex(), 0);
+        QCOMPARE(window.Ribbon()->tabText(0), QStringLiteral("Home"));
+        QCOMPARE(window.Ribbon()->tabText(1), QStringLiteral("Options"));
+        QCOMPARE(window.Ribbon()->tabText(2), QStringLiteral("Make PDF"));
+        QVERIFY(Control<QToolButton>(window, "btnPortait")->isChecked());
+        QVERIFY(!Control<QToolButton>(window, "btnLandscape")->isChecked());
+        for (const char* name :
+             {"edtLeftMargin", "edtRightMargin", "edtTopMargin", "edtBottomMargin"}) {
+            QCOMPARE(Control<QSpinBox>(window, name)->value(), 0);
+        }
+        QCOMPARE(Control<QSlider>(window, "TrackBarQuality")->value(), 10);
+        QVERIFY(Control<QCheckBox>(window, "edtStretch")->isChecked());
+        QVERIFY(Control<QCheckBox>(window, "edtSameFolder")->isChecked());
+        QVERIFY(Control<QCheckBox>(window, "edtSameFolder")->isEnabled());
+        QVERIFY(!Control<QCheckBox>(window, "edtSeparateImages")->isChecked());
+        QCOMPARE(Control<QComboBox>(window, "cmbPaperSize")->currentText(), QStringLiteral("A4"));
+        QCOMPARE(Control<QLineEdit>(window, "edtFileName")->text(), QStringLiteral("Document.pdf"));
+        // The empty folder setting is replaced by the documents folder at once, and the slider's
+        // move to the right end stores 100.
+        QCOMPARE(Control<QLineEdit>(window, "edtOutputFolder")->text().toStdString(),
+                 world.Documents());
+        TMosaroSettings stored(world.SettingsFile());
+        QCOMPARE(stored.OutputFolder(), world.Documents());
+        QVERIFY(world.ReadSettings().find("Quality=100") != std::string::npos);
+        QVERIFY(world.Messages().empty());
+    }
+
+    void StoredValuesMeetTheFields_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("storedQuality");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("storedLeft");
+        // The slider takes a tenth; a move from 0 stores position x 10, no move stores nothing.
+        QTest::newRow("75 becomes 70") << "[Output]\nQuality=75\n" << 7 << 70 << 0 << 0;
+        QTest::newRow("5 stays 5") << "[Output]\nQuality=5\n" << 0 << 5 << 0 << 0;
+        QTest::newRow("0 stays 0") << "[Output]\nQuality=0\n" << 0 << 0 << 0 << 0;
+        // A margin field holds 0..100 and writes back the value it limited.
+        QTest::newRow("150 becomes 100") << "[Offset]\nLeft=150\n" << 10 << 100 << 100 << 100;
+        QTest::newRow("40 stays 40") << "[Offset]\nLeft=40\n" << 10 << 100 << 40 << 40;
+    }
+
+    void StoredValuesMeetTheFields() {
+        QFETCH(QString, settings);
+        QFETCH(int, position);
+        QFETCH(int, storedQuality);
+        QFETCH(int, left);
+        QFETCH(int, storedLeft);
+        TWindowTestWorld world;
+        world.WriteSettings(settings.toStdString());
+        TMosaroMain window;
+
+        QCOMPARE(Control<QSlider>(window, "TrackBarQuality")->value(), position);
+        QCOMPARE(Control<QSpinBox>(window, "edtLeftMargin")->value(), left);
+        TMosaroSettings stored(world.SettingsFile());
+        QCOMPARE(stored.Quality(), storedQuality);
+        QCOMPARE(stored.LeftOffset(), storedLeft);
+    }
+
+    void StartUpSetsTheBoxesWithoutTheirHandlers() {
+        TWindowTestWorld world;
+        world.WriteSettings("[Output]\nSeparateImages=0\nSameFolder=1\nStretch=0\n"
+                            "[Page]\nPortrait=0\nSize=3\n");
+        TMosaroMain window;
+
+        // Separate is off, yet "same folder" keeps its tick and stays enabled until the
+        // separate box is clicked.
+        QVERIFY(Control<QCheckBox>(window, "edtSameFolder")->isChecked());
+        QVERIFY(Control<QCheckBox>(window, "edtSameFolder")->isEnabled());
+        QVERIFY(!Control<QCheckBox>(window, "edtStretch")->isChecked());
+        QVERIFY(Control<QToolButton>(window, "btnLandscape")->isChecked());
+        QVERIFY(!Control<QToolButton>(window, "btnPortait")->isChecked());
+        QCOMPARE(Control<QComboBox>(window, "cmbPaperSize")->currentText(),
+                 QStringLiteral("Letter"));
+        TMosaroSettings stored(world.SettingsFile());
+        QVERIFY(stored.SameFolder());
+    }
+
+    void SeparateImagesGovernsSameFolder() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        auto* separate = Control<QCheckBox>(window, "edtSeparateImages");
+        auto* same = Control<QCheckBox>(window, "edtSameFolder");
+        TMosaroSettings stored(world.SettingsFile());
+
+        separate->setChecked(true);
+        QVERIFY(stored.SeparateImages());
+        QVERIFY(same->isEnabled());
+        QVERIFY(same->isChecked());
+
+        separate->setChecked(false);
+        QVERIFY(!stored.SeparateImages());
+        QVERIFY(!same->isChecked());
+        QVERIFY(!same->isEnabled());
+        QVERIFY(!stored.SameFolder());
+
+        separate->setChecked(true);
+        QVERIFY(same->isEnabled());
+        QVERIFY(!same->isChecked());
+        same->setChecked(true);
+        QVERIFY(stored.SameFolder());
+    }
+
+    void EveryControlStoresAtOnce() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        TMosaroSettings stored(world.SettingsFile());
+
+        Control<QSpinBox>(window, "edtLeftMargin")->setValue(11);
+        Control<QSpinBox>(window, "edtRightMargin")->setValue(12);
+        Control<QSpinBox>(window, "edtTopMargin")->setValue(13);
+        Control<QSpinBox>(window, "edtBottomMargin")->setValue(14);
+        QCOMPARE(stored.LeftOffset(), 11);
+        QCOMPARE(stored.RightOffset(), 12);
+        QCOMPARE(stored.TopOffset(), 13);
+        QCOMPARE(stored.BottomOffset(), 14);
+
+        Control<QCheckBox>(window, "edtStretch")->setChecked(false);
+        QVERIFY(!stored.Stretch());
+        QVERIFY(Control<QCheckBox>(window, "edtAutoRotate")->isChecked());
+        Control<QCheckBox>(window, "edtAutoRotate")->setChecked(false);
+        QVERIFY(!stored.AutoRotate());
+        Control<QSlider>(window, "TrackBarQuality")->setValue(3);
+        QCOMPARE(stored.Quality(), 30);
+        Control<QComboBox>(window, "cmbPaperSize")->setCurrentIndex(4);
+        QCOMPARE(stored.PaperSize(), 4);
+
+        // Portrait and Landscape are a pair: pressing one releases the other.
+        auto* portrait = Control<QToolButton>(window, "btnPortait");
+        auto* landscape = Control<QToolButton>(window, "btnLandscape");
+        QTest::mouseClick(landscape, Qt::LeftButton);
+        QVERIFY(landscape->isChecked());
+        QVERIFY(!portrait->isChecked());
+        QVERIFY(!stored.Portrait());
+        QTest::mouseClick(portrait, Qt::LeftButton);
+        QVERIFY(!landscape->isChecked());
+        QVERIFY(stored.Portrait());
+
+        // The folder field stores at every change, typed or chosen.
+        auto* folder = Control<QLineEdit>(window, "edtOutputFolder");
+        folder->clear();
+        QTest::keyClicks(folder, "/tmp/ou");
+        QCOMPARE(stored.OutputFolder(), std::string("/tmp/ou"));
+        QTest::keyClicks(folder, "t");
+        QCOMPARE(stored.OutputFolder(), std::string("/tmp/out"));
+        QVERIFY(world.Messages().empty());
+    }
+
+    void MaximizedWindowComesBackMaximized() {
+        TWindowTestWorld world;
+        world.WriteSettings("[Window]\nLeft=10\nTop=20\nWidth=800\nHeight=500\nMaximized=1\n");
+        {
+            TMosaroMain window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(window.isMaximized());
+            window.close();
+        }
+        TMosaroSettings stored(world.SettingsFile());
+        QVERIFY(stored.WindowMaximized());
+        TMosaroMain again;
+        QVERIFY(again.windowState().testFlag(Qt::WindowMaximized));
+    }
+
+    void NormalWindowKeepsItsPlace() {
+        TWindowTestWorld world;
+        world.WriteSettings("[Window]\nLeft=30\nTop=40\nWidth=760\nHeight=480\nMaximized=0\n");
+        {
+            TMosaroMain window;
+            QVERIFY(!window.windowState().testFlag(Qt::WindowMaximized));
+            QCOMPARE(window.pos(), QPoint(30, 40));
+            QCOMPARE(window.size(), QSize(760, 480));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.resize(780, 490);
+            window.close();
+        }
+        TMosaroSettings stored(world.SettingsFile());
+        QVERIFY(!stored.WindowMaximized());
+        QCOMPARE(stored.WindowWidth(), 780);
+        QCOMPARE(stored.WindowHeight(), 490);
+        TMosaroMain again;
+        QCOMPARE(again.size(), QSize(780, 490));
+    }
+
+    void LeftOfMinusOneLeavesThePlaceToTheWindowManager() {
+        TWindowTestWorld world;
+        world.WriteSettings("[Window]\nLeft=-1\nTop=40\nWidth=760\nHeight=480\nMaximized=0\n");
+        TMosaroMain window;
+        QVERIFY(!window.testAttribute(Qt::WA_Moved));
+        QCOMPARE(window.size(), QSize(760, 480));
+    }
+
+    void AltXClosesAndStoresTheWindowSettings() {
+        TWindowTestWorld world;
+        world.WriteSettings("[Window]\nLeft=0\nTop=0\nWidth=760\nHeight=480\nMaximized=0\n");
+        TMosaroMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.resize(720, 470);
+        auto* folder = Control<QLineEdit>(window, "edtOutputFolder");
+        folder->setText(QStringLiteral("/tmp/typed"));
+        world.WriteSettings("[Output]\nFolder=/elsewhere\n");
+
+        QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
+
+        QVERIFY(!window.isVisible());
+        TMosaroSettings stored(world.SettingsFile());
+        QCOMPARE(stored.WindowWidth(), 720);
+        QCOMPARE(stored.WindowHeight(), 470);
+        QVERIFY(!stored.WindowMaximized());
+        // The folder field is stored once more when the window goes.
+        QCOMPARE(stored.OutputFolder(), std::string("/tmp/typed"));
+    }
+
+    void ASettingsFileThatCannotBeWrittenIsReported() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        // A folder where the settings file should be: every write fails.
+        std::filesystem::remove(world.SettingsFile());
+        std::filesystem::create_directories(world.SettingsFile());
+        Control<QSpinBox>(window, "edtTopMargin")->setValue(5);
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        QCOMPARE(world.Messages()[0].Kind, mosaro::TMessageKind::Error);
+        QCOMPARE(world.Messages()[0].Text,
+                 QString::fromStdString("Unable to write to " + world.SettingsFile() + "."));
+        std::filesystem::remove(world.SettingsFile());
+    }
+};
+
+QTEST_MAIN(MainWindowOptionsTest)
+#include "MainWindowOptionsTest.moc"

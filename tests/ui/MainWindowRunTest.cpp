@@ -1,0 +1,250 @@
+// "Make PDF" from the window: the job runs on a worker thread while the window goes on
+// answering, its progress reaches the status bar, it can be stopped, and what it could not do
+// is told to the user.
+
+#include "core/MosaroSettings.h"
+#include "tests/support/PdfReaders.h"
+#include "tests/ui/WindowTestWorld.h"
+#include "ui/FilesListView.h"
+#include "ui/MosaroMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+using mosaro::TMessageKind;
+using mosaro::TMosaroMain;
+using mosaro::test::GoIdle;
+using mosaro::test::TWindowTestWorld;
+
+namespace {
+
+QAction* Action(const TMosaroMain& window, const char* name) {
+    return window.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QStringList FileNames(const TMosaroMain& window) {
+    QStringList names;
+    const QAbstractItemModel* model = window.FilesList()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        names << model->index(row, 0).data().toString();
+    }
+    return names;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Photos that take the job a while: large, and re-encoded at quality 50.
+constexpr int SlowPhotoWidth = 1024;
+const std::string SlowQuality = "Quality=50\n";
+
+// Runs once, at the first progress the window shows while the job is still running (the
+// job's end reaches the window after all of its progress, so the job is still running then).
+template <class TAction>
+void AtFirstProgress(TMosaroMain& window, TAction action) {
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(window.ProgressBar(), &QProgressBar::valueChanged, &window,
+                     [&window, action, done](int value) {
+                         if (*done || value <= 0 || value >= 100) {
+                             return;
+                         }
+                         *done = true;
+                         QVERIFY(window.Running());
+                         action();
+                     });
+}
+
+bool WaitForJob(TMosaroMain& window) {
+    QSignalSpy finished(&window, &TMosaroMain::JobFinished);
+    return finished.wait(60000);
+}
+
+} // namespace
+
+class MainWindowRunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ARunWritesIntoTheTypedFolderWhileTheWindowAnswers() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 40);
+        const std::string typed = world.MakeFolder("typed out");
+        TMosaroMain window;
+        std::vector<std::string> opened;
+        window.SetOpener([&](const std::string& path) { opened.push_back(path); });
+        window.OpenPaths({QString::fromStdString(photos)});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* folder = window.findChild<QLineEdit*>(QStringLiteral("edtOutputFolder"));
+        folder->selectAll();
+        QTest::keyClicks(folder, QString::fromStdString(typed));
+
+        // While the job runs the window handles a click: the list stays editable, and the job
+        // goes on with the copy it took at its start.
+        bool movedWhileRunning = false;
+        AtFirstProgress(window, [&] {
+            window.FilesList()->SelectRow(0);
+            auto* moveDown = window.findChild<QToolButton*>(QStringLiteral("btnMoveDown"));
+            QTest::mouseClick(moveDown, Qt::LeftButton);
+            movedWhileRunning = FileNames(window).at(1) == QStringLiteral("photo00.jpg");
+        });
+        QSignalSpy progress(window.ProgressBar(), &QProgressBar::valueChanged);
+        GoIdle();
+        QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("btnRun")), Qt::LeftButton);
+        QVERIFY(window.Running());
+        QVERIFY(WaitForJob(window));
+        QVERIFY(!window.Running());
+        QVERIFY(movedWhileRunning);
+
+        const std::string pdf = typed + "/Document.pdf";
+        QVERIFY(mosaro::test::PassesQpdfCheck(pdf));
+        QCOMPARE(mosaro::test::PageCount(pdf), 40);
+        QCOMPARE(opened, std::vector<std::string>({pdf}));
+        QVERIFY(world.Messages().empty());
+        // Progress climbed in steps, stands at 100 at the end and is cleared a second later.
+        QVERIFY(progress.count() >= 10);
+        QCOMPARE(window.ProgressBar()->value(), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(window.ProgressBar()->value(), 0, 5000);
+    }
+
+    void EscapeStopsTheJobAndLeavesNoFile() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 12, "photo", SlowPhotoWidth);
+        const std::string out = world.MakeFolder("out");
+        world.WriteSettings("[Output]\nFolder=" + out + "\n" + SlowQuality);
+        TMosaroMain window;
+        window.SetOpener([](const std::string&) { QFAIL("nothing is opened"); });
+        window.OpenPaths({QString::fromStdString(photos)});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        AtFirstProgress(window, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
+        GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(WaitForJob(window));
+
+        QVERIFY(NamesIn(out).empty());
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        QCOMPARE(world.Messages()[0].Kind, TMessageKind::Information);
+        QVERIFY(world.Messages()[0].Text.contains(QStringLiteral("stopped")));
+        QCOMPARE(window.ProgressBar()->value(), 0);
+    }
+
+    void ClosingDuringAJobStopsItAndWaits() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 12, "photo", SlowPhotoWidth);
+        const std::string out = world.MakeFolder("out");
+        world.WriteSettings("[Output]\nFolder=" + out + "\n" + SlowQuality +
+                            "[Window]\nMaximized=0\n");
+        {
+            TMosaroMain window;
+            window.OpenPaths({QString::fromStdString(photos)});
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            bool closed = false;
+            AtFirstProgress(window, [&] {
+                closed = window.close();
+                QVERIFY(!window.Running());
+            });
+            GoIdle();
+            Action(window, "actRun")->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(closed, 60000);
+        }
+        QVERIFY(NamesIn(out).empty());
+        QVERIFY(mosaro::TMosaroSettings(world.SettingsFile()).WindowWidth() > 0);
+        QVERIFY(world.Messages().empty());
+    }
+
+    void AFailedJobIsReportedAndKeepsItsProgress() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 4);
+        // The output folder is a file: the document cannot be written.
+        const std::string notAFolder = world.Folder() / "plain file";
+        std::ofstream(notAFolder) << "x";
+        world.WriteSettings("[Output]\nFolder=" + notAFolder + "\n");
+        TMosaroMain window;
+        window.SetOpener([](const std::string&) { QFAIL("nothing is opened"); });
+        window.OpenPaths({QString::fromStdString(photos)});
+        GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(WaitForJob(window));
+
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        const auto& message = world.Messages()[0];
+        QCOMPARE(message.Kind, TMessageKind::Error);
+        QVERIFY2(message.Text.contains(QString::fromStdString(notAFolder)),
+                 qPrintable(message.Text));
+        QVERIFY(message.Text.endsWith(QLatin1Char('.')));
+        const int kept = window.ProgressBar()->value();
+        QVERIFY(kept > 0);
+        QTest::qWait(1500);
+        QCOMPARE(window.ProgressBar()->value(), kept);
+        QVERIFY(!window.Running());
+    }
+
+    void UnreadableImagesAndCollisionsAreListedAtTheEnd() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 2, "a");
+        const std::string other = world.MakeFolder("other");
+        world.WritePhotos(other, 1, "a"); // a00.jpg again, in another folder
+        std::ofstream(photos + "/broken.jpg") << "not a picture";
+        const std::string out = world.MakeFolder("out");
+        world.WriteSettings("[Output]\nFolder=" + out + "\nSeparateImages=1\nSameFolder=0\n");
+        TMosaroMain window;
+        window.SetOpener([](const std::string&) {});
+        window.OpenPaths({QString::fromStdString(photos), QString::fromStdString(other)});
+        GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(WaitForJob(window));
+
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        const auto& notice = world.Messages()[0];
+        QCOMPARE(notice.Kind, TMessageKind::Warning);
+        QVERIFY2(notice.Text.contains(QString::fromStdString(photos + "/broken.jpg")),
+                 qPrintable(notice.Text));
+        QVERIFY2(notice.Text.contains(QString::fromStdString(out + "/a00.pdf")),
+                 qPrintable(notice.Text));
+        QCOMPARE(NamesIn(out), std::vector<std::string>({"a00.pdf", "a01.pdf"}));
+        QCOMPARE(window.ProgressBar()->value(), 100);
+    }
+
+    void OptionsChangedDuringAJobApplyToTheNext() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 8, "photo", SlowPhotoWidth);
+        const std::string out = world.MakeFolder("out");
+        world.WriteSettings("[Output]\nFolder=" + out + "\nSeparateImages=0\n" + SlowQuality);
+        TMosaroMain window;
+        window.SetOpener([](const std::string&) {});
+        window.OpenPaths({QString::fromStdString(photos)});
+        AtFirstProgress(window, [&] {
+            window.findChild<QCheckBox*>(QStringLiteral("edtSeparateImages"))->setChecked(true);
+        });
+        GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(WaitForJob(window));
+        QCOMPARE(NamesIn(out), std::vector<std::string>({"Document.pdf"}));
+        QCOMPARE(mosaro::test::PageCount(out + "/Document.pdf"), 8);
+    }
+};
+
+QTEST_MAIN(MainWindowRunTest)
+#include "MainWindowRunTest.moc"

@@ -1,0 +1,81 @@
+#include "tests/ui/WindowTestWorld.h"
+
+#include "tests/support/ImageFiles.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace mosaro::test {
+
+TWindowTestWorld::TWindowTestWorld() {
+    std::filesystem::create_directories(Scratch / "home/Documents");
+    std::filesystem::create_directories(Scratch / "config");
+    Home = std::make_unique<TEnvironmentOverride>("HOME", Scratch / "home");
+    Config = std::make_unique<TEnvironmentOverride>("XDG_CONFIG_HOME", Scratch / "config");
+    Previous = SetMessageDisplay([this](QWidget*, TMessageKind kind, const QString& text) {
+        Recorded.push_back(TMessage{kind, text});
+    });
+}
+
+TWindowTestWorld::~TWindowTestWorld() {
+    SetMessageDisplay(Previous);
+}
+
+std::string TWindowTestWorld::SettingsFile() const {
+    return Scratch / "config/Mosaro/Mosaro.ini";
+}
+
+std::string TWindowTestWorld::Documents() const {
+    return Scratch / "home/Documents";
+}
+
+void TWindowTestWorld::WriteSettings(const std::string& text) const {
+    std::filesystem::create_directories(Scratch / "config/Mosaro");
+    std::ofstream(SettingsFile(), std::ios::binary) << text;
+}
+
+std::string TWindowTestWorld::ReadSettings() const {
+    std::ifstream in(SettingsFile(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string TWindowTestWorld::MakeFolder(const std::string& name) const {
+    std::filesystem::create_directories(Scratch / name);
+    return Scratch / name;
+}
+
+std::vector<std::string> TWindowTestWorld::WritePhotos(const std::string& folder, int count,
+                                                       const std::string& stem, int width) const {
+    std::vector<std::string> paths;
+    // One picture, written under every name: making photo-like pixels is the slow part.
+    TJpegFixtureOptions options;
+    options.Width = width;
+    options.Height = width * 3 / 4;
+    const std::vector<std::uint8_t> bytes =
+        EncodeJpeg(options, PhotoLikePixels(options.Width, options.Height, 1));
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%02d.jpg", i);
+        std::string path = folder;
+        path.append("/").append(stem).append(name);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+void GoIdle() {
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace mosaro::test

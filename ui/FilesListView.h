@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QTreeView>
+
+namespace mosaro {
+
+// The image list on screen: a table of "File name" and "File location" with whole-row single
+// selection, read-only, whose rows are rearranged by dragging and which takes files and
+// folders dropped from the file manager.
+class TFilesListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TFilesListView(QWidget* parent = nullptr);
+
+    // The selected row, or -1.
+    int SelectedRow() const;
+    void SelectRow(int row);
+
+protected:
+    // A drag within the list moves the entry through the model's drop; the dragged row is
+    // not removed afterwards as a plain item view would do for a move.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+};
+
+} // namespace mosaro

@@ -1,0 +1,204 @@
+#include "ui/ImageListModel.h"
+
+#include "core/MosaroUtils.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QMimeData>
+#include <QUrl>
+#include <algorithm>
+
+namespace mosaro {
+
+TImageListModel::TImageListModel(TImageList& images, QObject* parent)
+    : QAbstractTableModel(parent), List(images) {}
+
+int TImageListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(List.Count());
+}
+
+int TImageListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : TImageList::ColumnCount;
+}
+
+QVariant TImageListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const TImageListEntry& entry = List.Entry(static_cast<std::size_t>(index.row()));
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        return QString::fromStdString(index.column() == 0 ? entry.FileName : entry.Folder);
+    }
+    if (role == Qt::ToolTipRole) {
+        return QString::fromStdString(EntryPath(entry));
+    }
+    return {};
+}
+
+QVariant TImageListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        return section == 0 ? tr("File name") : tr("File location");
+    }
+    return {};
+}
+
+Qt::ItemFlags TImageListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::ItemIsDropEnabled;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
+}
+
+Qt::DropActions TImageListModel::supportedDropActions() const {
+    return Qt::MoveAction | Qt::CopyAction | Qt::LinkAction;
+}
+
+Qt::DropActions TImageListModel::supportedDragActions() const {
+    return Qt::MoveAction;
+}
+
+QStringList TImageListModel::mimeTypes() const {
+    return {QString::fromLatin1(RowMimeType), QStringLiteral("text/uri-list")};
+}
+
+QMimeData* TImageListModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty()) {
+        return nullptr;
+    }
+    auto data = std::make_unique<QMimeData>();
+    QByteArray encoded;
+    QDataStream stream(&encoded, QIODevice::WriteOnly);
+    stream << static_cast<qint32>(indexes.first().row());
+    data->setData(QString::fromLatin1(RowMimeType), encoded);
+    return data.release();
+}
+
+bool TImageListModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*action*/, int /*row*/,
+                                      int /*column*/, const QModelIndex& /*parent*/) const {
+    return data != nullptr &&
+           (data->hasFormat(QString::fromLatin1(RowMimeType)) || data->hasUrls());
+}
+
+namespace {
+
+// Where a drop lands: before the given row, on a row (before it), or after the last one.
+int DropRow(int row, const QModelIndex& parent, int count) {
+    if (row >= 0) {
+        return std::min(row, count);
+    }
+    if (parent.isValid()) {
+        return parent.row();
+    }
+    return count;
+}
+
+} // namespace
+
+bool TImageListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row,
+                                   int /*column*/, const QModelIndex& parent) {
+    if (data == nullptr || action == Qt::IgnoreAction) {
+        return false;
+    }
+    if (data->hasFormat(QString::fromLatin1(RowMimeType))) {
+        QByteArray encoded = data->data(QString::fromLatin1(RowMimeType));
+        QDataStream stream(&encoded, QIODevice::ReadOnly);
+        qint32 from = -1;
+        stream >> from;
+        if (stream.status() != QDataStream::Ok || from < 0 || from >= rowCount()) {
+            return false;
+        }
+        const int to = MoveBefore(from, DropRow(row, parent, rowCount()));
+        emit RowMoved(to);
+        return true;
+    }
+    if (data->hasUrls()) {
+        AddPaths(LocalPathsOf(*data));
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> LocalPathsOf(const QMimeData& data) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) {
+            paths.push_back(url.toLocalFile().toStdString());
+        }
+    }
+    return paths;
+}
+
+std::size_t TImageListModel::AddPaths(const std::vector<std::string>& paths) {
+    std::size_t added = 0;
+    Change([&](TImageList& list) { added = list.AddDroppedPaths(paths); });
+    return added;
+}
+
+std::size_t TImageListModel::AddFolder(const std::string& folder) {
+    std::size_t added = 0;
+    Change([&](TImageList& list) { added = list.AddImageFolder(folder); });
+    return added;
+}
+
+int TImageListModel::MoveUp(int row) {
+    if (row <= 0 || row >= rowCount()) {
+        return row;
+    }
+    return MoveBefore(row, row - 1);
+}
+
+int TImageListModel::MoveDown(int row) {
+    if (row < 0 || row + 1 >= rowCount()) {
+        return row;
+    }
+    return MoveBefore(row, row + 2);
+}
+
+int TImageListModel::MoveBefore(int from, int row) {
+    const int count = rowCount();
+    if (from < 0 || from >= count) {
+        return from;
+    }
+    row = std::clamp(row, 0, count);
+    // Dropping an entry just before or just after itself leaves it where it is.
+    if (row == from || row == from + 1) {
+        return from;
+    }
+    const int to = row > from ? row - 1 : row;
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), row);
+    List.MoveEntry(static_cast<std::size_t>(from), static_cast<std::size_t>(to));
+    endMoveRows();
+    return to;
+}
+
+void TImageListModel::Remove(int row) {
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    List.Remove(static_cast<std::size_t>(row));
+    endRemoveRows();
+}
+
+void TImageListModel::Clear() {
+    Change([](TImageList& list) { list.Clear(); });
+}
+
+void TImageListModel::New() {
+    Change([](TImageList& list) { list.New(); });
+}
+
+void TImageListModel::OpenProject(const std::string& path) {
+    Change([&](TImageList& list) { list.OpenProject(path); });
+}
+
+bool TImageListModel::SaveProject() {
+    return List.SaveProject();
+}
+
+void TImageListModel::SaveProjectAs(const std::string& path) {
+    List.SaveProjectAs(path);
+}
+
+} // namespace mosaro

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/ImageList.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace mosaro {
+
+// Shows the image list in two columns, "File name" and "File location", and carries the
+// list's edits, so the view is told about every change. Rows dragged within the view are
+// moved; files and folders dropped from the file manager are added in the order given.
+class TImageListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr const char* RowMimeType = "application/x-mosaro-list-row";
+
+    explicit TImageListModel(TImageList& images, QObject* parent = nullptr);
+
+    TImageList& Images() const { return List; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+    // Each path in order: a folder adds its images, a file is added when it is an image.
+    // Returns how many entries were added.
+    std::size_t AddPaths(const std::vector<std::string>& paths);
+    std::size_t AddFolder(const std::string& folder);
+    // The row the entry is at afterwards.
+    int MoveUp(int row);
+    int MoveDown(int row);
+    // Takes the entry at from out and inserts it before the entry that was at row before
+    // (row == rowCount() appends); returns where it went.
+    int MoveBefore(int from, int row);
+    void Remove(int row);
+    void Clear();
+    void New();
+    void OpenProject(const std::string& path);
+    // False when there is no project file name yet.
+    bool SaveProject();
+    void SaveProjectAs(const std::string& path);
+    // Runs a change of the whole list (a sort, for example) and shows the result.
+    template <class TChange>
+    void Change(TChange change) {
+        beginResetModel();
+        try {
+            change(List);
+        } catch (...) {
+            endResetModel();
+            throw;
+        }
+        endResetModel();
+    }
+
+signals:
+    // A dragged row landed at this row (the view selects it).
+    void RowMoved(int row);
+
+private:
+    TImageList& List;
+};
+
+// The local paths of a drop from the file manager, in the order given.
+std::vector<std::string> LocalPathsOf(const QMimeData& data);
+
+} // namespace mosaro
