@@ -2,70 +2,16 @@
 
 #include "codec/Bitmap.h"
 #include "codec/BmpDecoder.h"
+#include "codec/FileSource.h"
 #include "codec/JpegCodec.h"
 #include "codec/PngDecoder.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mosaro {
 
 namespace {
-
-// Closes a POSIX file descriptor on every way out.
-class TFileHandle {
-public:
-    explicit TFileHandle(int descriptor) : FDescriptor(descriptor) {}
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    ~TFileHandle() {
-        if (FDescriptor >= 0) {
-            ::close(FDescriptor);
-        }
-    }
-    int Get() const { return FDescriptor; }
-
-private:
-    int FDescriptor;
-};
-
-// Reads a whole regular file; false for anything else (missing, a folder, a FIFO or device
-// that could block, a read error, a file larger than any picture it could hold).
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    // Non-blocking, so that opening a FIFO cannot hang before it is recognised as one.
-    const TFileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.Get() < 0) {
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
-        return false;
-    }
-    const std::uint64_t maxSize = MaxPicturePixels() * 8 + (std::uint64_t{1} << 20);
-    if (static_cast<std::uint64_t>(status.st_size) > maxSize) {
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            // An error, or the file shrank while being read.
-            bytes.clear();
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
 
 class TDecodedSource : public TSpanSource {
 public:
@@ -104,6 +50,8 @@ TGdiPlusPicture::~TGdiPlusPicture() = default;
 
 void TGdiPlusPicture::Clear() {
     std::vector<std::uint8_t>().swap(FOriginal);
+    FSourcePath.clear();
+    FSourceIdentity = TFileIdentity{};
     FImage.Clear();
     FFormat = TPictureFormat::None;
 }
@@ -113,9 +61,20 @@ void TGdiPlusPicture::Clear() {
 void TGdiPlusPicture::LoadFromFile(const std::string& path) {
     Clear();
     try {
-        std::vector<std::uint8_t> bytes;
-        if (ReadWholeFile(path, bytes)) {
-            Decode(std::move(bytes));
+        TFileSource file;
+        if (!file.Open(path)) {
+            return;
+        }
+        // The first bytes choose the decoder, which then reads the rest as it needs it: a
+        // large file that is no picture is refused without being read.
+        std::uint8_t start[8] = {};
+        const std::size_t got = file.Read(start, sizeof start);
+        file.Seek(0);
+        if (Decode(file, DetectPictureFormat(start, got)) && !file.Failed()) {
+            FSourcePath = path;
+            FSourceIdentity = file.Identity();
+        } else {
+            Clear();
         }
     } catch (const std::bad_alloc&) {
         Clear();
@@ -125,29 +84,26 @@ void TGdiPlusPicture::LoadFromFile(const std::string& path) {
 void TGdiPlusPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
     Clear();
     try {
-        if (DetectPictureFormat(data, size) != TPictureFormat::None) {
-            Decode(std::vector<std::uint8_t>(data, data + size));
+        TMemoryReader source(data, size);
+        if (Decode(source, DetectPictureFormat(data, size))) {
+            FOriginal.assign(data, data + size);
         }
     } catch (const std::bad_alloc&) {
         Clear();
     }
 }
 
-void TGdiPlusPicture::Decode(std::vector<std::uint8_t>&& bytes) {
-    Clear();
-    const std::uint8_t* data = bytes.data();
-    const std::size_t size = bytes.size();
-    const TPictureFormat format = DetectPictureFormat(data, size);
+bool TGdiPlusPicture::Decode(TStream& source, TPictureFormat format) {
     bool decoded = false;
     switch (format) {
     case TPictureFormat::Jpeg:
-        decoded = DecodeJpeg(data, size, FImage);
+        decoded = DecodeJpeg(source, FImage);
         break;
     case TPictureFormat::Png:
-        decoded = DecodePng(data, size, FImage);
+        decoded = DecodePng(source, FImage);
         break;
     case TPictureFormat::Bmp:
-        decoded = DecodeBmp(data, size, FImage);
+        decoded = DecodeBmp(source, FImage);
         break;
     case TPictureFormat::None:
         break;
@@ -155,10 +111,10 @@ void TGdiPlusPicture::Decode(std::vector<std::uint8_t>&& bytes) {
     if (!decoded) {
         // A picture that cannot be read is empty and keeps nothing it could write.
         Clear();
-        return;
+        return false;
     }
     FFormat = format;
-    FOriginal = std::move(bytes);
+    return true;
 }
 
 void TGdiPlusPicture::Draw(TBitmap& target, const TRect& rect) const {
@@ -171,6 +127,8 @@ void TGdiPlusPicture::Draw(TBitmap& target, const TRect& rect) const {
 void TGdiPlusPicture::SaveOriginalToStream(TStream& stream) const {
     if (!FOriginal.empty()) {
         stream.Write(FOriginal.data(), FOriginal.size());
+    } else if (!FSourcePath.empty()) {
+        CopyUnchangedFile(FSourcePath, FSourceIdentity, stream);
     }
 }
 

@@ -114,7 +114,9 @@ void THeapMemoryStream::Clear() {
 }
 
 void THeapMemoryStream::LoadFromFile(const std::string& fileName) {
-    TFileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; the check
+    // for a regular file below then refuses it.
+    TFileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         throw EMosaroError(FileError("Cannot open file", fileName, errno));
     }

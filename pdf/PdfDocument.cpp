@@ -226,19 +226,44 @@ void TPdfCatalog::SetPagesRoot(TPdfDictionary* pages) {
 
 // ---- page ----
 
+namespace {
+
+std::unique_ptr<TPdfArray> NewMediaBox(TPdfDocument& document) {
+    return std::make_unique<TPdfArray>(
+        &document.Xref(), std::initializer_list<std::int32_t>{0, 0, document.DefaultPageWidth(),
+                                                              document.DefaultPageHeight()});
+}
+
+} // namespace
+
 TPdfPage::TPdfPage(TPdfDocument& document) : TPdfDictionary(&document.Xref()), Owner(&document) {
-    MediaBox = Put("MediaBox", std::make_unique<TPdfArray>(&document.Xref(),
-                                                           std::initializer_list<std::int32_t>{
-                                                               0, 0, document.DefaultPageWidth(),
-                                                               document.DefaultPageHeight()}));
+    Put("MediaBox", NewMediaBox(document));
+}
+
+TPdfArray* TPdfPage::MediaBoxArray() const {
+    const TPdfDictionaryElement* element = FindElement("MediaBox");
+    return element != nullptr ? dynamic_cast<TPdfArray*>(element->Value.get()) : nullptr;
+}
+
+TPdfArray& TPdfPage::EditableMediaBox() {
+    TPdfArray* box = MediaBoxArray();
+    bool usable = box != nullptr && box->ItemCount() == 4;
+    for (std::size_t i = 0; usable && i < 4; ++i) {
+        const TPdfObject& item = *box->Item(i);
+        usable = typeid(item) == typeid(TPdfNumber);
+    }
+    if (!usable) {
+        box = Put("MediaBox", NewMediaBox(*Owner));
+    }
+    return *box;
 }
 
 void TPdfPage::SetPageWidth(std::int32_t width) {
-    static_cast<TPdfNumber*>(MediaBox->Item(2))->Value = width;
+    static_cast<TPdfNumber*>(EditableMediaBox().Item(2))->Value = width;
 }
 
 void TPdfPage::SetPageHeight(std::int32_t height) {
-    static_cast<TPdfNumber*>(MediaBox->Item(3))->Value = height;
+    static_cast<TPdfNumber*>(EditableMediaBox().Item(3))->Value = height;
 }
 
 // ---- document ----

@@ -64,12 +64,16 @@ public:
     virtual void SetPageHeight(std::int32_t height);
 
     TPdfDocument& Document() const { return *Owner; }
-    // [0 0 width height], owned by the page's "MediaBox" entry.
-    TPdfArray& MediaBoxArray() const { return *MediaBox; }
+    // The array under "MediaBox", [0 0 width height]; none once that entry has been removed
+    // or holds something else. Looked up each time, so that no pointer outlives the entry.
+    TPdfArray* MediaBoxArray() const;
 
 private:
+    // The media box with four numbers to set a side in; a missing or malformed one is
+    // replaced by one of the document's default size.
+    TPdfArray& EditableMediaBox();
+
     TPdfDocument* Owner;
-    TPdfArray* MediaBox;
 };
 
 // A whole PDF file in memory: catalog (object 1), information dictionary (2), page-tree root

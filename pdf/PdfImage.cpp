@@ -236,8 +236,12 @@ void TPdfImage::PutImageType() {
 }
 
 void TPdfImage::UseJpegFilter() {
-    FilterArray()->RemoveName("FlateDecode");
-    FilterArray()->Append(std::make_unique<TPdfName>("DCTDecode"));
+    TPdfArray* filters = FilterArray();
+    if (filters == nullptr) {
+        filters = Dictionary().Put("Filter", std::make_unique<TPdfArray>(Dictionary().ObjectMgr()));
+    }
+    filters->RemoveName("FlateDecode");
+    filters->Append(std::make_unique<TPdfName>("DCTDecode"));
 }
 
 void TPdfImage::PutSize() {

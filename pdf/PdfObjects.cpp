@@ -323,7 +323,7 @@ TPdfStream::TPdfStream(TPdfStreamOwner& owner, bool unregistered) : Document(&ow
     if (owner.StreamCompression() == 1) {
         filters->Append(std::make_unique<TPdfName>("FlateDecode"));
     }
-    Filters = Dict->Put("Filter", std::move(filters));
+    Dict->Put("Filter", std::move(filters));
     ContentStream = std::make_unique<THeapMemoryStream>();
     Writer = std::make_unique<TPdfWrite>(*ContentStream, owner.CodePage());
 }
@@ -340,9 +340,14 @@ void TPdfStream::Registered(TPdfObjectMgr& table) {
         return;
     }
     Dict->SetObjectMgr(&table);
-    if (Filters != nullptr) {
-        Filters->SetObjectMgr(&table);
+    if (TPdfArray* filters = FilterArray()) {
+        filters->SetObjectMgr(&table);
     }
+}
+
+TPdfArray* TPdfStream::FilterArray() const {
+    const TPdfDictionaryElement* element = Dict->FindElement("Filter");
+    return element != nullptr ? dynamic_cast<TPdfArray*>(element->Value.get()) : nullptr;
 }
 
 void TPdfStream::WriteBodyTo(TPdfWrite& w) {
@@ -353,7 +358,8 @@ void TPdfStream::WriteBodyTo(TPdfWrite& w) {
     Writer->Flush();
     std::int64_t size = Writer->Position();
     const std::uint8_t* bytes = ContentStream->Memory();
-    if (Filters != nullptr && Filters->FindName("FlateDecode") != nullptr) {
+    TPdfArray* filters = FilterArray();
+    if (filters != nullptr && filters->FindName("FlateDecode") != nullptr) {
         if (size >= MinCompressedStreamSize) {
             THeapMemoryStream packed;
             PdfDeflate(bytes, static_cast<std::size_t>(size), packed);
@@ -367,14 +373,13 @@ void TPdfStream::WriteBodyTo(TPdfWrite& w) {
             w.PutText("\nendstream");
             return;
         }
-        Filters->RemoveName("FlateDecode");
+        filters->RemoveName("FlateDecode");
     }
     if (size > std::numeric_limits<std::int32_t>::max()) {
         throw EPdfInvalidValue("WriteValueTo: stream longer than 2 GiB");
     }
     length->Value = static_cast<std::int32_t>(size);
-    if (Filters != nullptr && Filters->ItemCount() == 0) {
-        Filters = nullptr;
+    if (filters != nullptr && filters->ItemCount() == 0) {
         Dict->Remove("Filter");
     }
     Dict->WriteInlineTo(w);

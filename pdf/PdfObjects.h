@@ -255,8 +255,9 @@ public:
     void WriteBodyTo(TPdfWrite& w) override;
 
     TPdfDictionary& Dictionary() const { return *Dict; }
-    // The value of "Filter"; none once that key has been dropped.
-    TPdfArray* FilterArray() const { return Filters; }
+    // The array under "Filter"; none once that entry has been removed or holds something else.
+    // Looked up each time, so that no pointer outlives a replaced entry.
+    TPdfArray* FilterArray() const;
     TPdfWrite& ContentWriter() const { return *Writer; }
     THeapMemoryStream& Content() const { return *ContentStream; }
     TPdfStreamOwner& Owner() const { return *Document; }
@@ -269,7 +270,6 @@ protected:
 private:
     TPdfStreamOwner* Document;
     std::unique_ptr<TPdfDictionary> Dict;
-    TPdfArray* Filters = nullptr;
     std::unique_ptr<THeapMemoryStream> ContentStream;
     std::unique_ptr<TPdfWrite> Writer;
 };

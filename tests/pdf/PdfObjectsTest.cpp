@@ -253,6 +253,33 @@ TEST(PdfStream, FiltersFollowTheOwnersChoices) {
     EXPECT_EQ(WriteStream(*direct).content, "abcdefg");
 }
 
+TEST(PdfStream, FilterEntryRemovedOrReplacedIsNeverUsedAfterIt) {
+    TFakeStreamOwner owner;
+    owner.Compression = 1;
+    auto* removed = NewRegistered<TPdfStream>(owner, false);
+    removed->Dictionary().Remove("Filter");
+    EXPECT_EQ(removed->FilterArray(), nullptr);
+    removed->ContentWriter().PutText(std::string(500, 'x'));
+    const WrittenStream plain = WriteStream(*removed);
+    EXPECT_EQ(plain.dictionary, "1 0 obj\n<<\n/Length 500\n>>");
+    EXPECT_EQ(plain.content, std::string(500, 'x'));
+
+    auto* replaced = NewRegistered<TPdfStream>(owner, false);
+    replaced->Dictionary().Put(
+        "Filter",
+        std::make_unique<TPdfArray>(nullptr, std::initializer_list<std::string_view>{"DCTDecode"}));
+    EXPECT_EQ(replaced->FilterArray()->ItemCount(), 1U);
+    replaced->ContentWriter().PutText(std::string(200, 'y'));
+    EXPECT_EQ(WriteStream(*replaced).dictionary,
+              "2 0 obj\n<<\n/Length 200\n/Filter [/DCTDecode ]\n>>");
+
+    auto* named = NewRegistered<TPdfStream>(owner, false);
+    named->Dictionary().Put("Filter", std::make_unique<TPdfName>("DCTDecode"));
+    EXPECT_EQ(named->FilterArray(), nullptr);
+    named->ContentWriter().PutText("z");
+    EXPECT_EQ(WriteStream(*named).dictionary, "3 0 obj\n<<\n/Length 1\n/Filter /DCTDecode\n>>");
+}
+
 TEST(PdfStream, LargePhotoLikeContentInflatesBack) {
     TFakeStreamOwner owner;
     auto* stream = NewRegistered<TPdfStream>(owner, false);
