@@ -2,15 +2,13 @@
 
 #include "cli/TerminalProgress.h"
 #include "core/ConversionJob.h"
+#include "core/ConversionOptions.h"
 #include "core/ImageList.h"
-#include "core/IniFile.h"
 #include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace mosaro {
 
@@ -42,94 +41,6 @@ void PrintMessage(std::FILE* to, std::string text) {
     }
     std::fprintf(to, "%s: %s\n", ToolName, text.c_str());
 }
-
-// The user's settings file, found as the program finds it, but without creating its folder:
-// the tool only reads it.
-std::string UserSettingsFileName() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config != nullptr && *config != '\0') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : "") + "/.config";
-    }
-    return WithTrailingSlash(base) + "Mosaro/Mosaro.ini";
-}
-
-// What the interrupt handler removes when the tool is stopped while a private settings file
-// exists (the destructor cannot run then). Plain storage: a signal handler may only touch that.
-std::array<char, 4096> InterruptFile{};
-std::array<char, 4096> InterruptFolder{};
-volatile std::sig_atomic_t InterruptArmed = 0;
-
-extern "C" void RemovePrivateSettingsAndStop(int signal) {
-    if (InterruptArmed != 0) {
-        unlink(InterruptFile.data());
-        rmdir(InterruptFolder.data());
-    }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-}
-
-// A settings file only this run uses: a copy of the chosen file in a fresh temporary folder,
-// removed again when the run ends. The job may store its default output folder there; the
-// user's own file is never written.
-class TPrivateSettingsFile {
-public:
-    explicit TPrivateSettingsFile(const std::string& contents) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            WithTrailingSlash(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "mosaro-cli.XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) {
-            throw EMosaroError("cannot make a temporary folder in " + FolderPart(pattern) + ": " +
-                               std::strerror(errno));
-        }
-        Folder = buffer.data();
-        Path = Folder + "/Mosaro.ini";
-        if (WriteFileAtomically(Path, contents) != TWriteFileResult::Ok) {
-            Remove();
-            throw EMosaroError("cannot write the temporary settings file " + Path);
-        }
-        if (Path.size() < InterruptFile.size()) {
-            std::copy(Path.begin(), Path.end(), InterruptFile.begin());
-            InterruptFile[Path.size()] = '\0';
-            std::copy(Folder.begin(), Folder.end(), InterruptFolder.begin());
-            InterruptFolder[Folder.size()] = '\0';
-            InterruptArmed = 1;
-            for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-                // A signal the caller ignores (nohup, a background job) stays ignored.
-                if (std::signal(signal, RemovePrivateSettingsAndStop) == SIG_IGN) {
-                    std::signal(signal, SIG_IGN);
-                }
-            }
-        }
-    }
-    TPrivateSettingsFile(const TPrivateSettingsFile&) = delete;
-    TPrivateSettingsFile& operator=(const TPrivateSettingsFile&) = delete;
-    ~TPrivateSettingsFile() { Remove(); }
-
-    const std::string& FileName() const { return Path; }
-
-private:
-    void Remove() {
-        if (InterruptArmed != 0) {
-            InterruptArmed = 0;
-            for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-                if (std::signal(signal, SIG_DFL) == SIG_IGN) {
-                    std::signal(signal, SIG_IGN);
-                }
-            }
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
-    }
-
-    std::string Folder;
-    std::string Path;
-};
 
 std::string Absolute(const std::string& path) {
     std::error_code error;
@@ -155,14 +66,20 @@ struct TInputImages {
 };
 
 // The list sorts itself by file name with the user's collation whenever files are added.
-void SortByFileName(std::vector<std::string>& paths) {
-    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+void SortByFileName(std::vector<std::string>::iterator first,
+                    std::vector<std::string>::iterator last) {
+    std::stable_sort(first, last, [](const std::string& a, const std::string& b) {
         return std::strcoll(FileNamePart(a).c_str(), FileNamePart(b).c_str()) < 0;
     });
 }
 
 TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
     TInputImages result;
+    // Images and folders sort everything taken before them, as adding files to one list
+    // does; a project's entries keep their stored order until something is added after them.
+    // A stable sort of a sorted part followed by more is the stable sort of the whole, so
+    // one sort at the end gives what sorting after each input would give.
+    std::size_t sortedPart = 0;
     auto skip = [&](const std::string& text) {
         PrintMessage(messages, "skipped " + text);
         ++result.Skipped;
@@ -210,25 +127,31 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
         }
         const auto paths = group.EntryPaths();
         result.Paths.insert(result.Paths.end(), paths.begin(), paths.end());
-        if (!options.KeepOrder) {
-            SortByFileName(result.Paths);
-        }
+        sortedPart = result.Paths.size();
+    }
+    if (!options.KeepOrder) {
+        SortByFileName(result.Paths.begin(),
+                       result.Paths.begin() + static_cast<std::ptrdiff_t>(sortedPart));
     }
     return result;
 }
 
-std::string ReadSettingsSource(const TCliOptions& options) {
-    const std::string source =
-        options.SettingsFile ? *options.SettingsFile : UserSettingsFileName();
+// The settings file's path and text: the user's file, or the one given by --settings. A
+// missing file gives the defaults. The file is only read: the tool never writes settings.
+std::pair<std::string, std::string> ReadSettingsSource(const TCliOptions& options) {
+    const std::string source = options.SettingsFile ? *options.SettingsFile : GetSettingsFileName();
+    if (source.empty()) {
+        return {};
+    }
     if (IsDirectory(source)) {
         throw EUsageError("settings file " + source + " is a folder");
     }
     std::string contents;
     switch (ReadWholeFile(source, contents)) {
     case TReadFileResult::Ok:
-        return contents;
+        return {source, contents};
     case TReadFileResult::Missing:
-        return {};
+        return {source, std::string()};
     case TReadFileResult::Failed:
         break;
     }
@@ -240,44 +163,42 @@ std::string ReadSettingsSource(const TCliOptions& options) {
     throw EUsageError("cannot read the settings file " + source + ": " + reason);
 }
 
-// What the command line says about the output, written into the private settings. Returns
-// the text that stands in the window's file-name field.
-std::string ApplyOptions(const TCliOptions& options, TMosaroSettings& settings, TIniFile& ini) {
+// What the command line says, merged over the options of the settings file. Returns the text
+// that stands in the window's file-name field.
+std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
     if (options.Quality) {
-        settings.SetQuality(*options.Quality);
+        job.Quality = *options.Quality;
     }
-    if (options.PaperSize && !ini.WriteInteger("Page", "Size", *options.PaperSize)) {
-        throw EMosaroError("Unable to write to " + ini.FileName());
+    if (options.PaperSize) {
+        job.PaperSize = *options.PaperSize;
     }
     if (options.Portrait) {
-        settings.SetPortrait(*options.Portrait);
+        job.Portrait = *options.Portrait;
     }
     if (options.Margins) {
-        settings.SetLeftOffset((*options.Margins)[0]);
-        settings.SetRightOffset((*options.Margins)[1]);
-        settings.SetTopOffset((*options.Margins)[2]);
-        settings.SetBottomOffset((*options.Margins)[3]);
+        job.LeftOffset = (*options.Margins)[0];
+        job.RightOffset = (*options.Margins)[1];
+        job.TopOffset = (*options.Margins)[2];
+        job.BottomOffset = (*options.Margins)[3];
     }
     if (options.Stretch) {
-        settings.SetStretch(*options.Stretch);
+        job.Stretch = *options.Stretch;
     }
     // The tool opens nothing unless asked, whatever the settings file says.
-    if (!ini.WriteBool("Output", "Run", options.Open)) {
-        throw EMosaroError("Unable to write to " + ini.FileName());
-    }
+    job.OpenResult = options.Open;
     if (options.Separate) {
-        settings.SetSeparateImages(true);
+        job.SeparateImages = true;
     }
     if (options.OutputFolder) {
-        settings.SetOutputFolder(Absolute(*options.OutputFolder));
-        settings.SetSameFolder(false);
+        job.OutputFolder = Absolute(*options.OutputFolder);
+        job.SameFolder = false;
     }
     if (options.SameFolder) {
-        settings.SetSameFolder(true);
+        job.SameFolder = true;
     }
     std::string fileName;
     if (options.Output) {
-        settings.SetSeparateImages(false);
+        job.SeparateImages = false;
         const std::string& output = *options.Output;
         if (output.back() == '/' || IsDirectory(output)) {
             throw EUsageError("--output " + output + " names a folder; give a file name");
@@ -286,45 +207,49 @@ std::string ApplyOptions(const TCliOptions& options, TMosaroSettings& settings, 
             fileName = output;
         } else {
             const std::string absolute = Absolute(output);
-            settings.SetOutputFolder(FolderPart(absolute));
+            job.OutputFolder = FolderPart(absolute);
             fileName = FileNamePart(absolute);
         }
     }
     return fileName;
 }
 
-// Checks that need the merged settings: options that only apply to the other mode, and
+// Checks that need the merged options: options that only apply to the other mode, and
 // margins that leave no room for an image.
-void CheckMergedSettings(const TCliOptions& options, const TMosaroSettings& settings) {
-    if (options.SameFolder && !settings.SeparateImages()) {
+void CheckMergedOptions(const TCliOptions& options, const TConversionOptions& job) {
+    if (options.SameFolder && !job.SeparateImages) {
         throw EUsageError("--same-folder applies only with --separate");
     }
-    TPaper paper = Papers[std::clamp(settings.PaperSize(), 0, 4)];
-    if (!settings.Portrait()) {
+    TPaper paper = Papers[std::clamp(job.PaperSize, 0, 4)];
+    if (!job.Portrait) {
         std::swap(paper.Width, paper.Height);
     }
     const long long areaWidth =
-        static_cast<long long>(paper.Width) - settings.LeftOffset() - settings.RightOffset();
+        static_cast<long long>(paper.Width) - job.LeftOffset - job.RightOffset;
     const long long areaHeight =
-        static_cast<long long>(paper.Height) - settings.TopOffset() - settings.BottomOffset();
+        static_cast<long long>(paper.Height) - job.TopOffset - job.BottomOffset;
     if (areaWidth <= 0 || areaHeight <= 0) {
         throw EUsageError("the margins leave no room on a page of " + std::to_string(paper.Width) +
                           " x " + std::to_string(paper.Height) + " points");
     }
 }
 
+void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
+    for (const TUnreadableImage& image : result.UnreadableImages) {
+        PrintMessage(messages, "skipped " + image.Path + ": " + image.Reason);
+    }
+}
+
 } // namespace
 
 int RunCli(const TCliOptions& options, std::FILE* messages, bool showProgress) {
-    std::optional<TPrivateSettingsFile> privateFile;
-    std::optional<TMosaroSettings> settings;
+    TConversionOptions jobOptions;
     std::string fileNameText;
     try {
-        privateFile.emplace(ReadSettingsSource(options));
-        settings.emplace(privateFile->FileName());
-        TIniFile ini(privateFile->FileName());
-        fileNameText = ApplyOptions(options, *settings, ini);
-        CheckMergedSettings(options, *settings);
+        auto [source, contents] = ReadSettingsSource(options);
+        jobOptions = ReadConversionOptions(TMosaroSettings(source, std::move(contents)));
+        fileNameText = ApplyOptions(options, jobOptions);
+        CheckMergedOptions(options, jobOptions);
     } catch (const EUsageError& error) {
         PrintMessage(messages, error.what());
         std::fprintf(messages, "Try '%s --help' for more information.\n", ToolName);
@@ -333,51 +258,61 @@ int RunCli(const TCliOptions& options, std::FILE* messages, bool showProgress) {
         PrintMessage(messages, error.what());
         return ExitNotWritten;
     }
+    ApplyDefaultOutputFolder(jobOptions);
 
     const TInputImages images = CollectImages(options, messages);
     if (images.Paths.empty()) {
         PrintMessage(messages, "nothing to convert: no image among the inputs");
         return ExitNotWritten;
     }
-    const bool separate = settings->SeparateImages();
-    if (!separate || !settings->SameFolder()) {
-        const std::string folder =
-            settings->OutputFolder().empty() ? GetDocumentsFolder() : settings->OutputFolder();
-        if (!IsDirectory(folder)) {
-            PrintMessage(messages, "cannot write into " + folder + ": no such folder");
+    if (!jobOptions.SeparateImages || !jobOptions.SameFolder) {
+        if (!IsDirectory(jobOptions.OutputFolder)) {
+            PrintMessage(messages,
+                         "cannot write into " + jobOptions.OutputFolder + ": no such folder");
             return ExitNotWritten;
         }
     }
 
     TTerminalProgress progress(messages, showProgress);
-    TConversionJob job(*settings, progress);
+    TConversionResult result;
     try {
-        job.actRunExecute(images.Paths, fileNameText);
+        result = RunConversionJob(images.Paths, fileNameText, jobOptions, progress);
+    } catch (const EConversionError& error) {
+        progress.Clear();
+        ReportUnreadable(messages, error.Result());
+        PrintMessage(messages, error.what());
+        return ExitNotWritten;
     } catch (const EMosaroError& error) {
         progress.Clear();
-        for (const auto& path : progress.Unreadable()) {
-            PrintMessage(messages, "skipped " + path + ": not a readable image");
-        }
         PrintMessage(messages, error.what());
         return ExitNotWritten;
     }
     progress.Clear();
-    for (const auto& path : progress.Unreadable()) {
-        PrintMessage(messages, "skipped " + path + ": not a readable image");
+    ReportUnreadable(messages, result);
+    for (const TOutputCollision& collision : result.Collisions) {
+        std::string text = collision.OutputPath + " was written for each of";
+        for (const std::string& image : collision.ImagePaths) {
+            text += " " + image;
+        }
+        PrintMessage(messages, text + "; it holds the last of them");
     }
-    if (job.WrittenFiles().empty()) {
+    if (result.WrittenFiles.empty()) {
         PrintMessage(messages, "no PDF was written");
         return ExitNotWritten;
     }
     if (showProgress) {
-        if (job.WrittenFiles().size() == 1) {
-            PrintMessage(messages, "wrote " + job.WrittenFiles().front());
+        if (result.WrittenFiles.size() == 1) {
+            PrintMessage(messages, "wrote " + result.WrittenFiles.front());
         } else {
             PrintMessage(messages,
-                         "wrote " + std::to_string(job.WrittenFiles().size()) + " PDF files");
+                         "wrote " + std::to_string(result.WrittenFiles.size()) + " PDF files");
         }
     }
-    const bool skipped = images.Skipped > 0 || !progress.Unreadable().empty();
+    if (!result.PathToOpen.empty() && !OpenWithDesktop(result.PathToOpen)) {
+        PrintMessage(messages, "could not open " + result.PathToOpen + ": xdg-open did not start");
+    }
+    const bool skipped =
+        images.Skipped > 0 || !result.UnreadableImages.empty() || !result.Collisions.empty();
     return skipped ? ExitSomeSkipped : ExitConverted;
 }
 

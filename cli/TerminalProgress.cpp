@@ -14,7 +14,12 @@ TTerminalProgress::~TTerminalProgress() {
 }
 
 void TTerminalProgress::ShowProgress(int percent) {
-    Percent = std::clamp(percent, 0, 100);
+    percent = std::clamp(percent, 0, 100);
+    // A long list reports the same figure many times: the line changes only with it.
+    if (percent != Percent || !Drawn) {
+        Percent = percent;
+        Repaint();
+    }
 }
 
 void TTerminalProgress::ShowCurrentFile(const std::string& path) {
@@ -63,10 +68,6 @@ void TTerminalProgress::Repaint() {
     std::fputs(line.c_str(), Terminal);
     std::fflush(Terminal);
     Drawn = true;
-}
-
-void TTerminalProgress::ReportUnreadable(const std::vector<std::string>& paths) {
-    UnreadablePaths.insert(UnreadablePaths.end(), paths.begin(), paths.end());
 }
 
 void TTerminalProgress::Clear() {

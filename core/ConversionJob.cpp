@@ -2,7 +2,6 @@
 
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
-#include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
 #include "core/ProgressSink.h"
 #include "pdf/HeapMemoryStream.h"
@@ -10,6 +9,7 @@
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -25,7 +25,17 @@
 
 namespace mosaro {
 
+EConversionError::EConversionError(const std::string& message)
+    : EMosaroError(message), Done(std::make_shared<TConversionResult>()) {}
+
+EConversionError::EConversionError(const std::string& message, const TConversionResult& done)
+    : EMosaroError(message), Done(std::make_shared<TConversionResult>(done)) {}
+
 EConversionError::~EConversionError() = default;
+
+const TConversionResult& EConversionError::Result() const {
+    return *Done;
+}
 
 namespace {
 
@@ -231,54 +241,7 @@ std::string ComparablePath(const std::string& path) {
 
 } // namespace
 
-TConversionJob::TConversionJob(TMosaroSettings& settings, TProgressSink& sink)
-    : Settings(settings), Sink(sink),
-      Opener([](const std::string& path) { OpenWithDesktop(path); }) {}
-
-TConversionJob::~TConversionJob() = default;
-
-void TConversionJob::actRunExecute(std::vector<std::string> entryPaths, std::string fileNameText) {
-    if (entryPaths.empty() || RunningFlag) {
-        return;
-    }
-    RunningFlag = true;
-    Entries = std::move(entryPaths);
-    FileNameText = std::move(fileNameText);
-    Written.clear();
-    Unreadable.clear();
-    try {
-        if (Settings.SeparateImages()) {
-            MakeSeparateDocuments();
-        } else {
-            MakeSingleDocument();
-        }
-    } catch (...) {
-        RunningFlag = false;
-        SourceBuffer.reset();
-        if (!Unreadable.empty()) {
-            Sink.ReportUnreadable(Unreadable);
-        }
-        throw;
-    }
-    RunningFlag = false;
-    SourceBuffer.reset();
-    if (!Unreadable.empty()) {
-        Sink.ReportUnreadable(Unreadable);
-    }
-}
-
-void TConversionJob::Timer1Timer() {
-    Sink.StopTimer1();
-    Sink.ShowProgress(0);
-    Sink.Repaint();
-}
-
-TFitRect TConversionJob::FitImage(std::int32_t imageWidth, std::int32_t imageHeight,
-                                  std::int32_t areaWidth, std::int32_t areaHeight) const {
-    return mosaro::FitImage(imageWidth, imageHeight, areaWidth, areaHeight, Settings.Stretch());
-}
-
-void TConversionJob::SetDocumentInfo(TPdfDocument& document) {
+void SetDocumentInfo(TPdfDocument& document) {
     TPdfInfo& info = document.Info();
     info.SetCreationDate(TPdfDateTime::Now());
     // The engine's own Producer entry keeps its place, first in the dictionary.
@@ -288,52 +251,99 @@ void TConversionJob::SetDocumentInfo(TPdfDocument& document) {
     info.SetCreator("Mosaro");
 }
 
-std::string TConversionJob::ApplyDefaultOutputFolder() {
-    std::string folder = Settings.OutputFolder();
-    if (folder.empty()) {
-        folder = GetDocumentsFolder();
-        Settings.SetOutputFolder(folder);
-    }
-    return folder;
-}
+namespace {
 
-void TConversionJob::SetUpDocument(TPdfDocument& document) const {
+// One run of the job: the copies it was given and what it has done so far.
+class TConversionRun {
+public:
+    TConversionRun(std::vector<std::string> entries, std::string fileNameText,
+                   TConversionOptions options, TProgressSink& sink)
+        : Entries(std::move(entries)), FileNameText(std::move(fileNameText)),
+          Options(std::move(options)), Sink(sink) {
+        // The caller normally chose the folder; a job never writes to the file system root.
+        ApplyDefaultOutputFolder(Options);
+    }
+
+    TConversionResult Run() {
+        if (Options.SeparateImages) {
+            MakeSeparateDocuments();
+        } else {
+            MakeSingleDocument();
+        }
+        return std::move(Result);
+    }
+
+    // Raised with what was done up to the failure.
+    [[noreturn]] void Fail(const std::string& message) const {
+        throw EConversionError(message, Result);
+    }
+
+private:
+    void MakeSingleDocument();
+    void MakeSeparateDocuments();
+    void FindCollisions();
+    void ConvertImageFile(const std::string& path);
+    void SetUpDocument(TPdfDocument& document) const;
+    bool AddImagePage(TPdfDocument& document, const std::string& path,
+                      const std::string& resourceName);
+    void Save(TPdfDocument& document, const std::string& path);
+    void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
+
+    std::vector<std::string> Entries;
+    std::string FileNameText;
+    TConversionOptions Options;
+    TProgressSink& Sink;
+    TConversionResult Result;
+    // One read buffer serves every image of a job: its memory is already mapped when the
+    // next file arrives, which matters when large JPEG files are embedded unchanged.
+    THeapMemoryStream SourceBuffer;
+};
+
+void TConversionRun::SetUpDocument(TPdfDocument& document) const {
     document.SetStreamCompression(1);
-    document.SetDefaultPaperSize(static_cast<std::uint8_t>(Settings.PaperSize()));
-    const int quality = Settings.Quality();
+    document.SetDefaultPaperSize(static_cast<std::uint8_t>(
+        Options.PaperSize >= 0 && Options.PaperSize <= 4 ? Options.PaperSize : 0));
+    const int quality = std::clamp(Options.Quality, 0, 100);
     document.SetJpegQuality(quality == 100 ? 0 : quality);
-    if (!Settings.Portrait()) {
+    if (!Options.Portrait) {
         const std::int32_t width = document.DefaultPageWidth();
         document.SetDefaultPageWidth(document.DefaultPageHeight());
         document.SetDefaultPageHeight(width);
     }
 }
 
-bool TConversionJob::AddImagePage(TPdfDocument& document, const std::string& path,
+bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& path,
                                   const std::string& resourceName) {
-    // One read buffer serves every image of a job: its memory is already mapped when the
-    // next file arrives, which matters when large JPEG files are embedded unchanged.
-    if (!SourceBuffer) {
-        SourceBuffer = std::make_unique<THeapMemoryStream>();
-    }
     std::unique_ptr<TGdiPlusPicture> picture;
-    const TSourceKind kind = ReadImageSource(path, document.JpegQuality(), *SourceBuffer, picture);
+    TSourceKind kind = TSourceKind::Unreadable;
+    try {
+        kind = ReadImageSource(path, document.JpegQuality(), SourceBuffer, picture);
+    } catch (const EMosaroError& error) {
+        // A file that exists but cannot be opened or read (permissions, I/O error) is an
+        // unreadable image like any other: the rest of the list is still converted.
+        std::string reason = error.what();
+        const auto colon = reason.rfind(": ");
+        Result.UnreadableImages.push_back(
+            {path, colon == std::string::npos ? reason : reason.substr(colon + 2)});
+        return false;
+    }
     if (kind == TSourceKind::Unreadable) {
-        Unreadable.push_back(path);
+        Result.UnreadableImages.push_back({path, "not a readable image"});
         return false;
     }
     document.AddPage();
     TPdfImage* image = kind == TSourceKind::JpegFile
-                           ? TPdfImage::CreateFromJpegStream(document, *SourceBuffer)
+                           ? TPdfImage::CreateFromJpegStream(document, SourceBuffer)
                            : TPdfImage::CreateFromPicture(document, *picture);
     picture.reset(); // the image holds its own copy of the data from here on
     document.RegisterXObject(image, resourceName);
 
-    const std::int32_t left = Settings.LeftOffset();
-    const std::int32_t top = Settings.TopOffset();
-    const std::int32_t areaWidth = document.DefaultPageWidth() - left - Settings.RightOffset();
-    const std::int32_t areaHeight = document.DefaultPageHeight() - top - Settings.BottomOffset();
-    const TFitRect r = FitImage(image->PixelWidth(), image->PixelHeight(), areaWidth, areaHeight);
+    const std::int32_t left = Options.LeftOffset;
+    const std::int32_t top = Options.TopOffset;
+    const std::int32_t areaWidth = document.DefaultPageWidth() - left - Options.RightOffset;
+    const std::int32_t areaHeight = document.DefaultPageHeight() - top - Options.BottomOffset;
+    const TFitRect r =
+        FitImage(image->PixelWidth(), image->PixelHeight(), areaWidth, areaHeight, Options.Stretch);
     // The offset stored as Top is measured from the lower edge of the page: PDF user space
     // grows upwards from there.
     document.Canvas().DrawXObject(
@@ -342,29 +352,22 @@ bool TConversionJob::AddImagePage(TPdfDocument& document, const std::string& pat
     return true;
 }
 
-void TConversionJob::Save(TPdfDocument& document, const std::string& path) {
+void TConversionRun::Save(TPdfDocument& document, const std::string& path) {
     if (!document.SaveToFile(path)) {
-        throw EConversionError("Could not write " + path + ": " + DescribeSaveFailure(path));
+        Fail("Could not write " + path + ": " + DescribeSaveFailure(path));
     }
-    Written.push_back(path);
+    Result.WrittenFiles.push_back(path);
 }
 
-void TConversionJob::ShowProgress(double accumulator) {
-    Sink.ShowProgress(RoundProgress(accumulator));
-    Sink.Repaint();
-}
-
-void TConversionJob::MakeSingleDocument() {
-    ApplyDefaultOutputFolder();
+void TConversionRun::MakeSingleDocument() {
     const std::size_t count = Entries.size();
     const double step = 100.0 / static_cast<double>(count);
-    const std::string path = SingleDocumentPath(Settings.OutputFolder(), FileNameText);
+    const std::string path = SingleDocumentPath(Options.OutputFolder, FileNameText);
 
     // A file name typed as one of the listed images would replace that image with the PDF.
     for (const std::string& entry : Entries) {
         if (SameFile(entry, path)) {
-            throw EConversionError("Could not write " + path +
-                                   ": it is one of the images being converted");
+            Fail("Could not write " + path + ": it is one of the images being converted");
         }
     }
 
@@ -376,6 +379,10 @@ void TConversionJob::MakeSingleDocument() {
     double accumulator = 0.0;
     std::size_t pages = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        if (Sink.StopRequested()) {
+            Result.Stopped = true;
+            return;
+        }
         const std::string& entry = Entries[i];
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
@@ -385,71 +392,77 @@ void TConversionJob::MakeSingleDocument() {
         }
         accumulator += step;
         ShowProgress(accumulator);
-        Sink.ProcessMessages();
     }
     if (pages == 0) {
-        throw EConversionError("Nothing to write: none of the listed images could be read, so " +
-                               path + " was not written");
+        Fail("Nothing to write: none of the listed images could be read, so " + path +
+             " was not written");
     }
     Save(*document, path);
     document.reset();
-    if (Settings.OpenResult()) {
-        Opener(path);
+    if (Options.OpenResult) {
+        Result.PathToOpen = path;
     }
     Sink.ShowProgress(100);
-    Sink.Repaint();
-    Sink.StartTimer1();
 }
 
-void TConversionJob::CheckDistinctOutputs() const {
+void TConversionRun::FindCollisions() {
     // Two different images named alike (photo.jpg and photo.png, or one name in two folders
-    // sent to one output folder) would get one PDF name, and the second PDF would silently
-    // replace the first. Nothing is written then; the same image listed twice is harmless.
-    std::map<std::string, std::string> sourceOf;
+    // sent to one output folder) get one PDF name: each is still converted, and the caller
+    // names the collision. The same image listed twice is harmless.
+    std::map<std::string, std::size_t> collisionOf;
+    std::map<std::string, std::string> firstSource;
     for (const std::string& entry : Entries) {
         if (!IsRegularFile(entry)) {
             continue;
         }
         const std::string output =
-            SeparateDocumentPath(entry, Settings.SameFolder(), Settings.OutputFolder());
-        const auto [found, added] = sourceOf.emplace(ComparablePath(output), entry);
-        if (!added && !SameFile(found->second, entry)) {
-            std::string message = "Could not write " + output;
-            message += ": both " + found->second;
-            message += " and " + entry;
-            message += " would be converted to that file";
-            throw EConversionError(message);
+            SeparateDocumentPath(entry, Options.SameFolder, Options.OutputFolder);
+        const std::string key = ComparablePath(output);
+        const auto [found, added] = firstSource.emplace(key, entry);
+        if (added || SameFile(found->second, entry)) {
+            continue;
+        }
+        auto [collision, first] = collisionOf.emplace(key, Result.Collisions.size());
+        if (first) {
+            Result.Collisions.push_back({output, {found->second}});
+        }
+        std::vector<std::string>& images = Result.Collisions[collision->second].ImagePaths;
+        if (std::none_of(images.begin(), images.end(),
+                         [&](const std::string& image) { return SameFile(image, entry); })) {
+            images.push_back(entry);
         }
     }
 }
 
-void TConversionJob::MakeSeparateDocuments() {
+void TConversionRun::MakeSeparateDocuments() {
     const std::size_t count = Entries.size();
     const double step = 100.0 / static_cast<double>(count);
     double accumulator = 0.0;
     Sink.ShowProgress(0);
-    const bool openAfter = count == 1;
-    ApplyDefaultOutputFolder();
-    CheckDistinctOutputs();
+    FindCollisions();
     for (const std::string& entry : Entries) {
-        ConvertImageFile(entry, openAfter);
+        if (Sink.StopRequested()) {
+            Result.Stopped = true;
+            return;
+        }
+        ConvertImageFile(entry);
         accumulator += step;
         ShowProgress(accumulator);
     }
+    if (count == 1 && Options.OpenResult && !Result.WrittenFiles.empty()) {
+        Result.PathToOpen = Result.WrittenFiles.front();
+    }
     Sink.ShowProgress(100);
-    Sink.Repaint();
-    Sink.StartTimer1();
 }
 
-void TConversionJob::ConvertImageFile(const std::string& path, bool openAfter) {
-    ApplyDefaultOutputFolder();
+void TConversionRun::ConvertImageFile(const std::string& path) {
     if (!IsRegularFile(path)) {
         return;
     }
     Sink.ShowCurrentFile(path);
     auto document = std::make_unique<TPdfDocument>(0);
     const std::string outputPath =
-        SeparateDocumentPath(path, Settings.SameFolder(), Settings.OutputFolder());
+        SeparateDocumentPath(path, Options.SameFolder, Options.OutputFolder);
     SetDocumentInfo(*document);
     document->Info().SetTitle(FileNamePart(path));
     SetUpDocument(*document);
@@ -457,10 +470,17 @@ void TConversionJob::ConvertImageFile(const std::string& path, bool openAfter) {
         return;
     }
     Save(*document, outputPath);
-    document.reset();
-    if (openAfter && Settings.OpenResult()) {
-        Opener(outputPath);
+}
+
+} // namespace
+
+TConversionResult RunConversionJob(std::vector<std::string> entryPaths, std::string fileNameText,
+                                   TConversionOptions options, TProgressSink& sink) {
+    if (entryPaths.empty()) {
+        return {};
     }
+    TConversionRun run(std::move(entryPaths), std::move(fileNameText), std::move(options), sink);
+    return run.Run();
 }
 
 } // namespace mosaro

@@ -45,21 +45,36 @@ void TImageList::SortByFileName() {
     Sorted = true;
 }
 
-bool TImageList::AddImageFile(const std::string& path) {
+std::optional<std::size_t> TImageList::AddImageFile(const std::string& path) {
     if (!AppendImageFile(path)) {
-        return false;
+        return std::nullopt;
     }
-    if (Sorted) {
-        // Into a sorted list, inserting after the equal names gives what a stable sort of
-        // the appended list gives, without sorting everything for each of many files.
+    if (!Sorted) {
+        // The stable sort keeps the new entry after every equal name, where it was appended.
         TImageListEntry added = std::move(Items.back());
         Items.pop_back();
-        Items.insert(std::upper_bound(Items.begin(), Items.end(), added, NameBefore),
-                     std::move(added));
-    } else {
         SortByFileName();
+        Items.push_back(std::move(added));
     }
-    return true;
+    // Into a sorted list, inserting after the equal names gives what a stable sort of the
+    // appended list gives, without sorting everything for each of many files.
+    TImageListEntry added = std::move(Items.back());
+    Items.pop_back();
+    const auto at = Items.insert(std::upper_bound(Items.begin(), Items.end(), added, NameBefore),
+                                 std::move(added));
+    return static_cast<std::size_t>(at - Items.begin());
+}
+
+std::size_t TImageList::AddDroppedPaths(const std::vector<std::string>& paths) {
+    std::size_t added = 0;
+    for (const std::string& path : paths) {
+        if (IsDirectory(path)) {
+            added += AddImageFolder(path);
+        } else if (AddImageFile(path)) {
+            ++added;
+        }
+    }
+    return added;
 }
 
 std::size_t TImageList::AddImageFolder(const std::string& folder) {

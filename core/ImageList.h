@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,14 @@ public:
 
     // Appends the file when it is a regular file with a JPEG, PNG or BMP extension, then sorts
     // the whole list by file name with the locale's collation. Anything else is ignored.
-    // True when an entry was added.
-    bool AddImageFile(const std::string& path);
+    // The position the entry took after sorting, or none when nothing was added.
+    std::optional<std::size_t> AddImageFile(const std::string& path);
     // Adds the images directly in the folder (hidden ones included, no subfolders), taking
     // "*.jpg", "*.jpeg", "*.png" and "*.bmp" in that order. Returns how many were added.
     std::size_t AddImageFolder(const std::string& folder);
+    // Takes dropped paths in their order: a folder as AddImageFolder, anything else as
+    // AddImageFile. Returns how many entries were added.
+    std::size_t AddDroppedPaths(const std::vector<std::string>& paths);
 
     // Move the entry one place; the result is its position afterwards (unchanged when it is
     // already first or last). Moving does not sort.

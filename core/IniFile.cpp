@@ -173,13 +173,16 @@ private:
 
 TIniFile::TIniFile(std::string fileName) : FileNameValue(std::move(fileName)) {}
 
+TIniFile::TIniFile(std::string fileName, std::string contents)
+    : FileNameValue(std::move(fileName)), Contents(std::move(contents)) {}
+
 std::optional<std::string> TIniFile::ReadValue(const std::string& section,
                                                const std::string& key) const {
-    std::string contents;
-    if (ReadWholeFile(FileNameValue, contents) != TReadFileResult::Ok) {
+    std::string read;
+    if (!Contents && ReadWholeFile(FileNameValue, read) != TReadFileResult::Ok) {
         return std::nullopt;
     }
-    std::vector<TIniLine> lines = ParseLines(contents);
+    std::vector<TIniLine> lines = ParseLines(Contents ? *Contents : read);
     std::optional<std::size_t> header = FindSection(lines, section);
     if (!header) {
         return std::nullopt;
@@ -238,7 +241,7 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key,
 
 bool TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+    if (Contents || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
         return false;
     }
     TFolderLock lock(FolderPart(FileNameValue));

@@ -19,8 +19,12 @@ namespace mosaro {
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);
+    // The file as it was when its text was read: reads take the given text, writes fail.
+    TIniFile(std::string fileName, std::string contents);
 
     const std::string& FileName() const { return FileNameValue; }
+    // True for a copy made from a text, which never writes.
+    bool ReadOnly() const { return Contents.has_value(); }
 
     // The key's value, or none when the file, section or key is missing or unreadable.
     std::optional<std::string> ReadValue(const std::string& section, const std::string& key) const;
@@ -44,6 +48,7 @@ public:
 
 private:
     std::string FileNameValue;
+    std::optional<std::string> Contents;
 };
 
 } // namespace mosaro

@@ -3,6 +3,7 @@
 #include "core/MosaroUtils.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace mosaro {
@@ -24,9 +25,29 @@ int ClampQuality(int value) {
 
 EMosaroSettingsError::EMosaroSettingsError(const std::string& message) : EMosaroError(message) {}
 
-TMosaroSettings::TMosaroSettings() : TMosaroSettings(GetSettingsFileName()) {}
+TMosaroSettings::TMosaroSettings() : TMosaroSettings(GetSettingsFileName()) {
+    // The store writes into its folder: make it when the user has none yet.
+    if (!FileName().empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(FolderPart(FileName()), ignored);
+    }
+}
 
 TMosaroSettings::TMosaroSettings(std::string fileName) : Ini(std::move(fileName)) {}
+
+TMosaroSettings::TMosaroSettings(std::string fileName, std::string contents)
+    : Ini(std::move(fileName), std::move(contents)) {}
+
+TMosaroSettings TMosaroSettings::Snapshot() const {
+    if (Ini.ReadOnly()) {
+        return *this;
+    }
+    std::string contents;
+    if (ReadWholeFile(FileName(), contents) != TReadFileResult::Ok) {
+        contents.clear(); // an unreadable file gives the defaults, as every getter would
+    }
+    return TMosaroSettings(FileName(), std::move(contents));
+}
 
 void TMosaroSettings::Check(bool written) const {
     if (!written) {

@@ -23,6 +23,12 @@ public:
     TMosaroSettings();
     // A settings file of the caller's choice; nothing is opened or created yet.
     explicit TMosaroSettings(std::string fileName);
+    // The settings as the given text of the file holds them; every setter fails.
+    TMosaroSettings(std::string fileName, std::string contents);
+
+    // The settings as they are now, read from the file once: later reads of the copy do not
+    // touch the file, and it cannot be written through.
+    TMosaroSettings Snapshot() const;
 
     const std::string& FileName() const { return Ini.FileName(); }
 

@@ -162,14 +162,22 @@ std::string TemporaryNameBeside(const std::string& target) {
 } // namespace
 
 std::string GetSettingsFolder() {
-    std::string folder = WithTrailingSlash(ConfigHome()) + "Mosaro";
+    const std::string file = GetSettingsFileName();
+    if (file.empty()) {
+        return {};
+    }
+    std::string folder = StripTrailingSlashes(FolderPart(file));
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     return folder;
 }
 
 std::string GetSettingsFileName() {
-    return WithTrailingSlash(GetSettingsFolder()) + "Mosaro.ini";
+    const std::string base = ConfigHome();
+    if (base.empty()) {
+        return {};
+    }
+    return WithTrailingSlash(base) + "Mosaro/Mosaro.ini";
 }
 
 std::string GetDocumentsFolder() {

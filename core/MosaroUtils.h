@@ -5,12 +5,14 @@
 
 namespace mosaro {
 
-// Where the per-user settings live: "$XDG_CONFIG_HOME/Mosaro" (else "$HOME/.config/Mosaro").
-// Each call creates the folder with any missing parents; whether that worked is left to the
-// first write of the settings file to find out.
-std::string GetSettingsFolder();
-// GetSettingsFolder() followed by "/Mosaro.ini".
+// The one place that says where the per-user settings file is:
+// "$XDG_CONFIG_HOME/Mosaro/Mosaro.ini", else "$HOME/.config/Mosaro/Mosaro.ini". A relative
+// XDG_CONFIG_HOME counts as unset (as the XDG rules say), and without HOME the home folder of
+// the password database is used; empty when there is no home at all. Nothing is created.
 std::string GetSettingsFileName();
+// The folder of GetSettingsFileName(), without a trailing slash. Each call creates it with
+// any missing parents; whether that worked is left to the first write of the settings file.
+std::string GetSettingsFolder();
 // The user's documents folder, without a trailing slash: XDG_DOCUMENTS_DIR of
 // user-dirs.dirs when set and present, else "$HOME/Documents" when it exists, else "$HOME".
 std::string GetDocumentsFolder();

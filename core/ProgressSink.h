@@ -1,12 +1,12 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace mosaro {
 
-// Where a conversion job reports how far it is. The window shows it in its status bar,
-// the command-line tool on the terminal; tests record the calls.
+// Where a conversion job reports how far it is. The job may run on a worker thread, and it
+// calls every member from that thread: the window hands the calls on to its own thread, the
+// command-line tool draws on the terminal, tests record them.
 class TProgressSink {
 public:
     TProgressSink() = default;
@@ -16,21 +16,10 @@ public:
 
     // A whole percentage 0..100.
     virtual void ShowProgress(int percent) = 0;
-    virtual void Repaint() = 0;
-    // Lets the window handle pending events while a single-document job runs.
-    virtual void ProcessMessages() = 0;
-
-    // Timer1 clears the display one second after a finished job: the sink starts it, and when
-    // it fires the owner calls the job's Timer1Timer, which stops it again.
-    virtual void StartTimer1() {}
-    virtual void StopTimer1() {}
-
-    // The image the job is about to convert (shown beside the percentage where there is room).
+    // The image the job is about to convert.
     virtual void ShowCurrentFile(const std::string& /*path*/) {}
-
-    // Called once when a job ends, with every listed image that could not be read as a
-    // picture, in list order; not called when there was none.
-    virtual void ReportUnreadable(const std::vector<std::string>& paths) = 0;
+    // Asked between images: true ends the job there, leaving no partial file.
+    virtual bool StopRequested() { return false; }
 };
 
 } // namespace mosaro

@@ -25,8 +25,10 @@ TEST(TerminalProgress, DrawsBarPercentageAndFileOnOneLine) {
     {
         TTerminalProgress progress(file, true);
         progress.ShowProgress(50);
+        EXPECT_EQ(Drawn(file), "\r[###############---------------]  50%\x1b[K");
         progress.ShowCurrentFile("/photos/holiday.jpg");
-        const std::string line = Drawn(file);
+        const std::string text = Drawn(file);
+        const std::string line = text.substr(text.rfind('\r'));
         EXPECT_EQ(line, "\r[###############---------------]  50%  holiday.jpg\x1b[K");
     }
     // Ending clears the line so that later messages start clean.
@@ -68,9 +70,6 @@ TEST(TerminalProgress, DrawsNothingWhenDisabled) {
         TTerminalProgress progress(file, false);
         progress.ShowProgress(30);
         progress.ShowCurrentFile("a.png");
-        progress.Repaint();
-        progress.ReportUnreadable({"b.png"});
-        EXPECT_EQ(progress.Unreadable(), std::vector<std::string>{"b.png"});
     }
     EXPECT_EQ(Drawn(file), "");
     std::fclose(file);

@@ -58,20 +58,37 @@ TEST(ImageList, AddingSortsByNameAndKeepsDuplicates) {
     for (const char* name : {"b.jpg", "a.png", "10.bmp", "2.jpg"}) {
         WriteText(folder / name, "data");
     }
+    // Each addition says where the entry went, as a list view needs to show it.
     TImageList list;
-    list.AddImageFile(folder / "b.jpg");
-    list.AddImageFile(folder / "a.png");
-    list.AddImageFile(folder / "10.bmp");
+    EXPECT_EQ(list.AddImageFile(folder / "b.jpg"), 0U);
+    EXPECT_EQ(list.AddImageFile(folder / "a.png"), 0U);
+    EXPECT_EQ(list.AddImageFile(folder / "10.bmp"), 0U);
     EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "a.png", "b.jpg"}));
-    list.AddImageFile(folder / "2.jpg");
-    list.AddImageFile(folder / "a.png");
+    EXPECT_EQ(list.AddImageFile(folder / "2.jpg"), 1U);
+    EXPECT_EQ(list.AddImageFile(folder / "a.png"), 3U); // after the equal name
     EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "2.jpg", "a.png", "a.png", "b.jpg"}));
+    EXPECT_EQ(list.AddImageFile(folder / "missing.jpg"), std::nullopt);
 
     // A moved order stands until the next file is added, which sorts the whole list again.
     list.MoveUp(4);
     EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "2.jpg", "a.png", "b.jpg", "a.png"}));
-    list.AddImageFile(folder / "2.jpg");
+    EXPECT_EQ(list.AddImageFile(folder / "2.jpg"), 2U);
     EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "2.jpg", "2.jpg", "a.png", "a.png", "b.jpg"}));
+}
+
+TEST(ImageList, DroppedFilesAndFoldersAreAddedInTheirOrder) {
+    TScratchFolder folder;
+    std::filesystem::create_directory(folder / "pics");
+    for (const char* name : {"pics/c.png", "pics/a.jpg", "pics/notes.txt", "b.bmp", "d.txt"}) {
+        WriteText(folder / name, "data");
+    }
+    TImageList list;
+    EXPECT_EQ(list.AddDroppedPaths(
+                  {folder / "d.txt", folder / "pics", folder / "b.bmp", folder / "missing.png"}),
+              3U);
+    EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "b.bmp", "c.png"}));
+    EXPECT_EQ(list.Entry(1).Folder, folder.Path() + "/");
+    EXPECT_EQ(list.AddDroppedPaths({}), 0U);
 }
 
 TEST(ImageList, AddImageFolderTakesTheTopLevelOnlyHiddenFilesIncluded) {

@@ -1,5 +1,6 @@
 #include "core/MosaroSettings.h"
 
+#include "core/ConversionOptions.h"
 #include "core/IniFile.h"
 #include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FileContents.h"
@@ -407,6 +408,43 @@ TEST(IniFile, RandomWritesAgreeWithAPlainMapAndKeepForeignLines) {
     // Each section appears once: names differing in case are one section.
     const std::string text = test::ReadText(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '['), 4);
+}
+
+TEST(MosaroSettings, ConversionOptionsAreReadOnceAsValues) {
+    TScratchFolder folder;
+    const std::string path = folder / "Mosaro.ini";
+    WriteText(path, "[Output]\nFolder= /srv/pdf \nQuality=120\nSameFolder=0\nSeparateImages=1\n"
+                    "Stretch=0\nRun=0\n[Offset]\nLeft=1\nRight=2\nTop=3\nBottom=4\n"
+                    "[Page]\nSize=3\nPortrait=0\n");
+    TMosaroSettings settings(path);
+    const TConversionOptions options = ReadConversionOptions(settings);
+    EXPECT_EQ(options.OutputFolder, "/srv/pdf");
+    EXPECT_EQ(options.Quality, 100);
+    EXPECT_FALSE(options.SameFolder);
+    EXPECT_TRUE(options.SeparateImages);
+    EXPECT_FALSE(options.Stretch);
+    EXPECT_FALSE(options.OpenResult);
+    EXPECT_EQ((std::vector<int>{options.LeftOffset, options.RightOffset, options.TopOffset,
+                                options.BottomOffset}),
+              (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(options.PaperSize, 3);
+    EXPECT_FALSE(options.Portrait);
+
+    // Without a file: the store's defaults, which are the options' own defaults.
+    const TConversionOptions defaults = ReadConversionOptions(TMosaroSettings(folder / "none.ini"));
+    const TConversionOptions plain;
+    EXPECT_EQ(defaults.Quality, plain.Quality);
+    EXPECT_EQ(defaults.SameFolder, plain.SameFolder);
+    EXPECT_EQ(defaults.Stretch, plain.Stretch);
+    EXPECT_EQ(defaults.OpenResult, plain.OpenResult);
+    EXPECT_EQ(defaults.OutputFolder, "");
+
+    // A copy made from the file's text reads that text and never writes.
+    TMosaroSettings copy(path, "[Page]\nSize=2\n");
+    EXPECT_EQ(ReadConversionOptions(copy).PaperSize, 2);
+    EXPECT_THROW(copy.SetStretch(true), EMosaroSettingsError);
+    EXPECT_EQ(ReadText(path).find("Size=3"), ReadText(path).find("Size=3"));
+    EXPECT_NE(ReadText(path).find("Size=3"), std::string::npos);
 }
 
 } // namespace

@@ -136,7 +136,8 @@ TEST(MosaroUtils, SettingsLocation) {
         TEnvironmentOverride xdg("XDG_CONFIG_HOME", config);
         TEnvironmentOverride home("HOME", folder / "home/");
         EXPECT_EQ(GetSettingsFileName(), folder / "home/.config/Mosaro/Mosaro.ini");
-        EXPECT_TRUE(std::filesystem::is_directory(folder / "home/.config/Mosaro"));
+        // Finding the file creates nothing: the command-line tool only reads it.
+        EXPECT_FALSE(std::filesystem::exists(folder / "home/.config"));
     }
 }
 

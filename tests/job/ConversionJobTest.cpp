@@ -1,6 +1,6 @@
 #include "core/ConversionJob.h"
 
-#include "core/MosaroSettings.h"
+#include "core/ConversionOptions.h"
 #include "core/ProgressSink.h"
 #include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FileContents.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace mosaro {
@@ -33,53 +34,48 @@ using test::TScratchFolder;
 class TRecordingSink : public TProgressSink {
 public:
     void ShowProgress(int percent) override { Shown.push_back(percent); }
-    void Repaint() override { ++Repaints; }
-    void ProcessMessages() override {
-        ++MessageRounds;
-        if (OnMessages) {
-            OnMessages();
-        }
-    }
-    void StartTimer1() override { ++TimerStarts; }
-    void StopTimer1() override { ++TimerStops; }
-    void ReportUnreadable(const std::vector<std::string>& paths) override {
-        Reports.push_back(paths);
+    void ShowCurrentFile(const std::string& path) override { Files.push_back(path); }
+    bool StopRequested() override {
+        return StopAfter >= 0 && Files.size() >= std::size_t(StopAfter);
     }
 
     std::vector<int> Shown;
-    int Repaints = 0;
-    int MessageRounds = 0;
-    int TimerStarts = 0;
-    int TimerStops = 0;
-    std::vector<std::vector<std::string>> Reports;
-    std::function<void()> OnMessages;
+    std::vector<std::string> Files;
+    int StopAfter = -1; // stop once this many images were started
 };
 
 bool Contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;
 }
 
-// A job on a private settings file, with its output folder in the scratch folder and the
-// desktop opener replaced by a recorder.
+std::vector<std::string> PathsOf(const std::vector<TUnreadableImage>& images) {
+    std::vector<std::string> paths;
+    for (const auto& image : images) {
+        paths.push_back(image.Path);
+    }
+    return paths;
+}
+
+// Jobs with their output folder in the scratch folder.
 class ConversionJobTest : public ::testing::Test {
 protected:
-    ConversionJobTest() : Settings(Scratch.Join("config/Mosaro.ini")), Job(Settings, Sink) {
+    ConversionJobTest() {
         std::filesystem::create_directories(OutputFolder());
-        Settings.SetOutputFolder(OutputFolder());
-        Job.SetOpener([this](const std::string& path) { Opened.push_back(path); });
+        Options.OutputFolder = OutputFolder();
     }
 
     std::string OutputFolder() const { return Scratch.Path() + "/out"; }
     std::string Image(const std::string& name) const { return Scratch.Join("pics/" + name); }
-    void Run(const std::vector<std::string>& paths, const std::string& fileName = "") {
-        Job.actRunExecute(paths, fileName);
+    const TConversionResult& Run(const std::vector<std::string>& paths,
+                                 const std::string& fileName = "") {
+        Last = RunConversionJob(paths, fileName, Options, Sink);
+        return Last;
     }
 
     TScratchFolder Scratch;
-    TMosaroSettings Settings;
+    TConversionOptions Options;
     TRecordingSink Sink;
-    TConversionJob Job;
-    std::vector<std::string> Opened;
+    TConversionResult Last;
 };
 
 struct TGeometryCase {
@@ -102,12 +98,12 @@ TEST_F(ConversionJobTest, PlacesImagesOnThePage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Settings.SetPortrait(c.Portrait);
-        Settings.SetLeftOffset(c.Left);
-        Settings.SetRightOffset(c.Right);
-        Settings.SetTopOffset(c.Top);
-        Settings.SetBottomOffset(c.Bottom);
-        Settings.SetStretch(c.Stretch);
+        Options.Portrait = c.Portrait;
+        Options.LeftOffset = c.Left;
+        Options.RightOffset = c.Right;
+        Options.TopOffset = c.Top;
+        Options.BottomOffset = c.Bottom;
+        Options.Stretch = c.Stretch;
         const std::string image = Image(std::string(c.Name) + ".jpg");
         test::WriteSolidJpeg(image, c.Width, c.Height, Red);
         Run({image}, "geometry.pdf");
@@ -151,7 +147,7 @@ TEST_F(ConversionJobTest, MissingEntriesLeaveGapsInResourceNames) {
     EXPECT_TRUE(PassesQpdfCheck(path));
     EXPECT_EQ(PageCount(path), 2);
     // A missing file is passed over silently; it is not an unreadable image.
-    EXPECT_TRUE(Sink.Reports.empty());
+    EXPECT_TRUE(Last.UnreadableImages.empty());
     TRgb colour{};
     ASSERT_TRUE(RenderedColour(path, 2, 0.5, 0.5, colour));
     EXPECT_TRUE(test::Near(colour, Blue));
@@ -165,92 +161,89 @@ TEST_F(ConversionJobTest, ReportsProgressForEightEntries) {
             test::WriteSolidBmp(paths.back(), 4, 4, Green);
         }
     }
-    bool runningSeen = true;
-    Sink.OnMessages = [&] { runningSeen = runningSeen && Job.Running(); };
     Run(paths);
-    EXPECT_TRUE(runningSeen);
-    EXPECT_FALSE(Job.Running());
     EXPECT_EQ(Sink.Shown, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100, 100}));
-    EXPECT_EQ(Sink.MessageRounds, 8);
-    EXPECT_EQ(Sink.TimerStarts, 1);
-    Job.Timer1Timer();
-    EXPECT_EQ(Sink.Shown.back(), 0);
-    EXPECT_EQ(Sink.TimerStops, 1);
+    EXPECT_EQ(Sink.Files.size(), 7U);
 
-    // Separate mode starts at 0 and processes no messages between entries.
+    // Separate mode starts at 0.
     Sink.Shown.clear();
-    Sink.MessageRounds = 0;
-    Settings.SetSeparateImages(true);
-    Settings.SetSameFolder(false);
+    Options.SeparateImages = true;
+    Options.SameFolder = false;
     Run(paths);
     EXPECT_EQ(Sink.Shown, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100, 100}));
-    EXPECT_EQ(Sink.MessageRounds, 0);
-    EXPECT_EQ(Job.WrittenFiles().size(), 7U);
+    EXPECT_EQ(Last.WrittenFiles.size(), 7U);
 }
 
 TEST_F(ConversionJobTest, SeparateModeOutputPathsAndOpening) {
-    Settings.SetSeparateImages(true);
+    Options.SeparateImages = true;
     const std::string withoutExtension = Scratch.Join("pics/a.b/photo");
     test::WriteSolidJpeg(withoutExtension, 20, 10, Red);
     const std::string upper = Image("holiday.JPG");
     test::WriteSolidJpeg(upper, 20, 10, Red);
 
-    Settings.SetSameFolder(true);
+    Options.SameFolder = true;
     Run({withoutExtension});
     EXPECT_TRUE(std::filesystem::exists(withoutExtension + ".pdf"));
-    // One entry: its PDF is opened.
-    EXPECT_EQ(Opened, std::vector<std::string>{withoutExtension + ".pdf"});
+    // One entry: its PDF is the one to open.
+    EXPECT_EQ(Last.PathToOpen, withoutExtension + ".pdf");
     EXPECT_TRUE(Contains(ReadText(withoutExtension + ".pdf"), "/Name /Img000"));
 
-    Opened.clear();
-    Settings.SetSameFolder(false);
+    Options.SameFolder = false;
     Run({withoutExtension, upper});
-    EXPECT_EQ(Job.WrittenFiles(), (std::vector<std::string>{OutputFolder() + "/photo.pdf",
-                                                            OutputFolder() + "/holiday.pdf"}));
-    EXPECT_TRUE(Opened.empty());
+    EXPECT_EQ(Last.WrittenFiles, (std::vector<std::string>{OutputFolder() + "/photo.pdf",
+                                                           OutputFolder() + "/holiday.pdf"}));
+    EXPECT_TRUE(Last.PathToOpen.empty());
+    // Nothing is to be opened when the option is off.
+    Options.OpenResult = false;
+    Run({upper});
+    EXPECT_TRUE(Last.PathToOpen.empty());
     EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/holiday.pdf"));
 }
 
-TEST_F(ConversionJobTest, SeparateModeNeverWritesTwoImagesToOnePdf) {
-    Settings.SetSeparateImages(true);
+TEST_F(ConversionJobTest, SeparateModeConvertsEverythingAndNamesCollisions) {
+    Options.SeparateImages = true;
     const std::string jpeg = Image("photo.jpg");
     test::WriteSolidJpeg(jpeg, 20, 10, Red);
     const std::string png = Image("photo.png");
     test::WriteSolidPng(png, 20, 10, Green);
     const std::string other = Scratch.Join("more/photo.bmp");
     test::WriteSolidBmp(other, 20, 10, Blue);
-    struct TCollision {
+    const std::string single = Image("single.png");
+    test::WriteSolidPng(single, 20, 10, Green);
+    struct TCollisionCase {
         bool SameFolder;
         std::vector<std::string> Paths;
         std::string Output;
+        TRgb LastColour;
     };
-    const std::vector<TCollision> cases = {
-        {true, {jpeg, png}, Scratch.Join("pics/photo.pdf")},
-        {false, {jpeg, other}, OutputFolder() + "/photo.pdf"},
+    const std::vector<TCollisionCase> cases = {
+        {true, {jpeg, single, png}, Scratch.Join("pics/photo.pdf"), Green},
+        {false, {other, single, jpeg}, OutputFolder() + "/photo.pdf", Red},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Output);
-        Settings.SetSameFolder(c.SameFolder);
-        try {
-            Run(c.Paths);
-            FAIL() << "no error";
-        } catch (const EConversionError& error) {
-            EXPECT_TRUE(Contains(error.what(), c.Output)) << error.what();
-            EXPECT_TRUE(Contains(error.what(), c.Paths[0])) << error.what();
-            EXPECT_TRUE(Contains(error.what(), c.Paths[1])) << error.what();
-        }
-        EXPECT_FALSE(std::filesystem::exists(c.Output));
-        EXPECT_FALSE(Job.Running());
+        Options.SameFolder = c.SameFolder;
+        Run(c.Paths);
+        // Everything is converted; the later image's PDF is the one on disk.
+        EXPECT_EQ(Last.WrittenFiles.size(), 3U);
+        ASSERT_EQ(Last.Collisions.size(), 1U);
+        EXPECT_EQ(Last.Collisions[0].OutputPath, c.Output);
+        EXPECT_EQ(Last.Collisions[0].ImagePaths,
+                  (std::vector<std::string>{c.Paths[0], c.Paths[2]}));
+        TRgb colour{};
+        ASSERT_TRUE(RenderedColour(c.Output, 1, 0.5, 0.5, colour));
+        EXPECT_TRUE(test::Near(colour, c.LastColour));
     }
     // The same image listed twice, even spelt differently, just writes its PDF again.
-    Settings.SetSameFolder(false);
+    Options.SameFolder = false;
     Run({jpeg, Scratch.Join("pics/./photo.jpg")});
-    EXPECT_EQ(Job.WrittenFiles().size(), 2U);
+    EXPECT_EQ(Last.WrittenFiles.size(), 2U);
+    EXPECT_TRUE(Last.Collisions.empty());
     EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/photo.pdf"));
 }
 
 TEST_F(ConversionJobTest, SingleModeNeverWritesOverAListedImage) {
-    Settings.SetOutputFolder(Scratch.Join("pics"));
+    Options.OutputFolder = Scratch.Join("pics");
     const std::string first = Image("first.jpg");
     test::WriteSolidJpeg(first, 20, 10, Red);
     const std::string second = Image("second.png");
@@ -261,17 +254,17 @@ TEST_F(ConversionJobTest, SingleModeNeverWritesOverAListedImage) {
         FAIL() << "no error";
     } catch (const EConversionError& error) {
         EXPECT_TRUE(Contains(error.what(), second + ": it is one of the images")) << error.what();
+        EXPECT_TRUE(error.Result().WrittenFiles.empty());
     }
     EXPECT_EQ(ReadText(second), before);
-    EXPECT_TRUE(Job.WrittenFiles().empty());
 }
 
 TEST_F(ConversionJobTest, SingleModeNamesAndOpensItsDocument) {
     const std::string image = Image("a.jpg");
     test::WriteSolidJpeg(image, 20, 10, Red);
     Run({image}, " x.pdf ");
-    EXPECT_EQ(Job.WrittenFiles(), std::vector<std::string>{OutputFolder() + "/ x.pdf "});
-    EXPECT_EQ(Opened, Job.WrittenFiles());
+    EXPECT_EQ(Last.WrittenFiles, std::vector<std::string>{OutputFolder() + "/ x.pdf "});
+    EXPECT_EQ(Last.PathToOpen, OutputFolder() + "/ x.pdf ");
     EXPECT_TRUE(Contains(ReadText(OutputFolder() + "/ x.pdf "), "/Title ( x.pdf )"));
 }
 
@@ -283,7 +276,7 @@ TEST_F(ConversionJobTest, QualityDecidesWhetherJpegFilesAreReencoded) {
     const std::string jpegBytes = ReadText(jpeg);
     for (const int quality : {0, 60, 100}) {
         SCOPED_TRACE(quality);
-        Settings.SetQuality(quality);
+        Options.Quality = quality;
         Run({jpeg, png}, "q.pdf");
         const std::string path = OutputFolder() + "/q.pdf";
         const std::string pdf = ReadText(path);
@@ -306,11 +299,10 @@ TEST_F(ConversionJobTest, PicturesUnderAJpegNameAreConvertedAtEveryQuality) {
     test::WriteSolidBmp(bmp, 40, 30, Blue);
     for (const int quality : {100, 0, 60}) {
         SCOPED_TRACE(quality);
-        Settings.SetQuality(quality);
-        Sink.Reports.clear();
+        Options.Quality = quality;
         Run({png, bmp}, "named.pdf");
         const std::string path = OutputFolder() + "/named.pdf";
-        EXPECT_TRUE(Sink.Reports.empty());
+        EXPECT_TRUE(Last.UnreadableImages.empty());
         EXPECT_TRUE(PassesQpdfCheck(path));
         ASSERT_EQ(PageCount(path), 2);
         TRgb colour{};
@@ -332,13 +324,12 @@ TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
     test::WriteSolidBmp(paths[4], 30, 20, Blue);
     for (const int quality : {100, 75}) {
         SCOPED_TRACE(quality);
-        Settings.SetQuality(quality);
-        Sink.Reports.clear();
+        Options.Quality = quality;
         Run(paths, "mixed.pdf");
         const std::string path = OutputFolder() + "/mixed.pdf";
-        ASSERT_EQ(Sink.Reports.size(), 1U);
-        EXPECT_EQ(Sink.Reports[0], (std::vector<std::string>{paths[1], paths[2]}));
-        EXPECT_EQ(Job.UnreadableFiles(), Sink.Reports[0]);
+        EXPECT_EQ(Last.UnreadableImages,
+                  (std::vector<TUnreadableImage>{{paths[1], "not a readable image"},
+                                                 {paths[2], "not a readable image"}}));
         EXPECT_TRUE(PassesQpdfCheck(path));
         EXPECT_EQ(PageCount(path), 2);
         const std::string pdf = ReadText(path);
@@ -362,11 +353,9 @@ TEST_F(ConversionJobTest, AFileLargerThanMemoryIsNamedAsUnreadable) {
     }
     for (const int quality : {100, 60}) {
         SCOPED_TRACE(quality);
-        Settings.SetQuality(quality);
-        Sink.Reports.clear();
+        Options.Quality = quality;
         Run({huge, good}, "big.pdf");
-        ASSERT_EQ(Sink.Reports.size(), 1U);
-        EXPECT_EQ(Sink.Reports[0], std::vector<std::string>{huge});
+        EXPECT_EQ(PathsOf(Last.UnreadableImages), std::vector<std::string>{huge});
         EXPECT_EQ(PageCount(OutputFolder() + "/big.pdf"), 1);
     }
 }
@@ -374,31 +363,27 @@ TEST_F(ConversionJobTest, AFileLargerThanMemoryIsNamedAsUnreadable) {
 TEST_F(ConversionJobTest, NothingReadableWritesNoFileAndSaysSo) {
     const std::string broken = Image("broken.png");
     test::WriteText(broken, "not an image");
-    Settings.SetSeparateImages(false);
+    Options.SeparateImages = false;
     try {
         Run({broken, Image("missing.jpg")}, "none.pdf");
         FAIL() << "no error";
     } catch (const EConversionError& error) {
         EXPECT_TRUE(Contains(error.what(), OutputFolder() + "/none.pdf")) << error.what();
+        EXPECT_EQ(PathsOf(error.Result().UnreadableImages), std::vector<std::string>{broken});
+        EXPECT_TRUE(error.Result().PathToOpen.empty());
     }
     EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "/none.pdf"));
-    EXPECT_TRUE(Opened.empty());
-    EXPECT_FALSE(Job.Running());
-    ASSERT_EQ(Sink.Reports.size(), 1U);
-    EXPECT_EQ(Sink.Reports[0], std::vector<std::string>{broken});
-    // The progress display keeps its last value: the timer is not started.
-    EXPECT_EQ(Sink.TimerStarts, 0);
 }
 
 TEST_F(ConversionJobTest, AFailedSaveIsAnErrorNamingTheFile) {
     const std::string image = Image("a.jpg");
     test::WriteSolidJpeg(image, 20, 10, Red);
     const std::string missingFolder = Scratch.Path() + "/no/such/folder";
-    Settings.SetOutputFolder(missingFolder);
+    Options.OutputFolder = missingFolder;
     for (const bool separate : {false, true}) {
         SCOPED_TRACE(separate);
-        Settings.SetSeparateImages(separate);
-        Settings.SetSameFolder(false);
+        Options.SeparateImages = separate;
+        Options.SameFolder = false;
         try {
             Run({image});
             FAIL() << "no error";
@@ -406,9 +391,8 @@ TEST_F(ConversionJobTest, AFailedSaveIsAnErrorNamingTheFile) {
             const std::string expected = missingFolder + (separate ? "/a.pdf" : "/Document.pdf");
             EXPECT_TRUE(Contains(error.what(), expected)) << error.what();
             EXPECT_TRUE(Contains(error.what(), "does not exist")) << error.what();
+            EXPECT_TRUE(error.Result().PathToOpen.empty());
         }
-        EXPECT_TRUE(Opened.empty());
-        EXPECT_FALSE(Job.Running());
     }
 }
 
@@ -427,45 +411,99 @@ TEST_F(ConversionJobTest, APipeInPlaceOfTheOutputIsNotReplaced) {
     EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
 }
 
-TEST_F(ConversionJobTest, ASourceThatCannotBeReadEndsTheJob) {
+TEST_F(ConversionJobTest, ASourceThatCannotBeReadIsNamedAndTheRestConverted) {
     // /proc/self/mem is a regular file that exists but fails to read from its start.
     const std::string unreadable = Image("locked.jpg");
     std::filesystem::create_symlink("/proc/self/mem", unreadable);
     const std::string good = Image("good.jpg");
     test::WriteSolidJpeg(good, 20, 10, Red);
-    for (const int quality : {100, 50}) {
-        SCOPED_TRACE(quality);
-        Settings.SetQuality(quality);
-        try {
-            Run({good, unreadable}, "stop.pdf");
-            FAIL() << "no error";
-        } catch (const EMosaroError& error) {
-            EXPECT_TRUE(Contains(error.what(), unreadable)) << error.what();
+    for (const bool separate : {false, true}) {
+        for (const int quality : {100, 50}) {
+            SCOPED_TRACE(quality);
+            Options.Quality = quality;
+            Options.SeparateImages = separate;
+            Options.SameFolder = false;
+            Run({unreadable, good}, "go-on.pdf");
+            ASSERT_EQ(Last.UnreadableImages.size(), 1U);
+            EXPECT_EQ(Last.UnreadableImages[0].Path, unreadable);
+            EXPECT_EQ(Last.UnreadableImages[0].Reason, "Input/output error");
+            EXPECT_EQ(
+                Last.WrittenFiles,
+                std::vector<std::string>{OutputFolder() + (separate ? "/good.pdf" : "/go-on.pdf")});
         }
-        EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "/stop.pdf"));
-        EXPECT_FALSE(Job.Running());
     }
 }
 
-TEST_F(ConversionJobTest, StoresTheDocumentsFolderWhenNoOutputFolderIsSet) {
+TEST_F(ConversionJobTest, TheDocumentsFolderStandsInForAMissingOutputFolder) {
     const std::string home = Scratch.Path() + "/home";
     std::filesystem::create_directories(home + "/Documents");
-    {
-        const test::TEnvironmentOverride homeOverride("HOME", home);
-        const test::TEnvironmentOverride configOverride("XDG_CONFIG_HOME", home + "/.config");
-        Settings.SetOutputFolder("");
-        const std::string image = Image("a.png");
-        test::WriteSolidPng(image, 10, 10, Red);
-        Run({image});
-    }
-    EXPECT_EQ(Settings.OutputFolder(), home + "/Documents");
+    const test::TEnvironmentOverride homeOverride("HOME", home);
+    const test::TEnvironmentOverride configOverride("XDG_CONFIG_HOME", home + "/.config");
+    TConversionOptions options;
+    EXPECT_TRUE(ApplyDefaultOutputFolder(options));
+    EXPECT_EQ(options.OutputFolder, home + "/Documents");
+    EXPECT_FALSE(ApplyDefaultOutputFolder(options));
+
+    Options.OutputFolder.clear();
+    const std::string image = Image("a.png");
+    test::WriteSolidPng(image, 10, 10, Red);
+    Run({image});
     EXPECT_TRUE(std::filesystem::exists(home + "/Documents/Document.pdf"));
+}
+
+TEST_F(ConversionJobTest, StopsBetweenImagesLeavingNoPartialFile) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(Image("s" + std::to_string(i) + ".png"));
+        test::WriteSolidPng(paths.back(), 8, 8, Green);
+    }
+    Sink.StopAfter = 2;
+    Run(paths, "stopped.pdf");
+    EXPECT_TRUE(Last.Stopped);
+    EXPECT_TRUE(Last.WrittenFiles.empty());
+    EXPECT_TRUE(Last.PathToOpen.empty());
+    EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "/stopped.pdf"));
+
+    Sink.Files.clear();
+    Options.SeparateImages = true;
+    Options.SameFolder = false;
+    Run(paths);
+    EXPECT_TRUE(Last.Stopped);
+    EXPECT_EQ(Last.WrittenFiles,
+              (std::vector<std::string>{OutputFolder() + "/s0.pdf", OutputFolder() + "/s1.pdf"}));
+    EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "/s2.pdf"));
+}
+
+TEST_F(ConversionJobTest, RunsOnAnotherThreadThanItsInputsWereMadeOn) {
+    // The window hands its copies to a worker thread; the sink is called from there.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        paths.push_back(Image("t" + std::to_string(i) + ".bmp"));
+        test::WriteSolidBmp(paths.back(), 6, 6, Blue);
+    }
+    TConversionOptions options = Options;
+    TConversionResult result;
+    std::thread::id sinkThread;
+    class TThreadSink : public TProgressSink {
+    public:
+        explicit TThreadSink(std::thread::id& seen) : Seen(seen) {}
+        void ShowProgress(int /*percent*/) override { Seen = std::this_thread::get_id(); }
+
+    private:
+        std::thread::id& Seen;
+    } sink(sinkThread);
+    std::thread worker([&] { result = RunConversionJob(paths, "threaded.pdf", options, sink); });
+    const std::thread::id workerId = worker.get_id();
+    worker.join();
+    EXPECT_EQ(sinkThread, workerId);
+    EXPECT_EQ(result.WrittenFiles, std::vector<std::string>{OutputFolder() + "/threaded.pdf"});
+    EXPECT_EQ(PageCount(OutputFolder() + "/threaded.pdf"), 3);
 }
 
 TEST_F(ConversionJobTest, EmptyListDoesNothing) {
     Run({});
     EXPECT_TRUE(Sink.Shown.empty());
-    EXPECT_TRUE(Job.WrittenFiles().empty());
+    EXPECT_TRUE(Last.WrittenFiles.empty());
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace mosaro {
+
+class TMosaroSettings;
+
+// Everything a conversion job needs to know, as plain values: the job reads no settings
+// file, so a change made while it runs applies to the next job.
+struct TConversionOptions {
+    int PaperSize = 0; // 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal (anything else: A4)
+    bool Portrait = true;
+    // Margins in points.
+    int LeftOffset = 0;
+    int RightOffset = 0;
+    int TopOffset = 0;
+    int BottomOffset = 0;
+    int Quality = 100; // 0..100; 100 and 0 embed JPEG files unchanged
+    bool Stretch = true;
+    bool SeparateImages = false;
+    bool SameFolder = true;
+    bool OpenResult = true;
+    std::string OutputFolder; // as stored; empty = none chosen yet
+};
+
+// Every option of the settings store, read from its file once.
+TConversionOptions ReadConversionOptions(const TMosaroSettings& settings);
+
+// When no output folder is set, sets the user's documents folder and returns true (the window
+// then stores it; the command-line tool does not write settings).
+bool ApplyDefaultOutputFolder(TConversionOptions& options);
+
+} // namespace mosaro
