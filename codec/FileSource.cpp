@@ -141,16 +141,17 @@ void TMemoryReader::Seek(std::int64_t position) {
     FPosition = static_cast<std::size_t>(position);
 }
 
+ESourceFileError::~ESourceFileError() = default;
+
 void CopyUnchangedFile(const std::string& path, const TFileIdentity& identity, TStream& target) {
-    const std::string changed =
-        "Could not copy " + Quoted(path) + ": the file was changed or replaced after it was read";
+    const std::string changed = Quoted(path) + " was changed or replaced after it was read";
     TFileSource source;
     if (!source.Open(path)) {
-        throw EMosaroError("Could not copy " + Quoted(path) + ": " +
-                           std::strerror(source.OpenError()));
+        throw ESourceFileError(Quoted(path) +
+                               " cannot be read: " + std::strerror(source.OpenError()));
     }
     if (!(source.Identity() == identity)) {
-        throw EMosaroError(changed);
+        throw ESourceFileError(changed);
     }
     constexpr std::size_t Piece = std::size_t{1} << 20;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(Piece);
@@ -160,10 +161,10 @@ void CopyUnchangedFile(const std::string& path, const TFileIdentity& identity, T
         const std::size_t got = source.Read(buffer.get(), want);
         if (got != want) {
             if (source.ReadError() != 0) {
-                throw EMosaroError("Could not copy " + Quoted(path) + ": " +
-                                   std::strerror(source.ReadError()));
+                throw ESourceFileError(Quoted(path) +
+                                       " cannot be read: " + std::strerror(source.ReadError()));
             }
-            throw EMosaroError(changed);
+            throw ESourceFileError(changed);
         }
         target.Write(buffer.get(), got);
         left -= static_cast<std::int64_t>(got);
@@ -171,7 +172,7 @@ void CopyUnchangedFile(const std::string& path, const TFileIdentity& identity, T
     // A write into the file while it was being copied shows in its modification time.
     struct stat status {};
     if (::fstat(source.Descriptor(), &status) != 0 || !(IdentityOf(status) == identity)) {
-        throw EMosaroError(changed);
+        throw ESourceFileError(changed);
     }
 }
 

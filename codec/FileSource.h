@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/MosaroError.h"
 #include "codec/Stream.h"
 
 #include <cstddef>
@@ -80,8 +81,18 @@ private:
     std::size_t FPosition = 0;
 };
 
+// A source file that could not be read again, or was changed since it was read.
+class ESourceFileError : public EMosaroError {
+public:
+    explicit ESourceFileError(const std::string& message) : EMosaroError(message) {}
+    ESourceFileError(const ESourceFileError&) = default;
+    ESourceFileError& operator=(const ESourceFileError&) = default;
+    ~ESourceFileError() override;
+};
+
 // Copies the whole file to the stream, provided it is still the version described by
-// identity. Raises EMosaroError naming the file when it cannot be read or has changed.
+// identity. Raises ESourceFileError naming the file when it cannot be read or has changed;
+// errors of the target pass through.
 void CopyUnchangedFile(const std::string& path, const TFileIdentity& identity, TStream& target);
 
 } // namespace mosaro

@@ -22,6 +22,8 @@ struct TConversionOptions {
     bool SameFolder = true;
     bool OpenResult = true;
     std::string OutputFolder; // as stored; empty = none chosen yet
+    // Threads that read and compress images: 0 one per core, 1 all on the job's thread.
+    unsigned Workers = 0;
 };
 
 // Every option of the settings store, read from its file once.

@@ -1,8 +1,10 @@
 #include "pdf/PdfDocument.h"
 
+#include "codec/FileSource.h"
 #include "codec/MosaroError.h"
 #include "pdf/PdfErrors.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -477,7 +479,22 @@ void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
     HeaderText->WriteInlineTo(w);
     TPdfXref& xref = *XrefTable;
     const std::int32_t count = xref.EntryCount();
+    // What the file will roughly hold: the streams' contents and some bytes per object.
+    std::int64_t expected = 0;
+    if (SaveProgress) {
+        for (std::int32_t i = 1; i < count; ++i) {
+            expected += 200;
+            if (auto* stream = dynamic_cast<TPdfStream*>(xref.Entry(i).Target())) {
+                expected += stream->ContentSize();
+            }
+        }
+    }
+    const std::int64_t start = w.Position();
     for (std::int32_t i = 1; i < count; ++i) {
+        if (SaveProgress) {
+            SaveProgress(std::min(1.0, static_cast<double>(w.Position() - start) /
+                                           static_cast<double>(expected)));
+        }
         TPdfXrefEntry& entry = xref.Entry(i);
         std::int64_t position = w.Position();
         // Stop as soon as an object would start where the table's ten digits cannot point.
@@ -500,7 +517,18 @@ void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
     w.Flush();
 }
 
-bool TPdfDocument::SaveToFile(const std::string& fileName) {
+namespace {
+
+// The progress reaches its end only once the file is on disk under its name.
+void ReportSaved(const std::function<void(double)>& progress, double share) {
+    if (progress) {
+        progress(share);
+    }
+}
+
+} // namespace
+
+bool TPdfDocument::SaveToFile(const std::string& fileName, std::string* sourceError) {
     try {
         if (fileName.empty()) {
             return false;
@@ -519,13 +547,34 @@ bool TPdfDocument::SaveToFile(const std::string& fileName) {
             return false;
         }
         TFileSink sink(temporary.Descriptor(), target);
-        SaveToStream(sink);
+        // The writing counts as most of the save, the sync to disk as the rest.
+        std::function<void(double)> progress = SaveProgress;
+        if (progress) {
+            SaveProgress = [&progress](double share) { progress(share * 0.9); };
+        }
+        try {
+            SaveToStream(sink);
+        } catch (...) {
+            SaveProgress = progress;
+            throw;
+        }
+        SaveProgress = progress;
         sink.Drain();
+        ReportSaved(progress, 0.9);
         if (::fchmod(temporary.Descriptor(), ModeFor(target)) != 0 ||
             ::fsync(temporary.Descriptor()) != 0) {
             return false;
         }
-        return temporary.CloseAndRenameTo(target);
+        if (!temporary.CloseAndRenameTo(target)) {
+            return false;
+        }
+        ReportSaved(progress, 1.0);
+        return true;
+    } catch (const ESourceFileError& error) {
+        if (sourceError != nullptr) {
+            *sourceError = error.what();
+        }
+        return false;
     } catch (...) {
         // Every failure of a save is reported by the result alone.
         return false;

@@ -7,6 +7,7 @@
 #include "pdf/PdfXref.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -112,7 +113,14 @@ public:
     virtual void SaveToStream(TStream& destination, const TPdfDateTime& now = {});
     // Writes the file atomically: into a temporary file beside it, renamed over the path only
     // once complete. False on any failure, and then whatever stood at the path is untouched.
-    bool SaveToFile(const std::string& fileName);
+    // When a source file of an image's content could not be copied (ESourceFileError),
+    // sourceError receives its message.
+    bool SaveToFile(const std::string& fileName, std::string* sourceError = nullptr);
+    // Called while saving with the share of the file written so far (0 to 1); the writing of
+    // large image contents is most of a save.
+    void SetSaveProgress(std::function<void(double)> progress) {
+        SaveProgress = std::move(progress);
+    }
 
     TPdfInfo& Info();
     TPdfCatalog* Catalog() const { return CatalogWrapper; }
@@ -154,6 +162,7 @@ private:
     std::uint8_t Compression = 1;
     std::int32_t Page;
     std::int32_t Quality = 0;
+    std::function<void(double)> SaveProgress;
 };
 
 } // namespace mosaro

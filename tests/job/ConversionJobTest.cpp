@@ -8,6 +8,7 @@
 #include "tests/support/PdfReaders.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +34,12 @@ using test::TScratchFolder;
 
 class TRecordingSink : public TProgressSink {
 public:
-    void ShowProgress(int percent) override { Shown.push_back(percent); }
+    void ShowProgress(int percent) override {
+        if (percent == 100 && (Shown.empty() || Shown.back() != 100) && !Watched.empty()) {
+            WatchedAtHundred = std::filesystem::exists(Watched);
+        }
+        Shown.push_back(percent);
+    }
     void ShowCurrentFile(const std::string& path) override { Files.push_back(path); }
     bool StopRequested() override {
         return StopAfter >= 0 && Files.size() >= std::size_t(StopAfter);
@@ -42,6 +48,8 @@ public:
     std::vector<int> Shown;
     std::vector<std::string> Files;
     int StopAfter = -1; // stop once this many images were started
+    std::string Watched; // whether this file existed when the progress first reached 100
+    bool WatchedAtHundred = false;
 };
 
 bool Contains(const std::string& text, const std::string& piece) {
@@ -161,8 +169,16 @@ TEST_F(ConversionJobTest, ReportsProgressForEightEntries) {
             test::WriteSolidBmp(paths.back(), 4, 4, Green);
         }
     }
+    Sink.Watched = OutputFolder() + "/Document.pdf";
     Run(paths);
-    EXPECT_EQ(Sink.Shown, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100, 100}));
+    // Each entry advances the progress by its share; the save, which writes the compressed
+    // images, takes it the rest of the way and ends when the file is in place.
+    ASSERT_GT(Sink.Shown.size(), 8U);
+    EXPECT_EQ(std::vector<int>(Sink.Shown.begin(), Sink.Shown.begin() + 8),
+              (std::vector<int>{11, 22, 34, 45, 56, 68, 79, 90}));
+    EXPECT_TRUE(std::is_sorted(Sink.Shown.begin(), Sink.Shown.end()));
+    EXPECT_EQ(Sink.Shown.back(), 100);
+    EXPECT_TRUE(Sink.WatchedAtHundred);
     EXPECT_EQ(Sink.Files.size(), 7U);
 
     // Separate mode starts at 0.
