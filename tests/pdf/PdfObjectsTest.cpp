@@ -4,6 +4,7 @@
 #include "pdf/PdfXref.h"
 #include "tests/pdf/PdfTestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <stdexcept>
@@ -278,6 +279,31 @@ TEST(PdfStream, FilterEntryRemovedOrReplacedIsNeverUsedAfterIt) {
     EXPECT_EQ(named->FilterArray(), nullptr);
     named->ContentWriter().PutText("z");
     EXPECT_EQ(WriteStream(*named).dictionary, "3 0 obj\n<<\n/Length 1\n/Filter /DCTDecode\n>>");
+}
+
+TEST(PdfDeflate, OutputDoesNotDependOnHowTheInputIsCut) {
+    std::string content(700000, '\0');
+    std::mt19937 random(3);
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i % 251 < 120 ? i / 97 : random() % 7);
+    }
+    THeapMemoryStream whole;
+    PdfDeflate(content.data(), content.size(), whole);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3000}, std::size_t{65536}}) {
+        THeapMemoryStream pieces;
+        TPdfDeflater deflater(pieces);
+        std::size_t done = 0;
+        for (std::size_t step = piece; done < content.size(); step = step * 3 % 7919 + piece) {
+            const std::size_t count = std::min(step, content.size() - done);
+            deflater.Put(content.data() + done, count);
+            done += count;
+        }
+        deflater.Finish();
+        ASSERT_EQ(pieces.Size(), whole.Size()) << piece;
+        EXPECT_EQ(
+            std::memcmp(pieces.Memory(), whole.Memory(), static_cast<std::size_t>(whole.Size())), 0)
+            << piece;
+    }
 }
 
 TEST(PdfStream, LargePhotoLikeContentInflatesBack) {
