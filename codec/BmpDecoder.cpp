@@ -298,7 +298,7 @@ bool DecodeUncompressed(TByteWindow& file, std::uint64_t offset, const THeader& 
                         const std::vector<std::uint32_t>& palette, TDecodedImage& image) {
     const std::uint64_t rowBits = static_cast<std::uint64_t>(header.Width) * header.BitsPerPixel;
     const std::uint64_t stride = (rowBits + 31) / 32 * 4;
-    const std::size_t rowBytes = static_cast<std::size_t>((rowBits + 7) / 8);
+    const auto rowBytes = static_cast<std::size_t>((rowBits + 7) / 8);
     // The last row's padding may be missing; every pixel must be there.
     const std::uint64_t needed = stride * static_cast<std::uint64_t>(header.Height - 1) + rowBytes;
     const std::uint64_t size = file.Size();

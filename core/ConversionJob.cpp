@@ -240,6 +240,8 @@ private:
     void Save(TPdfDocument& document, const std::string& path, double saveStart = 100.0);
     void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
     TPdfSpool& Spool();
+    // The next prepared image; a failure of the temporary file ends the job.
+    TPreparedSource TakeNext(TImagePipeline& pipeline) const;
 
     std::vector<std::string> Entries;
     std::string FileNameText;
@@ -259,6 +261,16 @@ TPdfSpool& TConversionRun::Spool() {
         }
     }
     return *SpoolFile;
+}
+
+TPreparedSource TConversionRun::TakeNext(TImagePipeline& pipeline) const {
+    try {
+        return pipeline.Take();
+    } catch (const EConversionError&) {
+        throw;
+    } catch (const EMosaroError& error) {
+        Fail(error.what());
+    }
 }
 
 int TConversionRun::JpegQuality() const {
@@ -358,7 +370,7 @@ void TConversionRun::MakeSingleDocument() {
             if (IsRegularFile(entry)) {
                 Sink.ShowCurrentFile(entry);
             }
-            if (AddImagePage(*document, entry, pipeline.Take(), ImageResourceName(i))) {
+            if (AddImagePage(*document, entry, TakeNext(pipeline), ImageResourceName(i))) {
                 ++pages;
             }
             accumulator += imageStep;
@@ -421,7 +433,7 @@ void TConversionRun::MakeSeparateDocuments() {
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
         }
-        ConvertImageFile(entry, pipeline.Take());
+        ConvertImageFile(entry, TakeNext(pipeline));
         accumulator += step;
         ShowProgress(accumulator);
     }

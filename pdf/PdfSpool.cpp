@@ -84,7 +84,7 @@ void TPdfSpool::CopyTo(std::int64_t offset, std::int64_t count, TStream& target)
     }
 }
 
-void TPdfSpool::Release(std::int64_t offset, std::int64_t count) {
+void TPdfSpool::Release(std::int64_t offset, std::int64_t count) const {
     // Only space is given back; failing to do so costs disk space, nothing else.
     (void)::fallocate(Descriptor, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, count);
 }

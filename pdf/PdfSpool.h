@@ -42,7 +42,7 @@ public:
     // Copies count bytes from offset to the target.
     void CopyTo(std::int64_t offset, std::int64_t count, TStream& target) const;
     // Gives the space of bytes no longer needed back to the file system.
-    void Release(std::int64_t offset, std::int64_t count);
+    void Release(std::int64_t offset, std::int64_t count) const;
 
 private:
     std::string Folder;
@@ -50,11 +50,13 @@ private:
     std::atomic<std::int64_t> End{0};
 };
 
-// Bytes held in a spool.
+// Bytes held in a spool, which must outlive them.
 class TSpooledContent : public TPdfStreamContent {
 public:
     TSpooledContent(const TPdfSpool& spool, std::int64_t offset, std::int64_t size)
         : Spool(spool), Offset(offset), Length(size) {}
+    // A document saved and freed gives its images' space back (separate mode writes many).
+    ~TSpooledContent() override { Spool.Release(Offset, Length); }
     std::int64_t Size() const override { return Length; }
     void WriteTo(TStream& target) const override { Spool.CopyTo(Offset, Length, target); }
 
