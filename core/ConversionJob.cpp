@@ -1,12 +1,8 @@
 #include "core/ConversionJob.h"
 
-#include "codec/GdiPlusPicture.h"
-#include "codec/JpegImage.h"
 #include "core/ImagePipeline.h"
 #include "core/MosaroUtils.h"
 #include "core/ProgressSink.h"
-#include "pdf/HeapMemoryStream.h"
-#include "pdf/JpegInfo.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfSpool.h"
@@ -20,8 +16,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <new>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 

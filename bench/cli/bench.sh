@@ -18,7 +18,7 @@
 # Environment: MOSARO_BENCH_DIR (inputs and outputs, default /tmp/mosaro-bench),
 # MOSARO_BENCH_RUNS (runs per command, the median is shown; default 3), MOSARO_BENCH_BASELINE
 # (another mosaro-cli, such as a build of an earlier commit: timed too, and its PDF compared
-# with this one's byte for byte, dates aside).
+# with this one's byte for byte, dates aside), MOSARO_BENCH_MAGICK=0 to leave out ImageMagick.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="${MOSARO_BENCH_DIR:-/tmp/mosaro-bench}"
@@ -186,8 +186,10 @@ bench_workload() { # name
   local pages
   pages=$(mutool_pages "$dir")
   measure "mutool create" /usr/bin/mutool create -o "$out/mutool.pdf" "$pages"/page*.txt
-  measure "ImageMagick convert" "$magick" -quality "$quality" "${inputs[@]}" \
-    "$magick_output$out/convert.pdf"
+  if [ "${MOSARO_BENCH_MAGICK:-1}" = 1 ]; then
+    measure "ImageMagick convert" "$magick" -quality "$quality" "${inputs[@]}" \
+      "$magick_output$out/convert.pdf"
+  fi
   if command -v qpdf >/dev/null && ! qpdf --check "$out/mosaro.pdf" >/dev/null 2>&1; then
     echo "  mosaro.pdf FAILS qpdf --check" >&2
   fi
