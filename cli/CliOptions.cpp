@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "base/AsciiText.h"
 #include "core/MosaroUtils.h"
 
 namespace mosaro {
@@ -9,19 +10,6 @@ EUsageError::~EUsageError() = default;
 namespace {
 
 constexpr const char* PaperNames[] = {"A4", "A5", "A3", "Letter", "Legal"};
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A whole decimal number of digits only (no sign, no blanks) that fits the given maximum.
 std::optional<int> ParseWholeNumber(const std::string& text, int maximum) {
@@ -142,6 +130,8 @@ void ApplyOption(TCliOptions& options, const std::string& name, const std::strin
         options.Separate = true;
     } else if (name == "--same-folder") {
         options.SameFolder = true;
+    } else if (name == "--no-same-folder") {
+        options.SameFolder = false;
     } else if (name == "--landscape") {
         options.Portrait = false;
     } else if (name == "--portrait") {
@@ -239,9 +229,10 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         throw EUsageError("--output names one document; it cannot be used with --separate");
     }
     if (options.SameFolder && options.Output) {
-        throw EUsageError("--same-folder applies to --separate, not to --output");
+        throw EUsageError(std::string(*options.SameFolder ? "--same-folder" : "--no-same-folder") +
+                          " applies to --separate, not to --output");
     }
-    if (options.SameFolder && options.OutputFolder) {
+    if (options.SameFolder == true && options.OutputFolder) {
         throw EUsageError("--same-folder and --output-folder exclude each other");
     }
     return options;
@@ -253,15 +244,24 @@ Turns JPEG, PNG and BMP images into PDF documents: one PDF with a page per image
 per image.
 
 INPUT  an image file (.jpg .jpeg .png .bmp, any letter case), a folder (its top-level
-       images) or a project file (.list, its entries in their stored order)
+       images) or a project file (.list)
+
+Order: the images are sorted by file name, as adding them to the list sorts them. A project
+file's entries keep their stored order when nothing but other projects follows it; an image
+or folder given after a project is sorted in together with everything before it, the
+project's entries included. --keep-order takes every input in command-line order instead.
 
 Options:
   -o, --output FILE        single-document mode: the PDF to write (default: Document.pdf in
                            the output folder); a bare name goes into --output-folder when
                            that is given, otherwise FILE is taken from the current folder
-      --output-folder DIR  folder that receives the PDF files
-  -s, --separate           one PDF per image
+      --output-folder DIR  folder that receives the PDF files (default: the settings
+                           file's output folder, else the documents folder)
+  -s, --separate           one PDF per image, written beside its image unless
+                           --output-folder or --no-same-folder is given (the settings
+                           file's same-folder option is on unless changed there)
       --same-folder        with --separate: each PDF beside its image
+      --no-same-folder     with --separate: every PDF into the output folder
   -q, --quality N          0..100 (100 and 0 embed JPEG files unchanged)
       --paper NAME         A4 A5 A3 Letter Legal
       --landscape | --portrait
@@ -269,7 +269,9 @@ Options:
       --stretch | --no-stretch
                            enlarge images smaller than the page (or keep their size)
       --keep-order         keep command-line order instead of the list's sorted adding
-      --open               open the result with the desktop's viewer (never by default)
+      --open               open the result with the desktop's viewer (never by default);
+                           only a single result is opened: with --separate, only when
+                           there is one image
       --settings FILE      take options not given as flags from this settings file (a
                            missing file gives the defaults); without it, from the user's
                            settings file, which the tool never changes

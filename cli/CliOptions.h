@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codec/MosaroError.h"
+#include "base/MosaroError.h"
 
 #include <array>
 #include <optional>
@@ -35,7 +35,7 @@ struct TCliOptions {
     std::optional<std::string> Output;
     std::optional<std::string> OutputFolder;
     bool Separate = false;
-    bool SameFolder = false;
+    std::optional<bool> SameFolder; // --same-folder / --no-same-folder
     std::optional<int> Quality;
     unsigned Jobs = 0;            // worker threads; 0 one per core
     std::optional<int> PaperSize; // index into the paper table: A4 A5 A3 Letter Legal

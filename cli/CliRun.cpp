@@ -1,5 +1,6 @@
 #include "cli/CliRun.h"
 
+#include "base/AsciiText.h"
 #include "cli/TerminalProgress.h"
 #include "core/ConversionJob.h"
 #include "core/ConversionOptions.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -24,12 +26,6 @@ namespace mosaro {
 namespace {
 
 constexpr const char* ToolName = "mosaro-cli";
-
-struct TPaper {
-    int Width;
-    int Height;
-};
-constexpr TPaper Papers[] = {{595, 842}, {419, 595}, {842, 1190}, {612, 792}, {612, 1008}};
 
 // Messages name files, and file names may hold control characters: those are shown as '?'
 // so that a name can never send escape sequences to the terminal.
@@ -49,14 +45,7 @@ std::string Absolute(const std::string& path) {
 }
 
 bool IsProjectFile(const std::string& path) {
-    const std::string extension = FileExtension(path);
-    if (extension.size() != 5) {
-        return false;
-    }
-    std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower == ".list";
+    return EqualsIgnoringAsciiCase(FileExtension(path), ".list");
 }
 
 // The images the inputs name, in the order the job will take them, and what was skipped.
@@ -69,7 +58,7 @@ struct TInputImages {
 void SortByFileName(std::vector<std::string>::iterator first,
                     std::vector<std::string>::iterator last) {
     std::stable_sort(first, last, [](const std::string& a, const std::string& b) {
-        return std::strcoll(FileNamePart(a).c_str(), FileNamePart(b).c_str()) < 0;
+        return FileNameBefore(FileNamePart(a), FileNamePart(b));
     });
 }
 
@@ -89,6 +78,12 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
         // then joined in command-line order, or sorted as one list would be.
         TImageList group;
         if (IsDirectory(input)) {
+            if (DIR* folder = opendir(input.c_str())) {
+                closedir(folder);
+            } else {
+                skip(input + ": the folder cannot be read: " + SystemReason(errno));
+                continue;
+            }
             if (group.AddImageFolder(input) == 0) {
                 skip(input + ": the folder holds no .jpg, .jpeg, .png or .bmp images");
                 continue;
@@ -100,13 +95,13 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 skip(input + ": " + error.what());
                 continue;
             }
-            for (const std::string& path : group.EntryPaths()) {
-                if (!IsRegularFile(path)) {
-                    std::string text = path;
-                    text += " (listed in ";
-                    text += input;
-                    text += "): no such file";
-                    skip(text);
+            const auto listed = group.EntryPaths();
+            for (std::size_t i = 0; i < listed.size(); ++i) {
+                if (listed[i].empty()) {
+                    // A project line for an entry beyond the stored ones leaves it unnamed.
+                    skip("entry " + std::to_string(i + 1) + " of " + input + ": it names no file");
+                } else if (!IsRegularFile(listed[i])) {
+                    skip(listed[i] + " (listed in " + input + "): no such file");
                 }
             }
             // A project keeps its stored order, as opening it does.
@@ -147,7 +142,8 @@ std::pair<std::string, std::string> ReadSettingsSource(const TCliOptions& option
         throw EUsageError("settings file " + source + " is a folder");
     }
     std::string contents;
-    switch (ReadWholeFile(source, contents)) {
+    std::string reason;
+    switch (ReadWholeFile(source, contents, &reason)) {
     case TReadFileResult::Ok:
         return {source, contents};
     case TReadFileResult::Missing:
@@ -155,11 +151,7 @@ std::pair<std::string, std::string> ReadSettingsSource(const TCliOptions& option
     case TReadFileResult::Failed:
         break;
     }
-    const int error = errno;
     // A pipe or device is refused before anything is read from it.
-    const std::string reason = access(source.c_str(), F_OK) == 0 && !IsRegularFile(source)
-                                   ? "not a regular file"
-                                   : std::strerror(error);
     throw EUsageError("cannot read the settings file " + source + ": " + reason);
 }
 
@@ -195,7 +187,7 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
         job.SameFolder = false;
     }
     if (options.SameFolder) {
-        job.SameFolder = true;
+        job.SameFolder = *options.SameFolder;
     }
     std::string fileName;
     if (options.Output) {
@@ -219,19 +211,14 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
 // margins that leave no room for an image.
 void CheckMergedOptions(const TCliOptions& options, const TConversionOptions& job) {
     if (options.SameFolder && !job.SeparateImages) {
-        throw EUsageError("--same-folder applies only with --separate");
+        throw EUsageError(std::string(*options.SameFolder ? "--same-folder" : "--no-same-folder") +
+                          " applies only with --separate");
     }
-    TPaper paper = Papers[std::clamp(job.PaperSize, 0, 4)];
-    if (!job.Portrait) {
-        std::swap(paper.Width, paper.Height);
-    }
-    const long long areaWidth =
-        static_cast<long long>(paper.Width) - job.LeftOffset - job.RightOffset;
-    const long long areaHeight =
-        static_cast<long long>(paper.Height) - job.TopOffset - job.BottomOffset;
-    if (areaWidth <= 0 || areaHeight <= 0) {
-        throw EUsageError("the margins leave no room on a page of " + std::to_string(paper.Width) +
-                          " x " + std::to_string(paper.Height) + " points");
+    const TPrintableArea area = PrintableArea(job);
+    if (area.Width <= 0 || area.Height <= 0) {
+        throw EUsageError("the margins leave no room on a page of " +
+                          std::to_string(area.PageWidth) + " x " + std::to_string(area.PageHeight) +
+                          " points");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include <clocale>
+#include <csignal>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     // short-lived, so what the heap retains is returned when it ends.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // Beyond a file size limit (ulimit -f) a write is to fail with "File too large", which the
+    // tool reports, instead of the signal ending it without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return mosaro::CliMain(arguments);
 }

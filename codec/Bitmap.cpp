@@ -1,7 +1,7 @@
 #include "codec/Bitmap.h"
 
+#include "base/MosaroError.h"
 #include "codec/DecodedImage.h"
-#include "codec/MosaroError.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Stream.h"
 #include "codec/DecodedImage.h"
-#include "codec/Stream.h"
 
 #include <cstddef>
 #include <cstdint>

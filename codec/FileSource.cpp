@@ -1,6 +1,7 @@
 #include "codec/FileSource.h"
 
-#include "codec/MosaroError.h"
+#include "base/FileIO.h"
+#include "base/MosaroError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -148,7 +149,7 @@ void CopyUnchangedFile(const std::string& path, const TFileIdentity& identity, T
     TFileSource source;
     if (!source.Open(path)) {
         throw ESourceFileError(Quoted(path) +
-                               " cannot be read: " + std::strerror(source.OpenError()));
+                               " cannot be read: " + SystemReason(source.OpenError()));
     }
     if (!(source.Identity() == identity)) {
         throw ESourceFileError(changed);
@@ -162,7 +163,7 @@ void CopyUnchangedFile(const std::string& path, const TFileIdentity& identity, T
         if (got != want) {
             if (source.ReadError() != 0) {
                 throw ESourceFileError(Quoted(path) +
-                                       " cannot be read: " + std::strerror(source.ReadError()));
+                                       " cannot be read: " + SystemReason(source.ReadError()));
             }
             throw ESourceFileError(changed);
         }

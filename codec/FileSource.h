@@ -1,7 +1,7 @@
 #pragma once
 
-#include "codec/MosaroError.h"
-#include "codec/Stream.h"
+#include "base/MosaroError.h"
+#include "base/Stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "codec/GdiPlusPicture.h"
 
+#include "base/FileIO.h"
 #include "codec/Bitmap.h"
 #include "codec/BmpDecoder.h"
 #include "codec/FileSource.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Stream.h"
 #include "codec/DecodedImage.h"
 #include "codec/FileSource.h"
 #include "codec/Graphic.h"
-#include "codec/Stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "core/ConversionJob.h"
 
+#include "base/FileIO.h"
 #include "core/ImagePipeline.h"
 #include "core/MosaroUtils.h"
 #include "core/ProgressSink.h"
@@ -146,9 +147,9 @@ std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
 
 namespace {
 
-// Why a save failed, as far as the file system tells: the document engine reports only that
-// it failed.
-std::string DescribeSaveFailure(const std::string& path) {
+// Why a save failed: what stands in the way in plain words where the file system shows it,
+// otherwise the reason the writer gave (the system's, or an image source that changed).
+std::string DescribeSaveFailure(const std::string& path, const std::string& systemReason) {
     const std::string folder = FolderPart(path).empty() ? std::string("./") : FolderPart(path);
     if (IsDirectory(path)) {
         return "a folder of that name is in the way";
@@ -160,10 +161,7 @@ std::string DescribeSaveFailure(const std::string& path) {
     if (!IsDirectory(folder)) {
         return "the folder " + folder + " does not exist";
     }
-    if (access(folder.c_str(), W_OK) != 0) {
-        return std::strerror(errno);
-    }
-    return "writing the file failed";
+    return systemReason.empty() ? std::string("writing the file failed") : systemReason;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -233,9 +231,10 @@ private:
     // Saves; the save advances the progress from saveStart to 100.
     void Save(TPdfDocument& document, const std::string& path, double saveStart = 100.0);
     void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
-    TPdfSpool& Spool();
+    // The temporary file of finished images, made on first use; a failure ends the job.
+    TPdfSpool& Spool(const std::string& outputPath);
     // The next prepared image; a failure of the temporary file ends the job.
-    TPreparedSource TakeNext(TImagePipeline& pipeline) const;
+    TPreparedSource TakeNext(TImagePipeline& pipeline, const std::string& outputPath) const;
 
     std::vector<std::string> Entries;
     std::string FileNameText;
@@ -246,24 +245,29 @@ private:
     std::unique_ptr<TPdfSpool> SpoolFile;
 };
 
-TPdfSpool& TConversionRun::Spool() {
+TPdfSpool& TConversionRun::Spool(const std::string& outputPath) {
     if (!SpoolFile) {
         try {
             SpoolFile = std::make_unique<TPdfSpool>();
-        } catch (const EMosaroError& error) {
-            Fail(error.what());
+        } catch (const EFileError& error) {
+            Fail("Could not write " + outputPath + ": " + error.Reason() + " (" + error.Path() +
+                 ")");
         }
     }
     return *SpoolFile;
 }
 
-TPreparedSource TConversionRun::TakeNext(TImagePipeline& pipeline) const {
+TPreparedSource TConversionRun::TakeNext(TImagePipeline& pipeline,
+                                         const std::string& outputPath) const {
     try {
         return pipeline.Take();
+    } catch (const EFileError& error) {
+        // The temporary file that holds the finished images could not take one more.
+        Fail("Could not write " + outputPath + ": " + error.Reason() + " (" + error.Path() + ")");
     } catch (const EConversionError&) {
         throw;
     } catch (const EMosaroError& error) {
-        Fail(error.what());
+        Fail("Could not write " + outputPath + ": " + error.what());
     }
 }
 
@@ -296,17 +300,15 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(source.Image));
     document.RegisterXObject(image, resourceName);
 
-    const std::int32_t left = Options.LeftOffset;
-    const std::int32_t top = Options.TopOffset;
-    const std::int32_t areaWidth = document.DefaultPageWidth() - left - Options.RightOffset;
-    const std::int32_t areaHeight = document.DefaultPageHeight() - top - Options.BottomOffset;
-    const TFitRect r =
-        FitImage(image->PixelWidth(), image->PixelHeight(), areaWidth, areaHeight, Options.Stretch);
-    // The offset stored as Top is measured from the lower edge of the page: PDF user space
-    // grows upwards from there.
-    document.Canvas().DrawXObject(
-        resourceName, static_cast<float>(left + r.Left), static_cast<float>(top + r.Top),
-        static_cast<float>(r.Right - r.Left), static_cast<float>(r.Bottom - r.Top));
+    const TPrintableArea area = PrintableArea(Options);
+    const TFitRect r = FitImage(image->PixelWidth(), image->PixelHeight(), ClampToInt32(area.Width),
+                                ClampToInt32(area.Height), Options.Stretch);
+    // PDF user space grows upwards from the lower edge of the page, so the image's lower-left
+    // corner stands above the bottom margin and the top margin stays free above it.
+    document.Canvas().DrawXObject(resourceName, static_cast<float>(area.Left + r.Left),
+                                  static_cast<float>(area.Bottom + r.Top),
+                                  static_cast<float>(r.Right - r.Left),
+                                  static_cast<float>(r.Bottom - r.Top));
     return true;
 }
 
@@ -318,8 +320,7 @@ void TConversionRun::Save(TPdfDocument& document, const std::string& path, doubl
     }
     std::string reason;
     if (!document.SaveToFile(path, &reason)) {
-        Fail("Could not write " + path + ": " +
-             (reason.empty() ? DescribeSaveFailure(path) : reason));
+        Fail("Could not write " + path + ": " + DescribeSaveFailure(path, reason));
     }
     Result.WrittenFiles.push_back(path);
 }
@@ -354,7 +355,7 @@ void TConversionRun::MakeSingleDocument() {
     double accumulator = 0.0;
     std::size_t pages = 0;
     {
-        TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool());
+        TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool(path));
         for (std::size_t i = 0; i < count; ++i) {
             if (Sink.StopRequested()) {
                 Result.Stopped = true;
@@ -364,7 +365,7 @@ void TConversionRun::MakeSingleDocument() {
             if (IsRegularFile(entry)) {
                 Sink.ShowCurrentFile(entry);
             }
-            if (AddImagePage(*document, entry, TakeNext(pipeline), ImageResourceName(i))) {
+            if (AddImagePage(*document, entry, TakeNext(pipeline, path), ImageResourceName(i))) {
                 ++pages;
             }
             accumulator += imageStep;
@@ -418,7 +419,10 @@ void TConversionRun::MakeSeparateDocuments() {
     double accumulator = 0.0;
     Sink.ShowProgress(0);
     FindCollisions();
-    TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool());
+    const auto outputOf = [this](const std::string& entry) {
+        return SeparateDocumentPath(entry, Options.SameFolder, Options.OutputFolder);
+    };
+    TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool(outputOf(Entries[0])));
     for (const std::string& entry : Entries) {
         if (Sink.StopRequested()) {
             Result.Stopped = true;
@@ -427,7 +431,7 @@ void TConversionRun::MakeSeparateDocuments() {
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
         }
-        ConvertImageFile(entry, TakeNext(pipeline));
+        ConvertImageFile(entry, TakeNext(pipeline, outputOf(entry)));
         accumulator += step;
         ShowProgress(accumulator);
     }

@@ -2,6 +2,7 @@
 
 #include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
+#include "pdf/PdfDocument.h"
 
 namespace mosaro {
 
@@ -21,6 +22,18 @@ TConversionOptions ReadConversionOptions(const TMosaroSettings& settings) {
     options.OpenResult = stored.OpenResult();
     options.OutputFolder = stored.OutputFolder();
     return options;
+}
+
+TPrintableArea PrintableArea(const TConversionOptions& options) {
+    const TPdfPaperSize paper = PdfPaperSize(options.PaperSize);
+    TPrintableArea area;
+    area.PageWidth = options.Portrait ? paper.Width : paper.Height;
+    area.PageHeight = options.Portrait ? paper.Height : paper.Width;
+    area.Left = options.LeftOffset;
+    area.Bottom = options.BottomOffset;
+    area.Width = area.PageWidth - options.LeftOffset - options.RightOffset;
+    area.Height = area.PageHeight - options.TopOffset - options.BottomOffset;
+    return area;
 }
 
 bool ApplyDefaultOutputFolder(TConversionOptions& options) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace mosaro {
@@ -25,6 +26,18 @@ struct TConversionOptions {
     // Threads that read and compress images: 0 one per core, 1 all on the job's thread.
     unsigned Workers = 0;
 };
+
+// The page of a job and the part of it that images fill, in points from the page's lower-left
+// corner. Width or Height is zero or less when the margins leave no room.
+struct TPrintableArea {
+    std::int64_t PageWidth = 0;
+    std::int64_t PageHeight = 0;
+    std::int64_t Left = 0;
+    std::int64_t Bottom = 0;
+    std::int64_t Width = 0;
+    std::int64_t Height = 0;
+};
+TPrintableArea PrintableArea(const TConversionOptions& options);
 
 // Every option of the settings store, read from its file once.
 TConversionOptions ReadConversionOptions(const TMosaroSettings& settings);

@@ -9,6 +9,10 @@
 
 namespace mosaro {
 
+bool FileNameBefore(const std::string& a, const std::string& b) {
+    return std::strcoll(a.c_str(), b.c_str()) < 0;
+}
+
 std::string EntryPath(const TImageListEntry& entry) {
     if (entry.Folder.empty()) {
         return entry.FileName;
@@ -35,7 +39,7 @@ bool TImageList::AppendImageFile(const std::string& path) {
 namespace {
 
 bool NameBefore(const TImageListEntry& a, const TImageListEntry& b) {
-    return std::strcoll(a.FileName.c_str(), b.FileName.c_str()) < 0;
+    return FileNameBefore(a.FileName, b.FileName);
 }
 
 } // namespace

@@ -19,6 +19,9 @@ struct TImageListEntry {
     bool operator==(const TImageListEntry&) const = default;
 };
 
+// The order the list sorts file names in (names without their folders): the user's collation.
+bool FileNameBefore(const std::string& a, const std::string& b);
+
 // The full path of an entry: folder, a '/' unless it ends with one, then the file name. An
 // entry without a folder is the bare name, relative to the working folder as it was given.
 std::string EntryPath(const TImageListEntry& entry);

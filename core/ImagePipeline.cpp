@@ -1,5 +1,6 @@
 #include "core/ImagePipeline.h"
 
+#include "base/FileIO.h"
 #include "codec/FileSource.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -34,14 +34,14 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
         TFileSource file;
         if (!file.Open(path)) {
             if (file.OpenError() != EINVAL) {
-                result.Reason = std::strerror(file.OpenError());
+                result.Reason = SystemReason(file.OpenError());
             }
             return result;
         }
         std::uint8_t start[8] = {};
         const std::size_t got = file.Read(start, sizeof start);
         if (file.ReadError() != 0) {
-            result.Reason = std::strerror(file.ReadError());
+            result.Reason = SystemReason(file.ReadError());
             return result;
         }
         file.Seek(0);
@@ -52,7 +52,7 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
             if (PrepareJpegFile(file, result.Image)) {
                 result.State = TPreparedSource::TState::Ready;
             } else if (file.ReadError() != 0) {
-                result.Reason = std::strerror(file.ReadError());
+                result.Reason = SystemReason(file.ReadError());
             }
             return result;
         }

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 
+#include "base/AsciiText.h"
 #include "core/MosaroUtils.h"
 
 #include <algorithm>
@@ -30,9 +31,7 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 // One line of the file as stored (terminator included) and what it means.
@@ -292,7 +291,12 @@ bool TIniFile::WriteString(const std::string& section, const std::string& key,
     for (const TIniLine& line : lines) {
         output += line.Raw;
     }
-    return WriteFileAtomically(FileNameValue, output) == TWriteFileResult::Ok;
+    try {
+        WriteFileAtomically(FileNameValue, output);
+    } catch (const EFileError&) {
+        return false;
+    }
+    return true;
 }
 
 bool TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {

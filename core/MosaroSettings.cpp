@@ -46,7 +46,7 @@ TMosaroSettings TMosaroSettings::Snapshot() const {
     if (ReadWholeFile(FileName(), contents) != TReadFileResult::Ok) {
         contents.clear(); // an unreadable file gives the defaults, as every getter would
     }
-    return TMosaroSettings(FileName(), std::move(contents));
+    return {FileName(), std::move(contents)};
 }
 
 void TMosaroSettings::Check(bool written) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codec/MosaroError.h"
+#include "base/MosaroError.h"
 #include "core/IniFile.h"
 
 #include <string>

@@ -1,5 +1,7 @@
 #include "core/MosaroUtils.h"
 
+#include "base/AsciiText.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -96,16 +98,6 @@ std::string DocumentsFolderFromUserDirs(const std::string& home) {
     return {};
 }
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return LowerAscii(x) == LowerAscii(y);
-           });
-}
-
 bool StatIs(const std::string& path, mode_t type) {
     struct stat info {};
     return !path.empty() && stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type;
@@ -133,30 +125,6 @@ std::string FindInPath(const std::string& program) {
         }
     }
     return {};
-}
-
-bool WriteAll(int fd, const std::string& contents) {
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        ssize_t written = write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-std::string TemporaryNameBeside(const std::string& target) {
-    static std::atomic<unsigned> counter{0};
-    static const unsigned salt = std::random_device{}();
-    return FolderPart(target) + "." + FileNamePart(target) + ".tmp-" + std::to_string(getpid()) +
-           "-" + std::to_string(salt) + "-" + std::to_string(counter++);
 }
 
 } // namespace
@@ -337,83 +305,6 @@ bool OpenWithDesktop(const std::string& pathOrAddress) {
         }
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-TReadFileResult ReadWholeFile(const std::string& path, std::string& contents) {
-    contents.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return (errno == ENOENT || errno == ENOTDIR) ? TReadFileResult::Missing
-                                                     : TReadFileResult::Failed;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return TReadFileResult::Failed;
-    }
-    char buffer[65536];
-    for (;;) {
-        ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            close(fd);
-            contents.clear();
-            return TReadFileResult::Failed;
-        }
-        if (count == 0) {
-            break;
-        }
-        contents.append(buffer, static_cast<std::size_t>(count));
-    }
-    close(fd);
-    return TReadFileResult::Ok;
-}
-
-TWriteFileResult WriteFileAtomically(const std::string& path, const std::string& contents) {
-    std::string target = path;
-    struct stat linkInfo {};
-    if (lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-        std::error_code error;
-        std::filesystem::path resolved = std::filesystem::canonical(path, error);
-        if (!error) {
-            target = resolved.string();
-        }
-    }
-    struct stat targetInfo {};
-    bool targetExists = stat(target.c_str(), &targetInfo) == 0;
-    if (targetExists && !S_ISREG(targetInfo.st_mode)) {
-        return TWriteFileResult::CannotCreate;
-    }
-
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryNameBeside(target);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return TWriteFileResult::CannotCreate;
-        }
-    }
-    if (fd < 0) {
-        return TWriteFileResult::CannotCreate;
-    }
-    if (targetExists) {
-        // Keep the permissions the user gave the earlier file.
-        fchmod(fd, targetInfo.st_mode & 07777);
-    }
-    bool written = WriteAll(fd, contents) && fsync(fd) == 0;
-    written = (close(fd) == 0) && written;
-    if (!written) {
-        unlink(temporary.c_str());
-        return TWriteFileResult::WriteFailed;
-    }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return TWriteFileResult::CannotCreate;
-    }
-    return TWriteFileResult::Ok;
 }
 
 } // namespace mosaro

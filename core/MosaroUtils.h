@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileIO.h"
+
 #include <string>
 #include <vector>
 
@@ -47,15 +49,5 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
 // Hands a file or an address to the desktop ("xdg-open"), detached and without a shell, and
 // does not wait for it. False when the opener could not be started.
 bool OpenWithDesktop(const std::string& pathOrAddress);
-
-// Reading a whole file that must be a regular one (opening never blocks on a FIFO).
-enum class TReadFileResult { Ok, Missing, Failed };
-TReadFileResult ReadWholeFile(const std::string& path, std::string& contents);
-
-// Writes a file through a temporary file in the same folder that is renamed over the target
-// only when complete: a failure leaves the earlier file as it was and nothing else behind.
-// A symlinked target is written through its link.
-enum class TWriteFileResult { Ok, CannotCreate, WriteFailed };
-TWriteFileResult WriteFileAtomically(const std::string& path, const std::string& contents);
 
 } // namespace mosaro

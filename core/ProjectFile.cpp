@@ -188,13 +188,21 @@ void ReadProjectFile(const std::string& path, TProjectData& project) {
 }
 
 void WriteProjectFile(const std::string& path, const TProjectData& project) {
-    switch (WriteFileAtomically(path, FormatProjectFile(project))) {
-    case TWriteFileResult::Ok:
-        return;
-    case TWriteFileResult::CannotCreate:
-        throw EProjectFileError("Cannot create file " + path);
-    case TWriteFileResult::WriteFailed:
-        throw EProjectFileError("Error writing file " + path);
+    // The format turns line breaks into TAB and backspace, so a name that holds CR, TAB or
+    // backspace would come back as another file: such a list is not written at all.
+    for (const TImageListEntry& entry : project.Entries) {
+        for (const std::string* text : {&entry.Folder, &entry.FileName}) {
+            if (text->find_first_of("\r\t\b") != std::string::npos) {
+                throw EProjectFileError("Cannot save " + path + ": the name " + EntryPath(entry) +
+                                        " holds a carriage return, tab or backspace, which a "
+                                        "list file cannot hold");
+            }
+        }
+    }
+    try {
+        WriteFileAtomically(path, FormatProjectFile(project));
+    } catch (const EFileError& error) {
+        throw EProjectFileError("Cannot create file " + path + ": " + error.Reason());
     }
 }
 

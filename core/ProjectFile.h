@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codec/MosaroError.h"
+#include "base/MosaroError.h"
 #include "core/ImageList.h"
 
 #include <array>
@@ -36,7 +36,9 @@ void ParseProjectFile(const std::string& contents, const std::string& path, TPro
 // "File <path> not found" when the file cannot be read, then as ParseProjectFile.
 void ReadProjectFile(const std::string& path, TProjectData& project);
 // Writes through a temporary file, so a failure leaves an earlier file as it was.
-// "Cannot create file <path>" when the file cannot be created.
+// "Cannot create file <path>: <the system's reason>" when the file cannot be written, and
+// "Cannot save <path>: ..." when an entry's name holds CR, TAB or backspace, which the format
+// cannot represent (nothing is written then).
 void WriteProjectFile(const std::string& path, const TProjectData& project);
 
 } // namespace mosaro

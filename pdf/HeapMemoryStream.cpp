@@ -1,41 +1,13 @@
 #include "pdf/HeapMemoryStream.h"
 
-#include "codec/MosaroError.h"
+#include "base/FileIO.h"
+#include "base/MosaroError.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mosaro {
-
-namespace {
-
-std::string FileError(const char* what, const std::string& fileName, int error) {
-    return std::string(what) + " \"" + fileName + "\": " + std::strerror(error);
-}
-
-// Closes a descriptor on every way out of LoadFromFile.
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int fd) : Fd(fd) {}
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    ~TFileDescriptor() {
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-    }
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
-
-} // namespace
 
 void THeapMemoryStream::Grow(std::size_t needed) {
     if (needed <= Allocated) {
@@ -114,47 +86,28 @@ void THeapMemoryStream::Clear() {
 }
 
 void THeapMemoryStream::LoadFromFile(const std::string& fileName) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; the check
-    // for a regular file below then refuses it.
-    TFileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        throw EMosaroError(FileError("Cannot open file", fileName, errno));
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        throw EMosaroError(FileError("Cannot read file", fileName, errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw EMosaroError(FileError("Cannot read file", fileName, EINVAL));
-    }
+    // The file's bytes go straight into the block, which is kept from one file to the next.
+    class TBlock final : public TReadBuffer {
+    public:
+        explicit TBlock(THeapMemoryStream& stream) : Stream(stream) {}
+        std::uint8_t* Resize(std::size_t size) override {
+            Stream.Grow(size);
+            Stream.Length = size;
+            return Stream.Data.get();
+        }
+
+    private:
+        THeapMemoryStream& Stream;
+    } block(*this);
     Length = 0;
     Pos = 0;
-    Reserve(static_cast<std::size_t>(info.st_size));
-    // Read until end of file rather than trusting the size: the file may change meanwhile.
-    std::uint8_t spill[4096];
-    for (;;) {
-        bool intoBlock = Length < Allocated;
-        void* target = intoBlock ? static_cast<void*>(Data.get() + Length) : spill;
-        std::size_t room = intoBlock ? Allocated - Length : sizeof spill;
-        ssize_t got = ::read(fd.Get(), target, room);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int error = errno;
-            Length = 0;
-            throw EMosaroError(FileError("Cannot read file", fileName, error));
-        }
-        if (got == 0) {
-            break;
-        }
-        if (intoBlock) {
-            Length += static_cast<std::size_t>(got);
-        } else {
-            Pos = Length;
-            Write(spill, static_cast<std::size_t>(got));
-        }
+    std::size_t length = 0;
+    std::string reason;
+    if (ReadWholeFile(fileName, block, length, &reason) != TReadFileResult::Ok) {
+        Length = 0;
+        throw EFileError("Cannot read", fileName, reason);
     }
+    Length = length;
     Pos = 0;
 }
 

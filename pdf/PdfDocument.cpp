@@ -1,7 +1,8 @@
 #include "pdf/PdfDocument.h"
 
+#include "base/FileIO.h"
+#include "base/MosaroError.h"
 #include "codec/FileSource.h"
-#include "codec/MosaroError.h"
 #include "pdf/PdfErrors.h"
 
 #include <algorithm>
@@ -20,11 +21,7 @@ namespace {
 
 constexpr const char* ProducerText = "Quenlo PDF engine";
 
-struct TPaperSize {
-    std::int32_t Width;
-    std::int32_t Height;
-};
-constexpr std::array<TPaperSize, 5> PaperSizes = {{
+constexpr std::array<TPdfPaperSize, 5> PaperSizes = {{
     {595, 842},  // A4
     {419, 595},  // A5
     {842, 1190}, // A3
@@ -36,157 +33,13 @@ constexpr std::uint8_t UserDefinedPaper = 5;
 constexpr std::array<const char*, 4> PageLayoutNames = {"SinglePage", "OneColumn", "TwoColumnLeft",
                                                         "TwoColumnRight"};
 
-// A byte stream over a file descriptor with a large buffer, so that the writer's 511-byte
-// flushes do not each become a system call. Write errors raise EMosaroError.
-class TFileSink : public TStream {
-public:
-    TFileSink(int fd, std::string name) : Fd(fd), Name(std::move(name)) {}
-
-    void Write(const void* data, std::size_t count) override {
-        if (Used + count > sizeof Buffer) {
-            Drain();
-        }
-        if (count >= sizeof Buffer) {
-            WriteAll(data, count);
-        } else {
-            std::memcpy(Buffer + Used, data, count);
-            Used += count;
-        }
-        Written += static_cast<std::int64_t>(count);
-    }
-    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
-    std::int64_t Position() const override { return Written; }
-    void Seek(std::int64_t position) override {
-        if (position != Written) {
-            throw EMosaroError("Cannot seek in \"" + Name + "\"");
-        }
-    }
-    std::int64_t Size() const override { return Written; }
-
-    void Drain() {
-        WriteAll(Buffer, Used);
-        Used = 0;
-    }
-
-private:
-    void WriteAll(const void* data, std::size_t count) {
-        const auto* p = static_cast<const char*>(data);
-        while (count > 0) {
-            ssize_t done = ::write(Fd, p, count);
-            if (done < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throw EMosaroError("Cannot write \"" + Name + "\": " + std::strerror(errno));
-            }
-            p += done;
-            count -= static_cast<std::size_t>(done);
-        }
-    }
-
-    int Fd;
-    std::string Name;
-    std::int64_t Written = 0;
-    std::size_t Used = 0;
-    char Buffer[1 << 16];
-};
-
-// The temporary file of a save: removed again unless it was renamed into place. Where the
-// file system allows, it has no name at all until it is complete, so that a save stopped
-// from outside (an interrupt, a kill) leaves nothing behind in the user's folder.
-class TTemporaryFile {
-public:
-    explicit TTemporaryFile(std::string folder) : Folder(std::move(folder)) {
-        if (::access("/proc/self/fd", X_OK) == 0) {
-            Fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        }
-        if (Fd < 0) {
-            Path = Folder + ".mosaro-XXXXXX";
-            Fd = ::mkostemp(Path.data(), O_CLOEXEC);
-            Named = Fd >= 0;
-        }
-    }
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
-    ~TTemporaryFile() {
-        Close();
-        if (Named && !Kept) {
-            ::unlink(Path.c_str());
-        }
-    }
-    bool Open() const { return Fd >= 0; }
-    int Descriptor() const { return Fd; }
-
-    // Closes the complete file and moves it to the target path.
-    bool CloseAndRenameTo(const std::string& target) {
-        if (!Named && !GiveName()) {
-            return false;
-        }
-        if (!Close() || ::rename(Path.c_str(), target.c_str()) != 0) {
-            return false;
-        }
-        Kept = true;
-        return true;
-    }
-
-private:
-    bool Close() {
-        if (Fd < 0) {
-            return true;
-        }
-        int result = ::close(Fd);
-        Fd = -1;
-        return result == 0;
-    }
-
-    // A name beside the target for the unnamed file, just before it replaces the target.
-    bool GiveName() {
-        const std::string self = "/proc/self/fd/" + std::to_string(Fd);
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            Path = Folder + ".mosaro-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, Path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                Named = true;
-                return true;
-            }
-            if (errno != EEXIST) {
-                return false;
-            }
-        }
-        return false;
-    }
-
-    std::string Folder;
-    std::string Path;
-    int Fd = -1;
-    bool Named = false;
-    bool Kept = false;
-};
-
-// The mode a new file gets from the umask, or the mode of the file it replaces.
-mode_t ModeFor(const std::string& target) {
-    struct stat info {};
-    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        return info.st_mode & 07777;
-    }
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// A symbolic link is followed, so that saving over it replaces the file it names.
-std::string ResolvedTarget(const std::string& fileName) {
-    struct stat info {};
-    if (::lstat(fileName.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        std::unique_ptr<char, decltype(&std::free)> real(::realpath(fileName.c_str(), nullptr),
-                                                         &std::free);
-        if (real) {
-            return real.get();
-        }
-    }
-    return fileName;
-}
-
 } // namespace
+
+TPdfPaperSize PdfPaperSize(int index) {
+    return PaperSizes.at(index >= 0 && index < static_cast<int>(PaperSizes.size())
+                             ? static_cast<std::size_t>(index)
+                             : 0);
+}
 
 // ---- wrappers ----
 
@@ -328,6 +181,7 @@ void TPdfDocument::DiscardDocument() {
     // The canvas must not keep pointing into pages that are about to go.
     PageCanvas->BindPage(nullptr);
     XObjects.reset();
+    XObjectsByName.clear();
     while (!OwnedWrappers.empty()) {
         OwnedWrappers.pop_back();
     }
@@ -438,6 +292,7 @@ void TPdfDocument::RegisterXObject(TPdfXObject* object, std::string_view name) {
     }
     XObjects->Append(object);
     object->Dictionary().Put("Name", std::make_unique<TPdfName>(std::string(name)));
+    XObjectsByName.emplace(std::string(name), object);
 }
 
 TPdfXObject* TPdfDocument::RegisterXObject(std::unique_ptr<TPdfXObject> object,
@@ -457,6 +312,17 @@ TPdfXObject* TPdfDocument::LookupXObject(std::string_view name) const {
     if (!XObjects) {
         return nullptr;
     }
+    // Each image of a long document is looked up by name when it is registered and drawn: the
+    // index keeps that from walking every earlier image.
+    const auto indexed = XObjectsByName.find(name);
+    if (indexed == XObjectsByName.end()) {
+        return nullptr;
+    }
+    const auto* current = dynamic_cast<TPdfText*>(indexed->second->Dictionary().Lookup("Name"));
+    if (current != nullptr && current->Value == name) {
+        return indexed->second;
+    }
+    // The entry was renamed since: the first object that carries the name now counts.
     for (std::size_t i = 0; i < XObjects->ItemCount(); ++i) {
         auto* object =
             dynamic_cast<TPdfXObject*>(XrefTable->Resolve(XObjects->Item(i)->ObjectNumber()));
@@ -528,57 +394,35 @@ void ReportSaved(const std::function<void(double)>& progress, double share) {
 
 } // namespace
 
-bool TPdfDocument::SaveToFile(const std::string& fileName, std::string* sourceError) {
+bool TPdfDocument::SaveToFile(const std::string& fileName, std::string* failure) {
+    // Writing the objects counts as most of the save, making the file durable as the rest.
+    const std::function<void(double)> progress = SaveProgress;
+    struct TRestore {
+        std::function<void(double)>& Target;
+        const std::function<void(double)>& Saved;
+        ~TRestore() { Target = Saved; }
+    } restore{SaveProgress, progress};
+    if (progress) {
+        SaveProgress = [&progress](double share) { progress(share * 0.9); };
+    }
     try {
-        if (fileName.empty()) {
-            return false;
-        }
-        std::string target = ResolvedTarget(fileName);
-        // Renaming over a device, pipe or socket would replace it with a regular file (as
-        // root, /dev/null or the terminal behind /dev/stdout): only files are replaced.
-        struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-            return false;
-        }
-        std::string::size_type slash = target.rfind('/');
-        std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
-        TTemporaryFile temporary(folder);
-        if (!temporary.Open()) {
-            return false;
-        }
-        TFileSink sink(temporary.Descriptor(), target);
-        // The writing counts as most of the save, the sync to disk as the rest.
-        std::function<void(double)> progress = SaveProgress;
-        if (progress) {
-            SaveProgress = [&progress](double share) { progress(share * 0.9); };
-        }
-        try {
-            SaveToStream(sink);
-        } catch (...) {
-            SaveProgress = progress;
-            throw;
-        }
-        SaveProgress = progress;
-        sink.Drain();
+        TAtomicFile file(fileName);
+        SaveToStream(file);
         ReportSaved(progress, 0.9);
-        if (::fchmod(temporary.Descriptor(), ModeFor(target)) != 0 ||
-            ::fsync(temporary.Descriptor()) != 0) {
-            return false;
-        }
-        if (!temporary.CloseAndRenameTo(target)) {
-            return false;
-        }
+        file.Commit();
         ReportSaved(progress, 1.0);
         return true;
-    } catch (const ESourceFileError& error) {
-        if (sourceError != nullptr) {
-            *sourceError = error.what();
+    } catch (const EFileError& error) {
+        if (failure != nullptr) {
+            *failure = error.Reason();
         }
-        return false;
-    } catch (...) {
-        // Every failure of a save is reported by the result alone.
-        return false;
+    } catch (const std::exception& error) {
+        if (failure != nullptr) {
+            *failure = error.what();
+        }
     }
+    // Every failure of a save is reported by the result alone.
+    return false;
 }
 
 } // namespace mosaro

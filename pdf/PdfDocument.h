@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codec/Stream.h"
+#include "base/Stream.h"
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfObjects.h"
 #include "pdf/PdfWrite.h"
@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,14 @@
 namespace mosaro {
 
 class TPdfDocument;
+
+// The standard paper sizes in points, portrait.
+struct TPdfPaperSize {
+    std::int32_t Width;
+    std::int32_t Height;
+};
+// 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal; any other index gives A4.
+TPdfPaperSize PdfPaperSize(int index);
 
 // A stream that may be registered and looked up as an XObject (images derive from it).
 class TPdfXObject : public TPdfStream {
@@ -112,11 +121,11 @@ public:
     // destination pass through.
     virtual void SaveToStream(TStream& destination, const TPdfDateTime& now = {});
     // Writes the file atomically: into a temporary file beside it, renamed over the path only
-    // once complete. False on any failure, and then whatever stood at the path is untouched.
-    // When a source file of an image's content could not be copied (ESourceFileError),
-    // sourceError receives its message.
-    bool SaveToFile(const std::string& fileName, std::string* sourceError = nullptr);
-    // Called while saving with the share of the file written so far (0 to 1); the writing of
+    // once complete. False on any failure, and then whatever stood at the path is untouched;
+    // failure (when given) then receives the reason ("No space left on device", or the
+    // message naming an image's source file that changed since it was read).
+    bool SaveToFile(const std::string& fileName, std::string* failure = nullptr);
+    // Called while saving with the share of the save done so far (0 to 1); the writing of
     // large image contents is most of a save.
     void SetSaveProgress(std::function<void(double)> progress) {
         SaveProgress = std::move(progress);
@@ -156,6 +165,7 @@ private:
     TPdfInfo* InfoWrapper = nullptr;
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> OwnedWrappers;
     std::unique_ptr<TPdfArray> XObjects;
+    std::map<std::string, TPdfXObject*, std::less<>> XObjectsByName;
     std::int32_t PageWidth = 0;
     std::int32_t PageHeight = 0;
     std::uint8_t PaperSize = 0;

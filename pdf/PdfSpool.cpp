@@ -1,11 +1,10 @@
 #include "pdf/PdfSpool.h"
 
-#include "codec/MosaroError.h"
+#include "base/FileIO.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -23,7 +22,7 @@ std::string TemporaryFolder() {
 }
 
 [[noreturn]] void Raise(const std::string& what, const std::string& folder, int error) {
-    throw EMosaroError(what + " the temporary file in " + folder + ": " + std::strerror(error));
+    throw EFileError(what, "the temporary file in " + folder, SystemReason(error));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Stream.h"
 #include "codec/FileSource.h"
-#include "codec/Stream.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,13 +30,13 @@ public:
 // Append may be called from several threads at once.
 class TPdfSpool {
 public:
-    // In $TMPDIR, else /tmp. Raises EMosaroError when no temporary file can be made.
+    // In $TMPDIR, else /tmp. Raises EFileError when no temporary file can be made.
     TPdfSpool();
     TPdfSpool(const TPdfSpool&) = delete;
     TPdfSpool& operator=(const TPdfSpool&) = delete;
     ~TPdfSpool();
 
-    // Stores the bytes and returns where they start. Raises EMosaroError when the file cannot
+    // Stores the bytes and returns where they start. Raises EFileError when the file cannot
     // take them (a full disk).
     std::int64_t Append(const void* data, std::size_t count);
     // Copies count bytes from offset to the target.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codec/Stream.h"
+#include "base/Stream.h"
 
 #include <array>
 #include <cstddef>

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace mosaro {
@@ -74,6 +76,36 @@ protected:
         return test::RunShell("sh -c " + ShellQuote(line), environment);
     }
 
+    // Runs the tool as an ordinary user: file permissions do not hold for root, which the
+    // tests usually run as. The scratch tree is opened to that user; false when the system
+    // offers no way to drop privileges (the caller skips then).
+    bool CanRunAsUser() const { return geteuid() != 0 || access("/usr/bin/setpriv", X_OK) == 0; }
+    test::TProgramRun CliAsUser(const std::vector<std::string>& arguments) const {
+        if (geteuid() != 0) {
+            return Cli(arguments);
+        }
+        std::filesystem::permissions(Scratch.Path(), std::filesystem::perms::all);
+        for (const auto& item : std::filesystem::recursive_directory_iterator(Scratch.Path())) {
+            if (item.is_directory() && !Private.contains(item.path().string())) {
+                std::filesystem::permissions(item.path(), std::filesystem::perms::all);
+            }
+        }
+        std::string line = "cd " + ShellQuote(Work()) +
+                           " && exec /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                           ShellQuote(MOSARO_CLI_PATH);
+        for (const auto& argument : arguments) {
+            line += " " + ShellQuote(argument);
+        }
+        return test::RunShell(
+            "sh -c " + ShellQuote(line),
+            {{"HOME", Home()}, {"XDG_CONFIG_HOME", Home() + "/.config"}, {"LC_ALL", "C"}});
+    }
+    // A folder the ordinary user may not open.
+    void MakePrivate(const std::string& folder) {
+        Private.insert(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    }
+
     // Page colours right of the page centre, where every image of these tests lies.
     std::vector<bool> PagesMatch(const std::string& pdf, const std::vector<TRgb>& colours) const {
         std::vector<bool> matches;
@@ -86,6 +118,7 @@ protected:
     }
 
     TScratchFolder Scratch;
+    std::set<std::string> Private;
 };
 
 TEST_F(CliEndToEnd, TurnsAFolderIntoOneDocument) {
@@ -278,6 +311,103 @@ TEST_F(CliEndToEnd, UnwritableOutputExitsWithThree) {
         EXPECT_TRUE(Contains(result.Output, c.Message)) << result.Output;
     }
     EXPECT_FALSE(std::filesystem::exists(At("x.pdf")));
+}
+
+TEST_F(CliEndToEnd, AReadOnlyPdfIsNotReplaced) {
+    if (!CanRunAsUser()) {
+        GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
+    }
+    test::WriteSolidJpeg(At("a.jpg"), 40, 30, Red);
+    test::WriteSolidPng(At("b.png"), 40, 30, Green);
+    ASSERT_EQ(Cli({"a.jpg", "-o", "locked.pdf"}).ExitCode, 0);
+    std::filesystem::permissions(At("locked.pdf"), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+    const std::string before = ReadText(At("locked.pdf"));
+    const auto result = CliAsUser({"b.png", "-o", "locked.pdf"});
+    EXPECT_EQ(result.ExitCode, 3) << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "locked.pdf: Permission denied")) << result.Output;
+    EXPECT_EQ(ReadText(At("locked.pdf")), before);
+    EXPECT_EQ(test::FolderNames(Work()),
+              (std::vector<std::string>{"a.jpg", "b.png", "locked.pdf"}));
+}
+
+TEST_F(CliEndToEnd, ImagesAndFoldersTheUserMayNotReadAreNamedAndTheRestConverted) {
+    if (!CanRunAsUser()) {
+        GTEST_SKIP() << "running as root without setpriv: permissions cannot be tested";
+    }
+    test::WriteSolidJpeg(At("a.jpg"), 40, 30, Red);
+    test::WriteSolidPng(At("c.png"), 40, 30, Green);
+    test::WriteSolidPng(At("b-secret.png"), 40, 30, Blue);
+    std::filesystem::permissions(At("b-secret.png"), std::filesystem::perms::owner_read);
+    test::WriteSolidPng(At("hidden/x.png"), 40, 30, Blue);
+    MakePrivate(At("hidden"));
+
+    const auto single = CliAsUser({"a.jpg", "b-secret.png", "c.png", "hidden", "-o", "out.pdf"});
+    EXPECT_EQ(single.ExitCode, 1) << single.Output;
+    EXPECT_TRUE(Contains(single.Output, "skipped " + Work() + "/b-secret.png: Permission denied") ||
+                Contains(single.Output, "skipped b-secret.png: Permission denied"))
+        << single.Output;
+    EXPECT_TRUE(Contains(single.Output, "hidden: the folder cannot be read: Permission denied"))
+        << single.Output;
+    EXPECT_EQ(PagesMatch(At("out.pdf"), {Red, Green}), std::vector<bool>(2, true));
+
+    const auto separate = CliAsUser({"-s", "a.jpg", "b-secret.png", "c.png"});
+    EXPECT_EQ(separate.ExitCode, 1) << separate.Output;
+    EXPECT_TRUE(Contains(separate.Output, "b-secret.png: Permission denied")) << separate.Output;
+    EXPECT_EQ(PagesMatch(At("a.pdf"), {Red}), std::vector<bool>{true});
+    EXPECT_EQ(PagesMatch(At("c.pdf"), {Green}), std::vector<bool>{true});
+    EXPECT_FALSE(std::filesystem::exists(At("b-secret.pdf")));
+}
+
+TEST_F(CliEndToEnd, ImagesSharingOnePdfAreAllConvertedAndNamed) {
+    test::WriteSolidJpeg(At("pics/photo.jpg"), 40, 30, Red);
+    test::WriteSolidPng(At("pics/photo.png"), 40, 30, Green);
+    test::WriteSolidPng(At("pics/zebra.png"), 40, 30, Blue);
+    const auto result = Cli({"-s", "pics"});
+    EXPECT_EQ(result.ExitCode, 1) << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "pics/photo.pdf was written for each of pics/photo.jpg "
+                                        "pics/photo.png; it holds the last of them"))
+        << result.Output;
+    EXPECT_EQ(PagesMatch(At("pics/photo.pdf"), {Green}), std::vector<bool>{true});
+    EXPECT_EQ(PagesMatch(At("pics/zebra.pdf"), {Blue}), std::vector<bool>{true});
+}
+
+TEST_F(CliEndToEnd, AProjectLineBeyondTheEntriesIsNamedByItsEntry) {
+    test::WriteSolidJpeg(At("a.jpg"), 40, 30, Red);
+    // Two entries, but the second entry's lines name row 5.
+    test::WriteText(At("x.list"), "2,2\r\ncw 0,200\r\ncw 1,400\r\n0,0,0,a.jpg\r\n1,0,-1," + Work() +
+                                      "/\r\n0,5,0,b.jpg\r\n");
+    const auto result = Cli({"x.list", "-o", "x.pdf"});
+    EXPECT_EQ(result.ExitCode, 1) << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "skipped entry 2 of x.list: it names no file"))
+        << result.Output;
+    EXPECT_FALSE(Contains(result.Output, "skipped  (listed")) << result.Output;
+    EXPECT_EQ(PageCount(At("x.pdf")), 1);
+}
+
+TEST_F(CliEndToEnd, ReadsTheSettingsFileWhereTheWindowFindsIt) {
+    test::WriteSolidJpeg(At("a.jpg"), 300, 400, Red);
+    // A relative XDG_CONFIG_HOME counts as unset: the file under HOME is used.
+    std::filesystem::create_directories(Home() + "/.config/Mosaro");
+    test::WriteText(Home() + "/.config/Mosaro/Mosaro.ini", "[Offset]\nTop=100\n");
+    const auto result = Cli({"a.jpg", "-o", "x.pdf"}, {{"XDG_CONFIG_HOME", "relative"}});
+    ASSERT_EQ(result.ExitCode, 0) << result.Output;
+    EXPECT_TRUE(Contains(ReadText(At("x.pdf")), "556 0 0 742 19 0 cm")) << "top margin not read";
+    EXPECT_EQ(test::FolderNames(Home() + "/.config/Mosaro"),
+              std::vector<std::string>{"Mosaro.ini"});
+}
+
+TEST_F(CliEndToEnd, AFailedSaveGivesTheSystemsReason) {
+    const auto png = test::EncodePngRgb(1200, 900, test::PhotoLikePixels(1200, 900, 7));
+    test::WriteText(At("noise.png"), std::string(png.begin(), png.end()));
+    std::filesystem::create_directories(At("out"));
+    const std::string line = "cd " + ShellQuote(Work()) + " && ulimit -f 100 && exec " +
+                             ShellQuote(MOSARO_CLI_PATH) + " noise.png -o out/x.pdf";
+    const auto result = test::RunShell("sh -c " + ShellQuote(line), {{"HOME", Home()}});
+    EXPECT_EQ(result.ExitCode, 3) << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "out/x.pdf: File too large")) << result.Output;
+    EXPECT_TRUE(test::FolderNames(At("out")).empty());
 }
 
 } // namespace

@@ -16,7 +16,9 @@ TEST(CliOptions, ReadsEveryOption) {
     EXPECT_EQ(options.Inputs, (std::vector<std::string>{"a.jpg", "pics", "-odd.png"}));
     EXPECT_EQ(options.OutputFolder, "/out");
     EXPECT_TRUE(options.Separate);
-    EXPECT_FALSE(options.SameFolder);
+    EXPECT_EQ(options.SameFolder, std::nullopt);
+    EXPECT_EQ(ParseCommandLine({"-s", "--no-same-folder", "a.jpg"}).SameFolder, false);
+    EXPECT_EQ(ParseCommandLine({"-s", "--same-folder", "a.jpg"}).SameFolder, true);
     EXPECT_EQ(options.Quality, 60);
     EXPECT_EQ(options.PaperSize, 3);
     EXPECT_EQ(options.Portrait, false);
@@ -51,6 +53,16 @@ TEST(CliOptions, HelpAndVersionWinWhereverTheyStand) {
     EXPECT_EQ(ParseCommandLine({"--", "--help"}).Inputs, (std::vector<std::string>{"--help"}));
 }
 
+TEST(CliOptions, HelpSaysWhereSeparatePdfsGoWhatOpensAndWhatOrderResults) {
+    const std::string help = CliHelpText();
+    for (const char* piece :
+         {"written beside its image unless\n                           --output-folder",
+          "--no-same-folder", "only a single result is opened",
+          "A project\nfile's entries keep their stored order", "--keep-order takes every input"}) {
+        EXPECT_NE(help.find(piece), std::string::npos) << piece;
+    }
+}
+
 TEST(CliOptions, RefusesWhatItCannotRun) {
     struct TCase {
         std::vector<std::string> Arguments;
@@ -83,6 +95,7 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {{"-o", "x.pdf", "-s", "a.jpg"}, "cannot be used with --separate"},
         {{"-o", "x.pdf", "--same-folder", "a.jpg"}, "--same-folder applies to --separate"},
         {{"-s", "--same-folder", "--output-folder", "/o", "a.jpg"}, "exclude each other"},
+        {{"-o", "x.pdf", "--no-same-folder", "a.jpg"}, "--no-same-folder applies to --separate"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Arguments));

@@ -1,6 +1,6 @@
 #include "codec/Bitmap.h"
 
-#include "codec/MosaroError.h"
+#include "base/MosaroError.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // colour type and depth through libpng, so every case shows the bytes it decodes. Plain JPEG,
 // PNG and BMP files come from tests/support/ImageFiles.h.
 
-#include "codec/Stream.h"
+#include "base/Stream.h"
 
 #include <array>
 #include <cstdint>

@@ -256,7 +256,7 @@ TEST(ProjectFile, FailedSaveRaisesAndKeepsTheEarlierFile) {
         list.SaveProjectAs(blocked);
         FAIL() << "no error";
     } catch (const EProjectFileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + blocked);
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + blocked + ": Not a directory");
     }
     EXPECT_EQ(list.ProjectFileName(), blocked);
 
@@ -264,6 +264,34 @@ TEST(ProjectFile, FailedSaveRaisesAndKeepsTheEarlierFile) {
     EXPECT_THROW(list.SaveProjectAs(folder / "taken.list"), EProjectFileError);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "taken.list"));
     EXPECT_EQ(test::FolderNames(folder.Path()), (TNames{"blocker", "taken.list"}));
+}
+
+TEST(ProjectFile, NamesTheFormatCannotHoldAreRefusedNotCorrupted) {
+    TScratchFolder folder;
+    for (const char* name : {"tab\there.jpg", "back\bspace.png", "cr\rname.bmp"}) {
+        SCOPED_TRACE(name);
+        WriteText(folder / name, "data");
+        TImageList list;
+        ASSERT_TRUE(list.AddImageFile(folder / name));
+        WriteText(folder / "x.list", "earlier");
+        try {
+            list.SaveProjectAs(folder / "x.list");
+            ADD_FAILURE() << "saved";
+        } catch (const EProjectFileError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("Cannot save " + (folder / "x.list")), std::string::npos);
+            EXPECT_NE(message.find(folder / name), std::string::npos) << message;
+        }
+        EXPECT_EQ(ReadText(folder / "x.list"), "earlier");
+    }
+    // A line feed is stored as backspace and comes back as itself.
+    WriteText(folder / "line\nfeed.jpg", "data");
+    TImageList list;
+    ASSERT_TRUE(list.AddImageFile(folder / "line\nfeed.jpg"));
+    list.SaveProjectAs(folder / "y.list");
+    TImageList reopened;
+    reopened.OpenProject(folder / "y.list");
+    EXPECT_EQ(reopened.EntryPaths(), list.EntryPaths());
 }
 
 TEST(ProjectFile, CorruptAndHostileContents) {

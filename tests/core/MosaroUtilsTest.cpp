@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace mosaro {
 namespace {
@@ -202,22 +205,80 @@ TEST(MosaroUtils, OpenWithDesktopPassesThePathUnchangedWithoutAShell) {
 TEST(MosaroUtils, AtomicWrites) {
     TScratchFolder folder;
     const std::string path = folder / "file.txt";
-    EXPECT_EQ(WriteFileAtomically(path, "one"), TWriteFileResult::Ok);
-    EXPECT_EQ(WriteFileAtomically(path, "two"), TWriteFileResult::Ok);
+    WriteFileAtomically(path, "one");
+    WriteFileAtomically(path, "two");
     EXPECT_EQ(ReadText(path), "two");
-    EXPECT_EQ(WriteFileAtomically(folder / "missing/file.txt", "x"),
-              TWriteFileResult::CannotCreate);
     std::filesystem::create_directory(folder / "taken");
-    EXPECT_EQ(WriteFileAtomically(folder / "taken", "x"), TWriteFileResult::CannotCreate);
+    struct TFailure {
+        std::string Path;
+        std::string Reason;
+    };
+    for (const TFailure& c : {TFailure{folder / "missing/file.txt", "No such file or directory"},
+                              TFailure{folder / "taken", "Is a directory"}}) {
+        try {
+            WriteFileAtomically(c.Path, "x");
+            ADD_FAILURE() << c.Path;
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.Path(), c.Path);
+            EXPECT_EQ(error.Reason(), c.Reason);
+            EXPECT_EQ(std::string(error.what()), "Cannot write " + c.Path + ": " + c.Reason);
+        }
+    }
     EXPECT_EQ(test::FolderNames(folder.Path()), (std::vector<std::string>{"file.txt", "taken"}));
 
     std::string contents;
+    std::string reason;
     EXPECT_EQ(ReadWholeFile(path, contents), TReadFileResult::Ok);
     EXPECT_EQ(contents, "two");
     EXPECT_EQ(ReadWholeFile(folder / "nothing", contents), TReadFileResult::Missing);
-    EXPECT_EQ(ReadWholeFile(folder / "taken", contents), TReadFileResult::Failed);
+    EXPECT_EQ(ReadWholeFile(folder / "taken", contents, &reason), TReadFileResult::Failed);
+    EXPECT_EQ(reason, "Is a directory");
     mkfifo((folder / "fifo").c_str(), 0600);
-    EXPECT_EQ(ReadWholeFile(folder / "fifo", contents), TReadFileResult::Failed); // no hang
+    EXPECT_EQ(ReadWholeFile(folder / "fifo", contents, &reason),
+              TReadFileResult::Failed); // no hang
+    EXPECT_EQ(reason, "not a regular file");
+    // A limit refuses a longer file.
+    std::vector<std::uint8_t> bytes;
+    EXPECT_EQ(ReadWholeFile(path, bytes, &reason, 2), TReadFileResult::Failed);
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_EQ(ReadWholeFile(path, bytes, &reason, 3), TReadFileResult::Ok);
+    EXPECT_EQ(bytes.size(), 3U);
+}
+
+TEST(MosaroUtils, AReadOnlyFileIsNotReplacedForAnOrdinaryUser) {
+    // Settings, project files and PDFs all go through this writer. Renaming over a file
+    // needs only the folder's permission; the file's own mode must be respected too. Root
+    // may write anything, so the write runs in a child that became an ordinary user.
+    TScratchFolder folder;
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::all);
+    const std::string path = folder / "Mosaro.ini";
+    WriteText(path, "[Output]\nQuality=80\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0)) {
+            _exit(2);
+        }
+        try {
+            WriteFileAtomically(path, "replaced");
+        } catch (const EFileError& error) {
+            _exit(error.Reason() == "Permission denied" ? 0 : 3);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) {
+        GTEST_SKIP() << "cannot become an ordinary user here";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadText(path), "[Output]\nQuality=80\n");
+    EXPECT_EQ(test::FolderNames(folder.Path()), std::vector<std::string>{"Mosaro.ini"});
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // what decoded, as the PDF images do.
 #include "codec/Bitmap.h"
 #include "codec/JpegImage.h"
-#include "codec/Stream.h"
+#include "base/Stream.h"
 
 #include <cstddef>
 #include <cstdint>

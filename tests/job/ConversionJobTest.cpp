@@ -98,11 +98,15 @@ struct TGeometryCase {
 TEST_F(ConversionJobTest, PlacesImagesOnThePage) {
     const std::vector<TGeometryCase> cases = {
         {"photo on A4", true, 0, 0, 0, 0, true, 4000, 3000, "595 0 0 446 0 198 cm"},
-        {"landscape, top offset 1", false, 0, 0, 1, 0, true, 640, 480, "791 0 0 594 25 1 cm"},
+        {"landscape, top offset 1", false, 0, 0, 1, 0, true, 640, 480, "791 0 0 594 25 0 cm"},
         {"natural size", true, 0, 0, 0, 0, false, 400, 300, "400 0 0 300 97 271 cm"},
         {"as wide as the page", true, 0, 0, 0, 0, false, 595, 300, "595 0 0 299 0 271 cm"},
         {"tall image", true, 0, 0, 0, 0, true, 300, 400, "595 0 0 793 0 24 cm"},
-        {"margins", true, 10, 20, 30, 40, true, 100, 100, "565 0 0 565 10 133 cm"},
+        {"margins", true, 10, 20, 30, 40, true, 100, 100, "565 0 0 565 10 143 cm"},
+        // The top margin is the gap above the image, the bottom margin the one below.
+        {"top margin at the top", true, 0, 0, 100, 0, true, 300, 400, "556 0 0 742 19 0 cm"},
+        {"bottom margin at the bottom", true, 0, 0, 0, 100, true, 300, 400,
+         "556 0 0 742 19 100 cm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,6 +1,6 @@
 #include "pdf/PdfWrite.h"
 
-#include "codec/MosaroError.h"
+#include "base/MosaroError.h"
 #include "pdf/HeapMemoryStream.h"
 #include "tests/pdf/PdfTestSupport.h"
 

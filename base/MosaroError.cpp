@@ -1,4 +1,4 @@
-#include "codec/MosaroError.h"
+#include "base/MosaroError.h"
 
 namespace mosaro {
 
