@@ -57,7 +57,7 @@ public:
         }
         FStart = position;
         FStream.Seek(FOrigin + static_cast<std::int64_t>(position));
-        FLength = FStream.Read(FBuffer.data(), want);
+        FLength = ReadFully(FStream, FBuffer.data(), want);
         if (FLength < count) {
             return nullptr; // the file shrank while it was read
         }

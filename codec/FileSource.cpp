@@ -112,6 +112,19 @@ void TFileSource::Seek(std::int64_t position) {
     FPosition = position;
 }
 
+std::size_t ReadFully(TStream& stream, void* data, std::size_t count) {
+    auto* target = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t got = stream.Read(target + done, count - done);
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
 bool CurrentFileIdentity(const std::string& path, TFileIdentity& identity) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {

@@ -61,6 +61,10 @@ private:
     TFileIdentity FIdentity;
 };
 
+// Reads count bytes unless the data ends first, for streams that hand out fewer at a time;
+// returns how many were read.
+std::size_t ReadFully(TStream& stream, void* data, std::size_t count);
+
 // The identity a file has now, following symbolic links; false when it cannot be examined.
 bool CurrentFileIdentity(const std::string& path, TFileIdentity& identity);
 

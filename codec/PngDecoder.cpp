@@ -14,7 +14,7 @@ constexpr png_alloc_size_t MaxChunkBytes = png_alloc_size_t{8} << 20;
 // Reads through the stream as libpng asks for data; a short read is a truncated file.
 void ReadFromStream(png_structp png, png_bytep out, png_size_t count) {
     auto* source = static_cast<TStream*>(png_get_io_ptr(png));
-    if (source->Read(out, count) != count) {
+    if (ReadFully(*source, out, count) != count) {
         png_error(png, "truncated");
     }
 }
