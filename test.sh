@@ -20,6 +20,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+# The job and the engine under ThreadSanitizer: the job's worker threads share the spool,
+# the document's table is filled from results they hand over.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSARO_TSAN=ON \
+  -DMOSARO_BUILD_BENCH=OFF -DMOSARO_BUILD_GUI=OFF
+cmake --build build-tsan -j "$jobs" --target mosaro_job_tests pdf_tests image_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -E '_NOT_BUILT'
+
 # Coverage-guided fuzzing for a bounded time, also under the sanitizers.
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -37,6 +37,15 @@ int ParseQuality(const std::string& text) {
     return *value;
 }
 
+unsigned ParseJobs(const std::string& text) {
+    const auto value = ParseWholeNumber(text, 1024);
+    if (!value || *value < 1) {
+        throw EUsageError("invalid number of jobs '" + text +
+                          "': give a whole number from 1 to 1024");
+    }
+    return static_cast<unsigned>(*value);
+}
+
 int ParsePaper(const std::string& text) {
     for (int i = 0; i < 5; ++i) {
         if (EqualsIgnoringAsciiCase(text, PaperNames[i])) {
@@ -81,7 +90,8 @@ TCliSort ParseSort(const std::string& text) {
 // The options that take a value, by long name, and their short forms.
 bool TakesValue(const std::string& name) {
     return name == "--output" || name == "--output-folder" || name == "--quality" ||
-           name == "--paper" || name == "--margins" || name == "--settings" || name == "--sort";
+           name == "--jobs" || name == "--paper" || name == "--margins" || name == "--settings" ||
+           name == "--sort";
 }
 
 std::string LongName(const std::string& option) {
@@ -96,6 +106,9 @@ std::string LongName(const std::string& option) {
     }
     if (option == "-h") {
         return "--help";
+    }
+    if (option == "-j") {
+        return "--jobs";
     }
     return option;
 }
@@ -113,6 +126,8 @@ void ApplyOption(TCliOptions& options, const std::string& name, const std::strin
         options.OutputFolder = value;
     } else if (name == "--quality") {
         options.Quality = ParseQuality(value);
+    } else if (name == "--jobs") {
+        options.Jobs = ParseJobs(value);
     } else if (name == "--paper") {
         options.PaperSize = ParsePaper(value);
     } else if (name == "--margins") {
@@ -289,6 +304,7 @@ Options:
       --settings FILE      take options not given as flags from this settings file (a
                            missing file gives the defaults); without it, from the user's
                            settings file, which the tool never changes
+  -j, --jobs N             images read and compressed at once (default: one per core)
       --quiet              no progress display
   -h, --help               show this help and exit
       --version            show the version and exit

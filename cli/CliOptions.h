@@ -40,6 +40,7 @@ struct TCliOptions {
     bool Separate = false;
     std::optional<bool> SameFolder; // --same-folder / --no-same-folder
     std::optional<int> Quality;
+    unsigned Jobs = 0;            // worker threads; 0 one per core
     std::optional<int> PaperSize; // index into the paper table: A4 A5 A3 Letter Legal
     std::optional<bool> Portrait;
     std::optional<std::array<int, 4>> Margins; // left, right, top, bottom in points

@@ -171,6 +171,7 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
     if (options.Quality) {
         job.Quality = *options.Quality;
     }
+    job.Workers = options.Jobs;
     if (options.PaperSize) {
         job.PaperSize = *options.PaperSize;
     }

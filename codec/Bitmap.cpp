@@ -1,7 +1,7 @@
 #include "codec/Bitmap.h"
 
-#include "codec/DecodedImage.h"
 #include "base/MosaroError.h"
+#include "codec/DecodedImage.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,7 @@
 #include "codec/BmpDecoder.h"
 
+#include "codec/FileSource.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -27,6 +29,51 @@ std::uint32_t Get32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
+
+// Byte ranges of the file through one buffer that moves forward with the decoder, so that the
+// file is read once, in order, and never held whole. Positions count from where the stream
+// stood when the window was made.
+class TByteWindow {
+public:
+    explicit TByteWindow(TStream& stream)
+        : FStream(stream), FOrigin(stream.Position()),
+          FSize(static_cast<std::uint64_t>(std::max<std::int64_t>(stream.Size() - FOrigin, 0))) {}
+
+    std::uint64_t Size() const { return FSize; }
+
+    // count bytes at position, valid until the next call; none when the data ends before.
+    const std::uint8_t* At(std::uint64_t position, std::size_t count) {
+        if (position >= FStart && position - FStart <= FLength &&
+            count <= FLength - (position - FStart)) {
+            return FBuffer.data() + (position - FStart);
+        }
+        if (position > FSize || count > FSize - position) {
+            return nullptr;
+        }
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(std::max(count, MinRead), FSize - position));
+        if (FBuffer.size() < want) {
+            FBuffer.resize(want);
+        }
+        FStart = position;
+        FStream.Seek(FOrigin + static_cast<std::int64_t>(position));
+        FLength = ReadFully(FStream, FBuffer.data(), want);
+        if (FLength < count) {
+            return nullptr; // the file shrank while it was read
+        }
+        return FBuffer.data();
+    }
+
+private:
+    static constexpr std::size_t MinRead = std::size_t{256} << 10;
+
+    TStream& FStream;
+    std::int64_t FOrigin;
+    std::uint64_t FSize;
+    std::vector<std::uint8_t> FBuffer;
+    std::uint64_t FStart = 0;
+    std::size_t FLength = 0;
+};
 
 // One colour channel of a 16- or 32-bit pixel, given by its bit mask.
 struct TChannel {
@@ -160,8 +207,8 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, THeader& header) {
 }
 
 // Reads the colour table into BGRA entries; indices past its end draw black.
-std::vector<std::uint32_t> ReadPalette(const std::uint8_t* data, std::size_t size,
-                                       const THeader& header, std::size_t pixelOffset) {
+std::vector<std::uint32_t> ReadPalette(TByteWindow& file, const THeader& header,
+                                       std::uint64_t pixelOffset) {
     std::vector<std::uint32_t> palette(256, 0xFF000000U);
     if (header.BitsPerPixel > 8) {
         return palette;
@@ -170,13 +217,17 @@ std::vector<std::uint32_t> ReadPalette(const std::uint8_t* data, std::size_t siz
     if (header.ColoursUsed != 0) {
         count = std::min<std::size_t>(count, header.ColoursUsed);
     }
-    const std::size_t end = std::min(pixelOffset, size);
+    const std::uint64_t end = std::min(pixelOffset, file.Size());
     if (end <= header.PaletteOffset) {
         return palette;
     }
-    count = std::min(count, (end - header.PaletteOffset) / header.PaletteEntrySize);
+    count = std::min<std::size_t>(count, (end - header.PaletteOffset) / header.PaletteEntrySize);
+    const std::uint8_t* table = file.At(header.PaletteOffset, count * header.PaletteEntrySize);
+    if (table == nullptr) {
+        return palette;
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry = data + header.PaletteOffset + i * header.PaletteEntrySize;
+        const std::uint8_t* entry = table + i * header.PaletteEntrySize;
         palette[i] =
             0xFF000000U | std::uint32_t{entry[2]} << 16 | std::uint32_t{entry[1]} << 8 | entry[0];
     }
@@ -243,14 +294,14 @@ void DecodeRow(const std::uint8_t* source, std::uint8_t* target, int width, cons
     }
 }
 
-bool DecodeUncompressed(const std::uint8_t* data, std::size_t size, std::size_t offset,
-                        const THeader& header, const std::vector<std::uint32_t>& palette,
-                        TDecodedImage& image) {
+bool DecodeUncompressed(TByteWindow& file, std::uint64_t offset, const THeader& header,
+                        const std::vector<std::uint32_t>& palette, TDecodedImage& image) {
     const std::uint64_t rowBits = static_cast<std::uint64_t>(header.Width) * header.BitsPerPixel;
     const std::uint64_t stride = (rowBits + 31) / 32 * 4;
+    const auto rowBytes = static_cast<std::size_t>((rowBits + 7) / 8);
     // The last row's padding may be missing; every pixel must be there.
-    const std::uint64_t needed =
-        stride * static_cast<std::uint64_t>(header.Height - 1) + (rowBits + 7) / 8;
+    const std::uint64_t needed = stride * static_cast<std::uint64_t>(header.Height - 1) + rowBytes;
+    const std::uint64_t size = file.Size();
     if (offset > size || needed > size - offset) {
         return false;
     }
@@ -261,16 +312,20 @@ bool DecodeUncompressed(const std::uint8_t* data, std::size_t size, std::size_t 
                                   TChannel(header.Masks[2]), TChannel(header.Masks[3])};
     for (int row = 0; row < image.Height; ++row) {
         const int y = header.TopDown ? row : image.Height - 1 - row;
-        DecodeRow(data + offset + stride * static_cast<std::uint64_t>(row), image.Row(y),
-                  image.Width, header, palette, channels);
+        const std::uint8_t* source =
+            file.At(offset + stride * static_cast<std::uint64_t>(row), rowBytes);
+        if (source == nullptr) {
+            return false;
+        }
+        DecodeRow(source, image.Row(y), image.Width, header, palette, channels);
     }
     return true;
 }
 
 // Run-length pixels; pixels the data skips stay transparent.
-bool DecodeRunLength(const std::uint8_t* data, std::size_t size, std::size_t offset,
-                     const THeader& header, const std::vector<std::uint32_t>& palette,
-                     TDecodedImage& image) {
+bool DecodeRunLength(TByteWindow& file, std::uint64_t offset, const THeader& header,
+                     const std::vector<std::uint32_t>& palette, TDecodedImage& image) {
+    const std::uint64_t size = file.Size();
     if (offset >= size || !image.Allocate(header.Width, header.Height)) {
         return false;
     }
@@ -280,7 +335,7 @@ bool DecodeRunLength(const std::uint8_t* data, std::size_t size, std::size_t off
     const int height = image.Height;
     int x = 0;
     int y = 0; // counted from the bottom row
-    std::size_t pos = offset;
+    std::uint64_t pos = offset;
     auto put = [&](int index) {
         if (x < width) {
             PutColour(image.Row(height - 1 - y) + std::size_t{4} * x, palette[index]);
@@ -292,8 +347,12 @@ bool DecodeRunLength(const std::uint8_t* data, std::size_t size, std::size_t off
             // Data ending within the last row is complete enough; earlier is truncated.
             return y == height - 1;
         }
-        const int count = data[pos];
-        const int code = data[pos + 1];
+        const std::uint8_t* pair = file.At(pos, 2);
+        if (pair == nullptr) {
+            return false;
+        }
+        const int count = pair[0];
+        const int code = pair[1];
         pos += 2;
         if (count > 0) {
             for (int i = 0; i < count && x < width; ++i) {
@@ -307,23 +366,25 @@ bool DecodeRunLength(const std::uint8_t* data, std::size_t size, std::size_t off
         } else if (code == 1) {
             break;
         } else if (code == 2) {
-            if (size - pos < 2) {
+            const std::uint8_t* delta = size - pos < 2 ? nullptr : file.At(pos, 2);
+            if (delta == nullptr) {
                 return false;
             }
-            x = std::min(x + data[pos], width);
-            y += data[pos + 1];
+            x = std::min(x + delta[0], width);
+            y += delta[1];
             pos += 2;
         } else {
             const std::size_t bytes = fourBits ? (code + 1) / 2 : code;
             const std::size_t padded = (bytes + 1) & ~std::size_t{1};
-            if (size - pos < bytes) {
+            const std::uint8_t* run = size - pos < bytes ? nullptr : file.At(pos, bytes);
+            if (run == nullptr) {
                 return false;
             }
             for (int i = 0; i < code && x < width; ++i) {
-                const std::uint8_t byte = data[pos + (fourBits ? i / 2 : i)];
+                const std::uint8_t byte = run[fourBits ? i / 2 : i];
                 put(fourBits ? ((i & 1) != 0 ? byte & 0x0F : byte >> 4) : byte);
             }
-            pos += std::min(padded, size - pos);
+            pos += std::min<std::uint64_t>(padded, size - pos);
         }
     }
     return true;
@@ -331,14 +392,20 @@ bool DecodeRunLength(const std::uint8_t* data, std::size_t size, std::size_t off
 
 } // namespace
 
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, TDecodedImage& image) {
+bool DecodeBmp(TStream& stream, TDecodedImage& image) {
     image.Clear();
+    TByteWindow file(stream);
+    // Everything up to the end of the largest header and its bit masks.
+    constexpr std::size_t HeaderBytes = FileHeaderSize + 124 + 16;
+    const auto headerSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HeaderBytes));
+    const std::uint8_t* start = file.At(0, headerSize);
     THeader header;
-    if (data == nullptr || !ReadHeader(data, size, header) ||
+    if (start == nullptr || !ReadHeader(start, headerSize, header) ||
         !PictureSizeAllowed(header.Width, header.Height)) {
         return false;
     }
-    std::size_t offset = Get32(data + 10);
+    std::uint64_t offset = Get32(start + 10);
     if (offset < header.PaletteOffset) {
         // A broken offset: the pixels follow the colour table.
         std::size_t entries = 0;
@@ -350,10 +417,10 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, TDecodedImage& image)
         }
         offset = header.PaletteOffset + entries * header.PaletteEntrySize;
     }
-    const std::vector<std::uint32_t> palette = ReadPalette(data, size, header, offset);
+    const std::vector<std::uint32_t> palette = ReadPalette(file, header, offset);
     const bool decoded = header.Compression == BiRle8 || header.Compression == BiRle4
-                             ? DecodeRunLength(data, size, offset, header, palette, image)
-                             : DecodeUncompressed(data, size, offset, header, palette, image);
+                             ? DecodeRunLength(file, offset, header, palette, image)
+                             : DecodeUncompressed(file, offset, header, palette, image);
     if (!decoded) {
         image.Clear();
         return false;
@@ -381,6 +448,15 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, TDecodedImage& image)
         }
     }
     return true;
+}
+
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, TDecodedImage& image) {
+    image.Clear();
+    if (data == nullptr) {
+        return false;
+    }
+    TMemoryReader stream(data, size);
+    return DecodeBmp(stream, image);
 }
 
 } // namespace mosaro

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Stream.h"
 #include "codec/DecodedImage.h"
 
 #include <cstddef>
@@ -9,7 +10,9 @@ namespace mosaro {
 
 // Decodes a Windows bitmap file (starting with "BM"): core, info, V4 and V5 headers; 1, 4, 8,
 // 16, 24 and 32 bits per pixel; uncompressed, RLE4, RLE8 and bit-field pixels; bottom-up and
-// top-down rows. Returns false, with the image cleared, for anything unreadable.
+// top-down rows. Returns false, with the image cleared, for anything unreadable. The header is
+// checked first; the pixels are then read from the stream in order, never the whole file.
+bool DecodeBmp(TStream& stream, TDecodedImage& image);
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, TDecodedImage& image);
 
 } // namespace mosaro

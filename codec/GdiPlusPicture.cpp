@@ -3,6 +3,7 @@
 #include "base/FileIO.h"
 #include "codec/Bitmap.h"
 #include "codec/BmpDecoder.h"
+#include "codec/FileSource.h"
 #include "codec/JpegCodec.h"
 #include "codec/PngDecoder.h"
 
@@ -50,6 +51,8 @@ TGdiPlusPicture::~TGdiPlusPicture() = default;
 
 void TGdiPlusPicture::Clear() {
     std::vector<std::uint8_t>().swap(FOriginal);
+    FSourcePath.clear();
+    FSourceIdentity = TFileIdentity{};
     FImage.Clear();
     FFormat = TPictureFormat::None;
 }
@@ -59,11 +62,20 @@ void TGdiPlusPicture::Clear() {
 void TGdiPlusPicture::LoadFromFile(const std::string& path) {
     Clear();
     try {
-        std::vector<std::uint8_t> bytes;
-        // No picture the decoders accept can be larger than this.
-        const std::uint64_t maxSize = MaxPicturePixels() * 8 + (std::uint64_t{1} << 20);
-        if (ReadWholeFile(path, bytes, nullptr, maxSize) == TReadFileResult::Ok) {
-            Decode(std::move(bytes));
+        TFileSource file;
+        if (!file.Open(path)) {
+            return;
+        }
+        // The first bytes choose the decoder, which then reads the rest as it needs it: a
+        // large file that is no picture is refused without being read.
+        std::uint8_t start[8] = {};
+        const std::size_t got = file.Read(start, sizeof start);
+        file.Seek(0);
+        if (Decode(file, DetectPictureFormat(start, got)) && !file.Failed()) {
+            FSourcePath = path;
+            FSourceIdentity = file.Identity();
+        } else {
+            Clear();
         }
     } catch (const std::bad_alloc&) {
         Clear();
@@ -73,29 +85,26 @@ void TGdiPlusPicture::LoadFromFile(const std::string& path) {
 void TGdiPlusPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size) {
     Clear();
     try {
-        if (DetectPictureFormat(data, size) != TPictureFormat::None) {
-            Decode(std::vector<std::uint8_t>(data, data + size));
+        TMemoryReader source(data, size);
+        if (Decode(source, DetectPictureFormat(data, size))) {
+            FOriginal.assign(data, data + size);
         }
     } catch (const std::bad_alloc&) {
         Clear();
     }
 }
 
-void TGdiPlusPicture::Decode(std::vector<std::uint8_t>&& bytes) {
-    Clear();
-    const std::uint8_t* data = bytes.data();
-    const std::size_t size = bytes.size();
-    const TPictureFormat format = DetectPictureFormat(data, size);
+bool TGdiPlusPicture::Decode(TStream& source, TPictureFormat format) {
     bool decoded = false;
     switch (format) {
     case TPictureFormat::Jpeg:
-        decoded = DecodeJpeg(data, size, FImage);
+        decoded = DecodeJpeg(source, FImage);
         break;
     case TPictureFormat::Png:
-        decoded = DecodePng(data, size, FImage);
+        decoded = DecodePng(source, FImage);
         break;
     case TPictureFormat::Bmp:
-        decoded = DecodeBmp(data, size, FImage);
+        decoded = DecodeBmp(source, FImage);
         break;
     case TPictureFormat::None:
         break;
@@ -103,10 +112,10 @@ void TGdiPlusPicture::Decode(std::vector<std::uint8_t>&& bytes) {
     if (!decoded) {
         // A picture that cannot be read is empty and keeps nothing it could write.
         Clear();
-        return;
+        return false;
     }
     FFormat = format;
-    FOriginal = std::move(bytes);
+    return true;
 }
 
 void TGdiPlusPicture::Draw(TBitmap& target, const TRect& rect) const {
@@ -119,6 +128,8 @@ void TGdiPlusPicture::Draw(TBitmap& target, const TRect& rect) const {
 void TGdiPlusPicture::SaveOriginalToStream(TStream& stream) const {
     if (!FOriginal.empty()) {
         stream.Write(FOriginal.data(), FOriginal.size());
+    } else if (!FSourcePath.empty()) {
+        CopyUnchangedFile(FSourcePath, FSourceIdentity, stream);
     }
 }
 

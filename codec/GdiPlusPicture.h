@@ -1,8 +1,9 @@
 #pragma once
 
-#include "codec/DecodedImage.h"
-#include "codec/Graphic.h"
 #include "base/Stream.h"
+#include "codec/DecodedImage.h"
+#include "codec/FileSource.h"
+#include "codec/Graphic.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +16,9 @@ enum class TPictureFormat { None, Jpeg, Png, Bmp };
 
 // A decoded JPEG, PNG or Windows bitmap picture. The decoder is chosen by the file's content,
 // not its name. A file that is missing, unreadable, too large or corrupt gives an empty
-// (0 x 0) picture, never an error. The file's bytes are kept for the picture's life so that
-// they can be written out unchanged.
+// (0 x 0) picture, never an error. A file is read as the decoder goes, never held whole; to
+// write it out unchanged it is copied again from the file, which must not have changed since.
+// Bytes given in memory are kept for the picture's life.
 class TGdiPlusPicture : public TGraphic {
 public:
     TGdiPlusPicture() = default;
@@ -33,12 +35,14 @@ public:
     // The decoded pixels: blue, green, red, alpha per pixel, rows of Width() * 4 bytes, top row
     // first.
     const TDecodedImage& Pixels() const { return FImage; }
+    // The bytes given to LoadFromMemory; empty for a picture loaded from a file.
     const std::vector<std::uint8_t>& OriginalBytes() const { return FOriginal; }
 
     // Scales the whole picture into rect, compositing its alpha over the target's pixels.
     void Draw(TBitmap& target, const TRect& rect) const override;
 
-    // Writes the bytes the picture was loaded from; an empty picture writes nothing.
+    // Writes the bytes the picture was loaded from; an empty picture writes nothing. A file
+    // changed since it was loaded raises EMosaroError naming it.
     virtual void SaveOriginalToStream(TStream& stream) const;
     // The picture in its own format: the original bytes.
     virtual void SaveToStream(TStream& stream) const;
@@ -49,10 +53,12 @@ protected:
 
 private:
     void Clear();
-    // Decodes bytes and keeps them as the original, or leaves the picture empty.
-    void Decode(std::vector<std::uint8_t>&& bytes);
+    // Decodes the stream as the format, or leaves the picture empty and returns false.
+    bool Decode(TStream& source, TPictureFormat format);
 
     std::vector<std::uint8_t> FOriginal;
+    std::string FSourcePath;
+    TFileIdentity FSourceIdentity;
     TDecodedImage FImage;
     TPictureFormat FFormat = TPictureFormat::None;
 };

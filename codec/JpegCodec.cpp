@@ -1,11 +1,15 @@
 #include "codec/JpegCodec.h"
 
+#include "codec/FileSource.h"
+
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
+#include <memory>
 // After jpeglib.h: which messages exist depends on its configuration.
 #include <jerror.h>
 
@@ -67,6 +71,77 @@ void InstallErrorHandler(TJpegError& error) {
     error.Manager.output_message = OutputMessage;
 }
 
+// Feeds libjpeg from a stream a piece at a time. A file whose end-of-image marker is missing
+// but whose data is complete decodes: at the end of the data the marker is supplied once.
+// Data that really is cut short makes libjpeg ask again, which counts as corrupt.
+class TStreamSource {
+public:
+    explicit TStreamSource(TStream& stream) : FStream(stream) {
+        FManager.init_source = [](j_decompress_ptr) {};
+        FManager.fill_input_buffer = Fill;
+        FManager.skip_input_data = Skip;
+        FManager.resync_to_restart = jpeg_resync_to_restart;
+        FManager.term_source = [](j_decompress_ptr) {};
+        FManager.next_input_byte = nullptr;
+        FManager.bytes_in_buffer = 0;
+    }
+    TStreamSource(const TStreamSource&) = delete;
+    TStreamSource& operator=(const TStreamSource&) = delete;
+
+    // The manager libjpeg calls; it is the first member, so the pointer converts back.
+    jpeg_source_mgr* Manager() { return &FManager; }
+
+private:
+    static TStreamSource& Of(j_decompress_ptr info) {
+        return *reinterpret_cast<TStreamSource*>(info->src);
+    }
+
+    static boolean Fill(j_decompress_ptr info) {
+        TStreamSource& self = Of(info);
+        const std::size_t got = self.FStream.Read(self.FBuffer.data(), self.FBuffer.size());
+        if (got > 0) {
+            self.FEndsWithMarker =
+                got >= 2 ? self.FBuffer[got - 2] == 0xFF && self.FBuffer[got - 1] == 0xD9
+                         : self.FLastByte == 0xFF && self.FBuffer[0] == 0xD9;
+            self.FLastByte = self.FBuffer[got - 1];
+            self.FManager.next_input_byte = self.FBuffer.data();
+            self.FManager.bytes_in_buffer = got;
+            return TRUE;
+        }
+        if (self.FEndsWithMarker || self.FMarkerSupplied) {
+            // Asked for more after the end: the data was cut short.
+            WARNMS(info, JWRN_JPEG_EOF);
+        }
+        self.FMarkerSupplied = true;
+        static constexpr JOCTET EndOfImage[2] = {0xFF, JPEG_EOI};
+        self.FManager.next_input_byte = EndOfImage;
+        self.FManager.bytes_in_buffer = 2;
+        return TRUE;
+    }
+
+    static void Skip(j_decompress_ptr info, long count) {
+        TStreamSource& self = Of(info);
+        if (count <= 0) {
+            return;
+        }
+        auto left = static_cast<std::size_t>(count);
+        while (left > self.FManager.bytes_in_buffer) {
+            left -= self.FManager.bytes_in_buffer;
+            self.FManager.bytes_in_buffer = 0;
+            Fill(info);
+        }
+        self.FManager.next_input_byte += left;
+        self.FManager.bytes_in_buffer -= left;
+    }
+
+    jpeg_source_mgr FManager{};
+    TStream& FStream;
+    std::array<JOCTET, 65536> FBuffer{};
+    int FLastByte = -1;
+    bool FEndsWithMarker = false;
+    bool FMarkerSupplied = false;
+};
+
 class TJpegDecoder {
 public:
     TJpegDecoder() {
@@ -83,7 +158,7 @@ public:
         }
     }
 
-    bool ReadHeader(const std::uint8_t* data, std::size_t size) {
+    bool ReadHeader(TStreamSource& source) {
         if (setjmp(FError.Jump) != 0) {
             return false;
         }
@@ -93,7 +168,7 @@ public:
         // Bounds what a hostile header can make the library allocate for its own buffers.
         FInfo.mem->max_memory_to_use =
             static_cast<long>(std::min<std::uint64_t>(MaxPicturePixels() * 16, 1ULL << 34));
-        jpeg_mem_src(&FInfo, data, static_cast<unsigned long>(size));
+        FInfo.src = source.Manager();
         return jpeg_read_header(&FInfo, TRUE) == JPEG_HEADER_OK;
     }
 
@@ -222,25 +297,11 @@ private:
 
 } // namespace
 
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, TDecodedImage& image) {
+bool DecodeJpeg(TStream& stream, TDecodedImage& image) {
     image.Clear();
-    if (data == nullptr || size < 4) {
-        return false;
-    }
-    // A file whose end-of-image marker is missing but whose data is complete decodes; with the
-    // marker appended, data that really is cut short still stops early inside a segment and
-    // counts as corrupt.
-    std::vector<std::uint8_t> completed;
-    if (data[size - 2] != 0xFF || data[size - 1] != 0xD9) {
-        completed.reserve(size + 2);
-        completed.assign(data, data + size);
-        completed.push_back(0xFF);
-        completed.push_back(0xD9);
-        data = completed.data();
-        size = completed.size();
-    }
+    auto source = std::make_unique<TStreamSource>(stream);
     TJpegDecoder decoder;
-    if (!decoder.ReadHeader(data, size)) {
+    if (!decoder.ReadHeader(*source)) {
         return false;
     }
     const jpeg_decompress_struct& info = decoder.Info();
@@ -259,6 +320,15 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, TDecodedImage& image
     // Colour and grey JPEG pixels are always opaque.
     image.HasAlpha = false;
     return true;
+}
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, TDecodedImage& image) {
+    image.Clear();
+    if (data == nullptr || size < 4) {
+        return false;
+    }
+    TMemoryReader stream(data, size);
+    return DecodeJpeg(stream, image);
 }
 
 bool EncodeJpeg(const TDecodedImage& image, int quality, std::vector<std::uint8_t>& output) {

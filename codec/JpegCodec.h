@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Stream.h"
 #include "codec/DecodedImage.h"
 
 #include <cstddef>
@@ -10,7 +11,8 @@ namespace mosaro {
 
 // Decodes a JPEG file: baseline, progressive and arithmetic-coded, greyscale, colour, CMYK
 // and YCCK (Adobe's inverted CMYK included), with restart markers. Truncated or corrupt data
-// makes it return false with the image cleared.
+// makes it return false with the image cleared. Reads the stream from its position as it goes.
+bool DecodeJpeg(TStream& stream, TDecodedImage& image);
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, TDecodedImage& image);
 
 // Encodes the pixels as a baseline JPEG file at quality (1 to 100; values outside are

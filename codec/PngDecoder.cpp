@@ -1,26 +1,22 @@
 #include "codec/PngDecoder.h"
 
+#include "codec/FileSource.h"
+
 #include <csetjmp>
-#include <cstring>
 #include <png.h>
 
 namespace mosaro {
 
 namespace {
 
-struct TMemorySource {
-    const std::uint8_t* Data;
-    std::size_t Size;
-    std::size_t Position;
-};
+constexpr png_alloc_size_t MaxChunkBytes = png_alloc_size_t{8} << 20;
 
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
-    auto* source = static_cast<TMemorySource*>(png_get_io_ptr(png));
-    if (source->Size - source->Position < count) {
+// Reads through the stream as libpng asks for data; a short read is a truncated file.
+void ReadFromStream(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<TStream*>(png_get_io_ptr(png));
+    if (ReadFully(*source, out, count) != count) {
         png_error(png, "truncated");
     }
-    std::memcpy(out, source->Data + source->Position, count);
-    source->Position += count;
 }
 
 void IgnoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
@@ -35,7 +31,7 @@ void IgnoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 // destructor; png_destroy_read_struct in the destructor releases what libpng allocated.
 class TPngReader {
 public:
-    TPngReader(const std::uint8_t* data, std::size_t size) : FSource{data, size, 0} {}
+    explicit TPngReader(TStream& source) : FSource(source) {}
     TPngReader(const TPngReader&) = delete;
     TPngReader& operator=(const TPngReader&) = delete;
     ~TPngReader() {
@@ -44,7 +40,8 @@ public:
         }
     }
 
-    // Reads the header and sets up the conversion to 8-bit BGRA.
+    // Reads the header and, for a picture within the pixel bound, sets up the conversion to
+    // 8-bit BGRA. The bound is checked before libpng sizes its row buffers from the header.
     bool ReadHeader() {
         FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
         if (FPng == nullptr) {
@@ -57,12 +54,17 @@ public:
         if (setjmp(png_jmpbuf(FPng)) != 0) {
             return false;
         }
-        png_set_read_fn(FPng, &FSource, ReadFromMemory);
-        // The picture bound is checked by the caller; these only lift libpng's own defaults.
+        png_set_read_fn(FPng, &FSource, ReadFromStream);
+        // The picture bound is checked below; these only lift libpng's own defaults.
         png_set_user_limits(FPng, 0x7FFFFFFF, 0x7FFFFFFF);
+        // Text, profile and other chunks before the pixels cannot make it allocate more.
+        png_set_chunk_malloc_max(FPng, MaxChunkBytes);
         png_read_info(FPng, FInfo);
         FWidth = png_get_image_width(FPng, FInfo);
         FHeight = png_get_image_height(FPng, FInfo);
+        if (!PictureSizeAllowed(FWidth, FHeight)) {
+            return false;
+        }
         const int colourType = png_get_color_type(FPng, FInfo);
         const bool transparency = png_get_valid(FPng, FInfo, PNG_INFO_tRNS) != 0;
 
@@ -107,7 +109,7 @@ public:
     bool Opaque() const { return FOpaque; }
 
 private:
-    TMemorySource FSource;
+    TStream& FSource;
     png_structp FPng = nullptr;
     png_infop FInfo = nullptr;
     png_uint_32 FWidth = 0;
@@ -118,12 +120,9 @@ private:
 
 } // namespace
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, TDecodedImage& image) {
+bool DecodePng(TStream& source, TDecodedImage& image) {
     image.Clear();
-    if (data == nullptr || size == 0) {
-        return false;
-    }
-    TPngReader reader(data, size);
+    TPngReader reader(source);
     if (!reader.ReadHeader() || !image.Allocate(reader.Width(), reader.Height())) {
         return false;
     }
@@ -137,6 +136,15 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, TDecodedImage& image)
         image.ScanAlpha();
     }
     return true;
+}
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, TDecodedImage& image) {
+    image.Clear();
+    if (data == nullptr || size == 0) {
+        return false;
+    }
+    TMemoryReader source(data, size);
+    return DecodePng(source, image);
 }
 
 } // namespace mosaro

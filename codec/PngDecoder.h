@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Stream.h"
 #include "codec/DecodedImage.h"
 
 #include <cstddef>
@@ -9,7 +10,9 @@ namespace mosaro {
 
 // Decodes a PNG file of any colour type and bit depth, interlaced or not, with transparency
 // from alpha channels or tRNS. 16-bit samples are reduced to 8 bits. Returns false, with the
-// image cleared, for anything unreadable.
+// image cleared, for anything unreadable; a header beyond the pixel bound is refused before
+// anything is allocated for the pixels. Reads the stream from its position as it goes.
+bool DecodePng(TStream& source, TDecodedImage& image);
 bool DecodePng(const std::uint8_t* data, std::size_t size, TDecodedImage& image);
 
 } // namespace mosaro

@@ -2,15 +2,13 @@
 
 #include "base/FileIO.h"
 #include "codec/ExifReader.h"
-#include "codec/GdiPlusPicture.h"
-#include "codec/JpegImage.h"
+#include "core/ImagePipeline.h"
 #include "core/MosaroUtils.h"
 #include "core/ProgressSink.h"
 #include "core/SourceDateEpoch.h"
-#include "pdf/HeapMemoryStream.h"
-#include "pdf/JpegInfo.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
+#include "pdf/PdfSpool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,8 +19,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <new>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,63 +149,8 @@ std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
 
 namespace {
 
-bool FitsInMemory(const std::string& path) {
-    struct stat info {};
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (::stat(path.c_str(), &info) != 0 || pages <= 0 || pageSize <= 0) {
-        return true; // reading it reports what is wrong
-    }
-    return static_cast<std::uint64_t>(info.st_size) <=
-           static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-}
-
-// What a source file turned out to be.
-enum class TSourceKind { Unreadable, JpegFile, Picture };
-
-// Reads the file into the buffer (an open or read failure raises, naming the file and the
-// reason) and decides whether it is an image before anything goes into a document: a JPEG
-// file to embed unchanged must have a frame header the marker walk finds (it then stays in
-// the buffer), and a picture must decode to at least one pixel. A PNG or bitmap saved under
-// a JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says.
-TSourceKind ReadImageSource(const std::string& path, int jpegQuality, THeapMemoryStream& buffer,
-                            std::unique_ptr<TGdiPlusPicture>& picture) {
-    // The whole file is read into memory: one larger than the machine's memory (a disk image
-    // or a video under an image's name) cannot be, and is no readable image.
-    if (!FitsInMemory(path)) {
-        return TSourceKind::Unreadable;
-    }
-    try {
-        buffer.LoadFromFile(path);
-    } catch (const std::bad_alloc&) {
-        return TSourceKind::Unreadable;
-    }
-    const TPictureFormat content =
-        DetectPictureFormat(buffer.Memory(), static_cast<std::size_t>(buffer.Size()));
-    const bool otherContent = content == TPictureFormat::Png || content == TPictureFormat::Bmp;
-    const bool jpegName = IsJpegFile(path);
-    if (jpegName && jpegQuality == 0 && !otherContent) {
-        TJpegInfo info;
-        if (!ReadJpegInfo(buffer, info)) {
-            return TSourceKind::Unreadable;
-        }
-        buffer.Seek(0);
-        return TSourceKind::JpegFile;
-    }
-    if (jpegName && (jpegQuality != 0 || !otherContent)) {
-        picture = std::make_unique<TJpegImage>();
-    } else {
-        picture = std::make_unique<TGdiPlusPicture>();
-    }
-    picture->LoadFromMemory(buffer.Memory(), static_cast<std::size_t>(buffer.Size()));
-    if (picture->Empty() || picture->Width() <= 0 || picture->Height() <= 0) {
-        return TSourceKind::Unreadable;
-    }
-    return TSourceKind::Picture;
-}
-
 // Why a save failed: what stands in the way in plain words where the file system shows it,
-// otherwise the reason the system gave the writer.
+// otherwise the reason the writer gave (the system's, or an image source that changed).
 std::string DescribeSaveFailure(const std::string& path, const std::string& systemReason) {
     const std::string folder = FolderPart(path).empty() ? std::string("./") : FolderPart(path);
     if (IsDirectory(path)) {
@@ -283,29 +224,66 @@ private:
     void MakeSingleDocument();
     void MakeSeparateDocuments();
     void FindCollisions();
-    void ConvertImageFile(const std::string& path);
+    void ConvertImageFile(const std::string& path, TPreparedSource&& source);
     void SetUpDocument(TPdfDocument& document) const;
-    bool AddImagePage(TPdfDocument& document, const std::string& path,
+    int JpegQuality() const;
+    // Adds a page showing the prepared image under the resource name; false (and the image
+    // named in the result) when it was no readable image.
+    bool AddImagePage(TPdfDocument& document, const std::string& path, TPreparedSource&& source,
                       const std::string& resourceName);
-    void Save(TPdfDocument& document, const std::string& path);
+    // Saves; the save advances the progress from saveStart to 100.
+    void Save(TPdfDocument& document, const std::string& path, double saveStart = 100.0);
     void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
+    // The temporary file of finished images, made on first use; a failure ends the job.
+    TPdfSpool& Spool(const std::string& outputPath);
+    // The next prepared image; a failure of the temporary file ends the job.
+    TPreparedSource TakeNext(TImagePipeline& pipeline, const std::string& outputPath) const;
 
     std::vector<std::string> Entries;
     std::string FileNameText;
     TConversionOptions Options;
     TProgressSink& Sink;
     TConversionResult Result;
-    // One read buffer serves every image of a job: its memory is already mapped when the
-    // next file arrives, which matters when large JPEG files are embedded unchanged.
-    THeapMemoryStream SourceBuffer;
+    // Finished image contents wait here until their document is saved.
+    std::unique_ptr<TPdfSpool> SpoolFile;
 };
+
+TPdfSpool& TConversionRun::Spool(const std::string& outputPath) {
+    if (!SpoolFile) {
+        try {
+            SpoolFile = std::make_unique<TPdfSpool>();
+        } catch (const EFileError& error) {
+            Fail("Could not write " + outputPath + ": " + error.Reason() + " (" + error.Path() +
+                 ")");
+        }
+    }
+    return *SpoolFile;
+}
+
+TPreparedSource TConversionRun::TakeNext(TImagePipeline& pipeline,
+                                         const std::string& outputPath) const {
+    try {
+        return pipeline.Take();
+    } catch (const EFileError& error) {
+        // The temporary file that holds the finished images could not take one more.
+        Fail("Could not write " + outputPath + ": " + error.Reason() + " (" + error.Path() + ")");
+    } catch (const EConversionError&) {
+        throw;
+    } catch (const EMosaroError& error) {
+        Fail("Could not write " + outputPath + ": " + error.what());
+    }
+}
+
+int TConversionRun::JpegQuality() const {
+    const int quality = std::clamp(Options.Quality, 0, 100);
+    return quality == 100 ? 0 : quality;
+}
 
 void TConversionRun::SetUpDocument(TPdfDocument& document) const {
     document.SetStreamCompression(1);
     document.SetDefaultPaperSize(static_cast<std::uint8_t>(
         Options.PaperSize >= 0 && Options.PaperSize <= 4 ? Options.PaperSize : 0));
-    const int quality = std::clamp(Options.Quality, 0, 100);
-    document.SetJpegQuality(quality == 100 ? 0 : quality);
+    document.SetJpegQuality(JpegQuality());
     if (!Options.Portrait) {
         const std::int32_t width = document.DefaultPageWidth();
         document.SetDefaultPageWidth(document.DefaultPageHeight());
@@ -314,32 +292,17 @@ void TConversionRun::SetUpDocument(TPdfDocument& document) const {
 }
 
 bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& path,
-                                  const std::string& resourceName) {
-    std::unique_ptr<TGdiPlusPicture> picture;
-    TSourceKind kind = TSourceKind::Unreadable;
-    try {
-        kind = ReadImageSource(path, document.JpegQuality(), SourceBuffer, picture);
-    } catch (const EFileError& error) {
-        // A file that exists but cannot be opened or read (permissions, I/O error) is an
-        // unreadable image like any other: the rest of the list is still converted.
-        Result.UnreadableImages.push_back({path, error.Reason()});
-        return false;
-    }
-    if (kind == TSourceKind::Unreadable) {
-        Result.UnreadableImages.push_back({path, "not a readable image"});
+                                  TPreparedSource&& source, const std::string& resourceName) {
+    if (source.State != TPreparedSource::TState::Ready) {
+        if (source.State == TPreparedSource::TState::Unreadable) {
+            Result.UnreadableImages.push_back({path, source.Reason});
+        }
         return false;
     }
     // A photo stored sideways is fitted and drawn as it is shown; its data stays as stored.
-    const int orientation =
-        Options.AutoRotate
-            ? ReadExifInfo(SourceBuffer.Memory(), static_cast<std::size_t>(SourceBuffer.Size()))
-                  .Orientation
-            : 1;
+    const int orientation = source.Orientation;
     document.AddPage();
-    TPdfImage* image = kind == TSourceKind::JpegFile
-                           ? TPdfImage::CreateFromJpegStream(document, SourceBuffer)
-                           : TPdfImage::CreateFromPicture(document, *picture);
-    picture.reset(); // the image holds its own copy of the data from here on
+    TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(source.Image));
     document.RegisterXObject(image, resourceName);
 
     const TPrintableArea area = PrintableArea(Options);
@@ -357,7 +320,12 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     return true;
 }
 
-void TConversionRun::Save(TPdfDocument& document, const std::string& path) {
+void TConversionRun::Save(TPdfDocument& document, const std::string& path, double saveStart) {
+    if (saveStart < 100.0) {
+        document.SetSaveProgress([this, saveStart](double done) {
+            ShowProgress(saveStart + (100.0 - saveStart) * done);
+        });
+    }
     std::string reason;
     if (!document.SaveToFile(path, &reason, SourceDateEpoch().value_or(TPdfDateTime{}))) {
         Fail("Could not write " + path + ": " + DescribeSaveFailure(path, reason));
@@ -367,7 +335,6 @@ void TConversionRun::Save(TPdfDocument& document, const std::string& path) {
 
 void TConversionRun::MakeSingleDocument() {
     const std::size_t count = Entries.size();
-    const double step = 100.0 / static_cast<double>(count);
     const std::string path = SingleDocumentPath(Options.OutputFolder, FileNameText);
 
     // A file name typed as one of the listed images would replace that image with the PDF.
@@ -382,28 +349,43 @@ void TConversionRun::MakeSingleDocument() {
     document->Info().SetTitle(FileNamePart(path));
     SetUpDocument(*document);
 
+    // The save copies every image's content into the file; with JPEG files embedded
+    // unchanged that copy is most of the work, otherwise decoding and compressing is.
+    double saveShare = 10.0;
+    if (JpegQuality() == 0) {
+        const auto jpegs =
+            std::count_if(Entries.begin(), Entries.end(),
+                          [](const std::string& entry) { return IsJpegFile(entry); });
+        saveShare += 40.0 * static_cast<double>(jpegs) / static_cast<double>(count);
+    }
+    const double imageStep = (100.0 - saveShare) / static_cast<double>(count);
+
     double accumulator = 0.0;
     std::size_t pages = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (Sink.StopRequested()) {
-            Result.Stopped = true;
-            return;
-        }
-        const std::string& entry = Entries[i];
-        if (IsRegularFile(entry)) {
-            Sink.ShowCurrentFile(entry);
-            if (AddImagePage(*document, entry, ImageResourceName(i))) {
+    {
+        TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool(path),
+                                Options.AutoRotate);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (Sink.StopRequested()) {
+                Result.Stopped = true;
+                return;
+            }
+            const std::string& entry = Entries[i];
+            if (IsRegularFile(entry)) {
+                Sink.ShowCurrentFile(entry);
+            }
+            if (AddImagePage(*document, entry, TakeNext(pipeline, path), ImageResourceName(i))) {
                 ++pages;
             }
+            accumulator += imageStep;
+            ShowProgress(accumulator);
         }
-        accumulator += step;
-        ShowProgress(accumulator);
     }
     if (pages == 0) {
         Fail("Nothing to write: none of the listed images could be read, so " + path +
              " was not written");
     }
-    Save(*document, path);
+    Save(*document, path, accumulator);
     document.reset();
     if (Options.OpenResult) {
         Result.PathToOpen = path;
@@ -446,12 +428,20 @@ void TConversionRun::MakeSeparateDocuments() {
     double accumulator = 0.0;
     Sink.ShowProgress(0);
     FindCollisions();
+    const auto outputOf = [this](const std::string& entry) {
+        return SeparateDocumentPath(entry, Options.SameFolder, Options.OutputFolder);
+    };
+    TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool(outputOf(Entries[0])),
+                            Options.AutoRotate);
     for (const std::string& entry : Entries) {
         if (Sink.StopRequested()) {
             Result.Stopped = true;
             return;
         }
-        ConvertImageFile(entry);
+        if (IsRegularFile(entry)) {
+            Sink.ShowCurrentFile(entry);
+        }
+        ConvertImageFile(entry, TakeNext(pipeline, outputOf(entry)));
         accumulator += step;
         ShowProgress(accumulator);
     }
@@ -461,18 +451,17 @@ void TConversionRun::MakeSeparateDocuments() {
     Sink.ShowProgress(100);
 }
 
-void TConversionRun::ConvertImageFile(const std::string& path) {
-    if (!IsRegularFile(path)) {
+void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&& source) {
+    if (source.State == TPreparedSource::TState::NoFile) {
         return;
     }
-    Sink.ShowCurrentFile(path);
     auto document = std::make_unique<TPdfDocument>(0);
     const std::string outputPath =
         SeparateDocumentPath(path, Options.SameFolder, Options.OutputFolder);
     SetDocumentInfo(*document);
     document->Info().SetTitle(FileNamePart(path));
     SetUpDocument(*document);
-    if (!AddImagePage(*document, path, "Img000")) {
+    if (!AddImagePage(*document, path, std::move(source), "Img000")) {
         return;
     }
     Save(*document, outputPath);

@@ -24,6 +24,8 @@ struct TConversionOptions {
     bool OpenResult = true;
     bool AutoRotate = true;   // show photos upright as their Exif orientation says
     std::string OutputFolder; // as stored; empty = none chosen yet
+    // Threads that read and compress images: 0 one per core, 1 all on the job's thread.
+    unsigned Workers = 0;
 };
 
 // The page of a job and the part of it that images fill, in points from the page's lower-left

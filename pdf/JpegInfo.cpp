@@ -1,5 +1,7 @@
 #include "pdf/JpegInfo.h"
 
+#include "codec/DecodedImage.h"
+
 #include <array>
 #include <cstring>
 
@@ -9,18 +11,25 @@ namespace {
 
 constexpr int kEndOfData = -1;
 
-// Byte-wise reading with an end-of-data value instead of an error, so a truncated file
-// simply ends the marker walk.
+// Reading through a buffer, with an end-of-data value instead of an error, so a truncated
+// file simply ends the walk. The buffer lets the walk over the coded data find markers with
+// memchr instead of one stream call per byte.
 class TJpegByteReader {
 public:
     explicit TJpegByteReader(TStream& stream) : Stream(stream), Size(stream.Size()) {}
+    TJpegByteReader(const TJpegByteReader&) = delete;
+    TJpegByteReader& operator=(const TJpegByteReader&) = delete;
+    // The stream is left where the reading stopped.
+    ~TJpegByteReader() { Stream.Seek(Position()); }
 
     std::int64_t StreamSize() const { return Size; }
-    std::int64_t Position() const { return Stream.Position(); }
+    std::int64_t Position() const { return Start + static_cast<std::int64_t>(Index); }
 
     int ReadByte() {
-        std::uint8_t byte = 0;
-        return Stream.Read(&byte, 1) == 1 ? byte : kEndOfData;
+        if (Index == Length && !Refill()) {
+            return kEndOfData;
+        }
+        return Buffer[Index++];
     }
 
     int ReadWord() {
@@ -34,17 +43,56 @@ public:
 
     // Moves count bytes ahead; false when that would leave no byte to read after them.
     bool Skip(std::int64_t count) {
-        const std::int64_t target = Stream.Position() + count;
-        if (target >= Size) {
+        const std::int64_t target = Position() + count;
+        if (count < 0 || target >= Size) {
             return false;
         }
-        Stream.Seek(target);
+        if (target <= Start + static_cast<std::int64_t>(Length)) {
+            Index = static_cast<std::size_t>(target - Start);
+        } else {
+            Start = target;
+            Index = 0;
+            Length = 0;
+        }
         return true;
     }
 
+    // Moves just past the next 0xFF byte; false when the data ends first.
+    bool SkipPastMarkerPrefix() {
+        for (;;) {
+            const void* found = std::memchr(Buffer.data() + Index, 0xFF, Length - Index);
+            if (found != nullptr) {
+                Index = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) -
+                                                 Buffer.data()) +
+                        1;
+                return true;
+            }
+            Index = Length;
+            if (!Refill()) {
+                return false;
+            }
+        }
+    }
+
 private:
+    bool Refill() {
+        Start += static_cast<std::int64_t>(Length);
+        Index = 0;
+        Length = 0;
+        if (Start >= Size) {
+            return false;
+        }
+        Stream.Seek(Start);
+        Length = Stream.Read(Buffer.data(), Buffer.size());
+        return Length > 0;
+    }
+
     TStream& Stream;
     std::int64_t Size;
+    std::array<std::uint8_t, 65536> Buffer{};
+    std::int64_t Start = 0;
+    std::size_t Index = 0;
+    std::size_t Length = 0;
 };
 
 // Baseline, extended and progressive Huffman coding: what DCTDecode readers take. Lossless
@@ -61,15 +109,48 @@ bool IsStandalone(int marker) {
 constexpr int kMarkerPrefix = 0xFF;
 constexpr int kStartOfImage = 0xD8;
 constexpr int kStartOfScan = 0xDA;
+constexpr int kEndOfImage = 0xD9;
 constexpr int kAdobeApp14 = 0xEE;
 // "Adobe", version, two flag words and the transform byte.
 constexpr int kAdobeApp14DataLength = 12;
 
 } // namespace
 
+// The entropy-coded data from just after a scan header: stuffed zeros and restart markers
+// belong to it; table segments and further scans of a progressive file may follow; the end
+// of the image must come. True when it does and the first scan holds data.
+bool WalkScansToEnd(TJpegByteReader& reader) {
+    const std::int64_t firstScan = reader.Position();
+    bool scanData = false;
+    for (;;) {
+        if (!reader.SkipPastMarkerPrefix()) {
+            return false;
+        }
+        if (reader.Position() - 1 > firstScan) {
+            scanData = true;
+        }
+        int marker = reader.ReadByte();
+        while (marker == kMarkerPrefix) {
+            marker = reader.ReadByte();
+        }
+        if (marker == kEndOfData || marker == kStartOfImage) {
+            return false;
+        }
+        if (marker == kEndOfImage) {
+            return scanData;
+        }
+        if (marker == 0x00 || IsStandalone(marker)) {
+            continue;
+        }
+        const int length = reader.ReadWord();
+        if (length < 2 || !reader.Skip(length - 2)) {
+            return false;
+        }
+    }
+}
+
 bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
     info = TJpegInfo{};
-    stream.Seek(0);
     TJpegByteReader reader(stream);
     const std::int64_t size = reader.StreamSize();
     if (size <= 8) {
@@ -79,8 +160,8 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
         return false;
     }
 
-    // Once a four-component frame header has been read the walk goes on to the start of
-    // the scan, because the Adobe marker that tells how to read the colours may follow it.
+    // The walk goes on past the frame header to the start of the scan: the Adobe marker that
+    // tells how to read the colours of a four-component file may follow the frame header.
     bool frameFound = false;
     int byte = reader.ReadByte();
     while (reader.Position() < size - 8 && byte == kMarkerPrefix) {
@@ -95,18 +176,17 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
             info.Height = reader.ReadWord();
             info.Width = reader.ReadWord();
             const int components = reader.ReadByte();
-            // PDF readers decode 8-bit samples only; a 12-bit file would make a broken page.
-            if (precision != 8 || info.Height <= 0 || info.Width <= 0 || components <= 0) {
+            // PDF readers decode 8-bit samples of one, three or four components only; others
+            // would make a blank or broken page. The pixel bound is the decoders' own.
+            if (precision != 8 || !PictureSizeAllowed(info.Width, info.Height) ||
+                (components != 1 && components != 3 && components != 4)) {
                 return false;
             }
             info.ComponentBits = components * 8;
-            if (components != 4 || info.AdobeMarker) {
-                return true;
-            }
             frameFound = true;
             // Past the component table to the next marker.
             if (length < 8 || !reader.Skip(length - 8)) {
-                break;
+                return false;
             }
             byte = reader.ReadByte();
             continue;
@@ -115,15 +195,17 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
             byte = reader.ReadByte();
             continue;
         }
-        if (frameFound && marker == kStartOfScan) {
-            break;
-        }
         const int length = reader.ReadWord();
         if (length < 2) {
-            break;
+            return false;
+        }
+        if (marker == kStartOfScan) {
+            return frameFound && reader.Skip(length - 2) && WalkScansToEnd(reader);
         }
         std::int64_t remaining = length - 2;
-        if (marker == kAdobeApp14 && remaining >= kAdobeApp14DataLength) {
+        // The marker counts before the frame header, and after it for four components only.
+        const bool adobeCounts = !frameFound || info.ComponentBits == 32;
+        if (marker == kAdobeApp14 && remaining >= kAdobeApp14DataLength && adobeCounts) {
             std::array<char, 5> tag{};
             for (char& c : tag) {
                 c = static_cast<char>(reader.ReadByte());
@@ -132,16 +214,13 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
                 info.AdobeMarker = true;
             }
             remaining -= static_cast<std::int64_t>(tag.size());
-            if (frameFound && info.AdobeMarker) {
-                return true;
-            }
         }
         if (!reader.Skip(remaining)) {
-            break;
+            return false;
         }
         byte = reader.ReadByte();
     }
-    return frameFound;
+    return false;
 }
 
 } // namespace mosaro

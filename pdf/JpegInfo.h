@@ -17,13 +17,15 @@ struct TJpegInfo {
     bool AdobeMarker = false;
 };
 
-// Walks the markers of the JPEG file in stream from its start up to the first baseline,
-// extended or progressive Huffman frame header (SOF0 to SOF2) and reads its size and
-// component count. Returns false, with info incomplete, when the stream does not start with
-// SOI, holds 8 bytes or fewer, ends before such a frame header, or its image is one that PDF
-// readers cannot decode from a DCTDecode stream: another coding process (lossless,
-// arithmetic, hierarchical), samples of other than 8 bits, or a zero size or component
-// count. The stream's position is left where the reading stopped.
+// Checks that the JPEG file in stream, read from its start, is one a PDF reader can show
+// from a DCTDecode stream, as cheaply as its structure allows (no decoding): SOI; a baseline,
+// extended or progressive Huffman frame header (SOF0 to SOF2) with 8-bit samples, one, three
+// or four components and a size within the pixel bound; a scan holding data; and the end of
+// the image. Returns false, with info incomplete, for anything else: another coding process
+// (lossless, arithmetic, hierarchical), a file cut short or without its end marker, a stream
+// of 8 bytes or fewer. Reads the size and component count of the first frame header, and
+// whether Adobe's APP14 marker comes before the scan. The stream's position is left where
+// the reading stopped.
 bool ReadJpegInfo(TStream& stream, TJpegInfo& info);
 
 } // namespace mosaro

@@ -2,8 +2,10 @@
 
 #include "base/FileIO.h"
 #include "base/MosaroError.h"
+#include "codec/FileSource.h"
 #include "pdf/PdfErrors.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -79,19 +81,44 @@ void TPdfCatalog::SetPagesRoot(TPdfDictionary* pages) {
 
 // ---- page ----
 
+namespace {
+
+std::unique_ptr<TPdfArray> NewMediaBox(TPdfDocument& document) {
+    return std::make_unique<TPdfArray>(
+        &document.Xref(), std::initializer_list<std::int32_t>{0, 0, document.DefaultPageWidth(),
+                                                              document.DefaultPageHeight()});
+}
+
+} // namespace
+
 TPdfPage::TPdfPage(TPdfDocument& document) : TPdfDictionary(&document.Xref()), Owner(&document) {
-    MediaBox = Put("MediaBox", std::make_unique<TPdfArray>(&document.Xref(),
-                                                           std::initializer_list<std::int32_t>{
-                                                               0, 0, document.DefaultPageWidth(),
-                                                               document.DefaultPageHeight()}));
+    Put("MediaBox", NewMediaBox(document));
+}
+
+TPdfArray* TPdfPage::MediaBoxArray() const {
+    const TPdfDictionaryElement* element = FindElement("MediaBox");
+    return element != nullptr ? dynamic_cast<TPdfArray*>(element->Value.get()) : nullptr;
+}
+
+TPdfArray& TPdfPage::EditableMediaBox() {
+    TPdfArray* box = MediaBoxArray();
+    bool usable = box != nullptr && box->ItemCount() == 4;
+    for (std::size_t i = 0; usable && i < 4; ++i) {
+        const TPdfObject& item = *box->Item(i);
+        usable = typeid(item) == typeid(TPdfNumber);
+    }
+    if (!usable) {
+        box = Put("MediaBox", NewMediaBox(*Owner));
+    }
+    return *box;
 }
 
 void TPdfPage::SetPageWidth(std::int32_t width) {
-    static_cast<TPdfNumber*>(MediaBox->Item(2))->Value = width;
+    static_cast<TPdfNumber*>(EditableMediaBox().Item(2))->Value = width;
 }
 
 void TPdfPage::SetPageHeight(std::int32_t height) {
-    static_cast<TPdfNumber*>(MediaBox->Item(3))->Value = height;
+    static_cast<TPdfNumber*>(EditableMediaBox().Item(3))->Value = height;
 }
 
 // ---- document ----
@@ -318,7 +345,22 @@ void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
     HeaderText->WriteInlineTo(w);
     TPdfXref& xref = *XrefTable;
     const std::int32_t count = xref.EntryCount();
+    // What the file will roughly hold: the streams' contents and some bytes per object.
+    std::int64_t expected = 0;
+    if (SaveProgress) {
+        for (std::int32_t i = 1; i < count; ++i) {
+            expected += 200;
+            if (auto* stream = dynamic_cast<TPdfStream*>(xref.Entry(i).Target())) {
+                expected += stream->ContentSize();
+            }
+        }
+    }
+    const std::int64_t start = w.Position();
     for (std::int32_t i = 1; i < count; ++i) {
+        if (SaveProgress) {
+            SaveProgress(std::min(1.0, static_cast<double>(w.Position() - start) /
+                                           static_cast<double>(expected)));
+        }
         TPdfXrefEntry& entry = xref.Entry(i);
         std::int64_t position = w.Position();
         // Stop as soon as an object would start where the table's ten digits cannot point.
@@ -341,12 +383,35 @@ void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
     w.Flush();
 }
 
+namespace {
+
+// The progress reaches its end only once the file is on disk under its name.
+void ReportSaved(const std::function<void(double)>& progress, double share) {
+    if (progress) {
+        progress(share);
+    }
+}
+
+} // namespace
+
 bool TPdfDocument::SaveToFile(const std::string& fileName, std::string* failure,
                               const TPdfDateTime& now) {
+    // Writing the objects counts as most of the save, making the file durable as the rest.
+    const std::function<void(double)> progress = SaveProgress;
+    struct TRestore {
+        std::function<void(double)>& Target;
+        const std::function<void(double)>& Saved;
+        ~TRestore() { Target = Saved; }
+    } restore{SaveProgress, progress};
+    if (progress) {
+        SaveProgress = [&progress](double share) { progress(share * 0.9); };
+    }
     try {
         TAtomicFile file(fileName);
         SaveToStream(file, now);
+        ReportSaved(progress, 0.9);
         file.Commit();
+        ReportSaved(progress, 1.0);
         return true;
     } catch (const EFileError& error) {
         if (failure != nullptr) {

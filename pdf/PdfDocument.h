@@ -74,12 +74,16 @@ public:
     virtual void SetPageHeight(std::int32_t height);
 
     TPdfDocument& Document() const { return *Owner; }
-    // [0 0 width height], owned by the page's "MediaBox" entry.
-    TPdfArray& MediaBoxArray() const { return *MediaBox; }
+    // The array under "MediaBox", [0 0 width height]; none once that entry has been removed
+    // or holds something else. Looked up each time, so that no pointer outlives the entry.
+    TPdfArray* MediaBoxArray() const;
 
 private:
+    // The media box with four numbers to set a side in; a missing or malformed one is
+    // replaced by one of the document's default size.
+    TPdfArray& EditableMediaBox();
+
     TPdfDocument* Owner;
-    TPdfArray* MediaBox;
 };
 
 // A whole PDF file in memory: catalog (object 1), information dictionary (2), page-tree root
@@ -118,10 +122,16 @@ public:
     virtual void SaveToStream(TStream& destination, const TPdfDateTime& now = {});
     // Writes the file atomically: into a temporary file beside it, renamed over the path only
     // once complete. False on any failure, and then whatever stood at the path is untouched;
-    // failure (when given) then receives the reason ("No space left on device"). ModDate as
+    // failure (when given) then receives the reason ("No space left on device", or the
+    // message naming an image's source file that changed since it was read). ModDate as
     // SaveToStream stamps it.
     bool SaveToFile(const std::string& fileName, std::string* failure = nullptr,
                     const TPdfDateTime& now = {});
+    // Called while saving with the share of the save done so far (0 to 1); the writing of
+    // large image contents is most of a save.
+    void SetSaveProgress(std::function<void(double)> progress) {
+        SaveProgress = std::move(progress);
+    }
 
     TPdfInfo& Info();
     TPdfCatalog* Catalog() const { return CatalogWrapper; }
@@ -164,6 +174,7 @@ private:
     std::uint8_t Compression = 1;
     std::int32_t Page;
     std::int32_t Quality = 0;
+    std::function<void(double)> SaveProgress;
 };
 
 } // namespace mosaro

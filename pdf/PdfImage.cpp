@@ -1,15 +1,19 @@
 #include "pdf/PdfImage.h"
 
 #include "codec/Bitmap.h"
+#include "codec/FileSource.h"
 #include "codec/Graphic.h"
 #include "codec/JpegImage.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/JpegInfo.h"
 #include "pdf/PdfErrors.h"
+#include "pdf/PdfSpool.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace mosaro {
 
@@ -82,6 +86,8 @@ public:
     }
 
     const TBitmap& Bitmap() const { return *Working; }
+    // The samples come from a drawing of the picture, which is not needed any more.
+    bool OwnsBitmap() const { return Owned != nullptr; }
     bool IsIndexed() const { return Indexed; }
     // Entries the bitmap's palette does not hold stay black.
     const std::array<TPaletteEntry, kPaletteSize>& Entries() const { return Palette; }
@@ -99,7 +105,177 @@ private:
     bool Indexed = false;
 };
 
+// The finished bytes of a prepared image, moved to the spool.
+std::unique_ptr<TPdfStreamContent> Spooled(const THeapMemoryStream& bytes, TPdfSpool& spool) {
+    const auto size = static_cast<std::size_t>(bytes.Size());
+    const std::int64_t offset = spool.Append(bytes.Memory(), size);
+    return std::make_unique<TSpooledContent>(spool, offset, static_cast<std::int64_t>(size));
+}
+
 } // namespace
+
+TPreparedImage::TPreparedImage() = default;
+TPreparedImage::TPreparedImage(TPreparedImage&&) noexcept = default;
+TPreparedImage& TPreparedImage::operator=(TPreparedImage&&) noexcept = default;
+TPreparedImage::~TPreparedImage() = default;
+
+bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared) {
+    prepared = TPreparedImage{};
+    TJpegInfo info;
+    if (!ReadJpegInfo(file, info) || file.Failed()) {
+        return false;
+    }
+    prepared.Kind = TPreparedImage::TKind::JpegFile;
+    prepared.Width = info.Width;
+    prepared.Height = info.Height;
+    prepared.ColourSpace = JpegColourSpace(info.ComponentBits);
+    prepared.InvertedDecode = NeedsInvertedDecode(info);
+    prepared.Content = std::make_unique<TUnchangedFileContent>(file.Path(), file.Identity());
+    return true;
+}
+
+TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jpegQuality,
+                              bool deflate, TPdfSpool& spool) {
+    TPreparedImage prepared;
+    prepared.Width = picture->Width();
+    prepared.Height = picture->Height();
+    THeapMemoryStream bytes;
+
+    if (auto* jpeg = dynamic_cast<TJpegImage*>(picture.get())) {
+        if (jpegQuality != 0) {
+            jpeg->SetCompressionQuality(jpegQuality);
+            jpeg->SaveToStream(bytes);
+        } else {
+            jpeg->SaveOriginalToStream(bytes);
+        }
+        picture.reset();
+        // As in the constructor from a picture: the colour space of the bytes written.
+        TJpegInfo info;
+        std::string_view colourSpace;
+        if (ReadJpegInfo(bytes, info)) {
+            colourSpace = JpegColourSpace(info.ComponentBits);
+        }
+        if (colourSpace.empty()) {
+            colourSpace = "DeviceRGB";
+            info = TJpegInfo{};
+        }
+        prepared.Kind = TPreparedImage::TKind::JpegPicture;
+        prepared.ColourSpace = colourSpace;
+        prepared.InvertedDecode = NeedsInvertedDecode(info);
+        prepared.Content = Spooled(bytes, spool);
+        return prepared;
+    }
+
+    auto samples = std::make_unique<TSampleBitmap>(*picture);
+    if (samples->OwnsBitmap()) {
+        picture.reset();
+    }
+    prepared.Kind = TPreparedImage::TKind::Samples;
+    const TBitmap& bitmap = samples->Bitmap();
+    const bool indexed = samples->IsIndexed();
+    const std::size_t rowBytes = static_cast<std::size_t>(prepared.Width) * (indexed ? 1 : 3);
+    if (indexed) {
+        prepared.PaletteLookup = PaletteLookupText(samples->Entries());
+    } else {
+        prepared.ColourSpace = "DeviceRGB";
+    }
+    // Short contents are written plain, as the stream itself would.
+    prepared.Deflated = deflate && static_cast<std::uint64_t>(rowBytes) * prepared.Height >=
+                                       static_cast<std::uint64_t>(MinCompressedStreamSize);
+    std::optional<TPdfDeflater> deflater;
+    if (prepared.Deflated) {
+        deflater.emplace(bytes);
+    }
+    std::vector<std::uint8_t> row(indexed ? 0 : rowBytes);
+    const int step = bitmap.BitsPerPixel() / 8;
+    for (int y = 0; y < prepared.Height; ++y) {
+        const std::uint8_t* line = bitmap.ScanLine(y);
+        if (!indexed) {
+            const std::uint8_t* pixel = line;
+            for (std::size_t x = 0; x < rowBytes; x += 3, pixel += step) {
+                row[x] = pixel[2];
+                row[x + 1] = pixel[1];
+                row[x + 2] = pixel[0];
+            }
+            line = row.data();
+        }
+        if (deflater) {
+            deflater->Put(line, rowBytes);
+        } else {
+            bytes.Write(line, rowBytes);
+        }
+    }
+    if (deflater) {
+        deflater->Finish();
+    }
+    samples.reset();
+    picture.reset();
+    prepared.Content = Spooled(bytes, spool);
+    return prepared;
+}
+
+TPdfImage::TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unregistered)
+    : TPdfXObject(document, true) {
+    using TKind = TPreparedImage::TKind;
+    if (prepared.Kind == TKind::None || !prepared.Content) {
+        throw EPdfInvalidValue("TPdfImage");
+    }
+    FPixelWidth = prepared.Width;
+    FPixelHeight = prepared.Height;
+    EnterTable(unregistered);
+    PutImageType();
+    // The entries come in the order the other constructors put them.
+    switch (prepared.Kind) {
+    case TKind::JpegFile:
+        UseJpegFilter();
+        PutSize();
+        if (!prepared.ColourSpace.empty()) {
+            Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(prepared.ColourSpace));
+        }
+        break;
+    case TKind::JpegPicture:
+        UseJpegFilter();
+        Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(prepared.ColourSpace));
+        PutSize();
+        break;
+    case TKind::Samples: {
+        TPdfArray* filters = FilterArray();
+        if (!prepared.Deflated && filters != nullptr) {
+            filters->RemoveName("FlateDecode");
+        } else if (prepared.Deflated &&
+                   (filters == nullptr || filters->FindName("FlateDecode") == nullptr)) {
+            if (filters == nullptr) {
+                filters = Dictionary().Put("Filter",
+                                           std::make_unique<TPdfArray>(Dictionary().ObjectMgr()));
+            }
+            filters->Append(std::make_unique<TPdfName>("FlateDecode"));
+        }
+        if (!prepared.PaletteLookup.empty()) {
+            auto colourSpace = std::make_unique<TPdfArray>(nullptr);
+            colourSpace->Append(std::make_unique<TPdfName>("Indexed"));
+            colourSpace->Append(std::make_unique<TPdfName>("DeviceRGB"));
+            colourSpace->Append(std::make_unique<TPdfNumber>(kPaletteSize - 1));
+            colourSpace->Append(std::make_unique<TPdfRawText>(prepared.PaletteLookup));
+            Dictionary().Put("ColorSpace", std::move(colourSpace));
+        } else {
+            Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(prepared.ColourSpace));
+        }
+        PutSize();
+        break;
+    }
+    case TKind::None:
+        break;
+    }
+    PutBitsPerComponent();
+    if (prepared.InvertedDecode) {
+        PutInvertedDecode();
+    }
+    SetFinalContent(std::move(prepared.Content));
+}
+
+TPdfImage* TPdfImage::CreateFromPrepared(TPdfDocument& document, TPreparedImage&& prepared) {
+    return NewRegistered<TPdfImage>(document, std::move(prepared), false);
+}
 
 TPdfImage::TPdfImage(TPdfDocument& document, TGraphic& picture, bool unregistered)
     : TPdfXObject(document, true) {
@@ -236,8 +412,12 @@ void TPdfImage::PutImageType() {
 }
 
 void TPdfImage::UseJpegFilter() {
-    FilterArray()->RemoveName("FlateDecode");
-    FilterArray()->Append(std::make_unique<TPdfName>("DCTDecode"));
+    TPdfArray* filters = FilterArray();
+    if (filters == nullptr) {
+        filters = Dictionary().Put("Filter", std::make_unique<TPdfArray>(Dictionary().ObjectMgr()));
+    }
+    filters->RemoveName("FlateDecode");
+    filters->Append(std::make_unique<TPdfName>("DCTDecode"));
 }
 
 void TPdfImage::PutSize() {

@@ -3,13 +3,54 @@
 #include "pdf/PdfDocument.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace mosaro {
 
+class TFileSource;
 class TGraphic;
 class THeapMemoryStream;
+class TPdfSpool;
+class TPdfStreamContent;
 struct TJpegInfo;
+
+// An image made ready for a document without the document: its content is final (a JPEG
+// file, or deflated samples) and waits outside memory; only the facts for its dictionary
+// are held. Preparing is the slow part (decoding, encoding, compressing) and may run on any
+// thread; entering the result into a document is quick and gives exactly the image that
+// the constructors below make from the same picture or file.
+struct TPreparedImage {
+    enum class TKind { None, JpegFile, JpegPicture, Samples };
+    TKind Kind = TKind::None;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    // The device colour space's name; empty for a JPEG file without one.
+    std::string ColourSpace;
+    // Samples only: the palette's lookup text of an indexed image, else empty.
+    std::string PaletteLookup;
+    // Samples only: the content is deflated (it is stored plain when that is short).
+    bool Deflated = false;
+    bool InvertedDecode = false;
+    std::unique_ptr<TPdfStreamContent> Content;
+
+    TPreparedImage();
+    TPreparedImage(TPreparedImage&&) noexcept;
+    TPreparedImage& operator=(TPreparedImage&&) noexcept;
+    ~TPreparedImage();
+};
+
+// A JPEG file to embed unchanged: its structure is checked (ReadJpegInfo) while it is read
+// from its start, and at save time it is copied again from the file, which must then still be
+// the same version. False when the file is no JPEG file a reader can show.
+bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared);
+// A picture as the constructor from a picture makes it, at the JPEG quality given (0 keeps a
+// JPEG picture's original bytes), with samples deflated when deflate is on (the document's
+// StreamCompression 1), its content stored in the spool. The picture is let go as soon as
+// its pixels are no longer needed, so that only one copy of them is held at a time. Raises
+// what the spool raises; a palette that cannot be read raises EPdfInvalidValue "TPdfImage".
+TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jpegQuality,
+                              bool deflate, TPdfSpool& spool);
 
 // An image XObject: a stream whose content is either a whole JPEG file (filter DCTDecode)
 // or 8-bit samples, RGB or palette indices, that are deflated when the document is saved.
@@ -41,6 +82,9 @@ public:
     static TPdfImage* CreateFromPicture(TPdfDocument& document, TGraphic& picture);
     static TPdfImage* CreateFromJpegStream(TPdfDocument& document, THeapMemoryStream& stream);
     static TPdfImage* CreateFromJpegFile(TPdfDocument& document, const std::string& fileName);
+    // An image prepared beforehand; its content is taken over.
+    static TPdfImage* CreateFromPrepared(TPdfDocument& document, TPreparedImage&& prepared);
+    TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unregistered);
 
     std::int32_t PixelHeight() const { return FPixelHeight; }
     std::int32_t PixelWidth() const { return FPixelWidth; }

@@ -1,6 +1,7 @@
 #include "pdf/PdfObjects.h"
 
 #include "pdf/PdfErrors.h"
+#include "pdf/PdfSpool.h"
 
 #include <algorithm>
 #include <limits>
@@ -275,44 +276,86 @@ std::string TPdfDictionary::TypeName() const {
 
 // ---- compression ----
 
-void PdfDeflate(const void* data, std::size_t size, THeapMemoryStream& output) {
-    constexpr std::size_t Piece = 64 * 1024;
-    z_stream z{};
-    int status = deflateInit2(&z, 7, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+struct TPdfDeflater::TState {
+    z_stream Z{};
+    bool Started = false;
+    bool Finished = false;
+};
+
+TPdfDeflater::TPdfDeflater(THeapMemoryStream& output)
+    : State(std::make_unique<TState>()), Output(output) {
+    const int status = deflateInit2(&State->Z, 7, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
     if (status == Z_MEM_ERROR) {
         throw std::bad_alloc();
     }
     if (status != Z_OK) {
         throw EMosaroError("FlateDecode: zlib cannot start compression");
     }
-    std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
-    // zlib counts input in 32-bit units; larger contents are fed in slices of one stream.
+    State->Started = true;
+}
+
+TPdfDeflater::~TPdfDeflater() {
+    if (State->Started) {
+        deflateEnd(&State->Z);
+    }
+}
+
+void TPdfDeflater::Put(const void* data, std::size_t size) {
+    Run(data, size, false);
+}
+
+void TPdfDeflater::Finish() {
+    if (!State->Finished) {
+        Run(nullptr, 0, true);
+        State->Finished = true;
+    }
+    Output.Seek(Output.Size());
+}
+
+void TPdfDeflater::Run(const void* data, std::size_t size, bool finish) {
+    constexpr std::size_t Piece = 64 * 1024;
+    z_stream& z = State->Z;
+    // zlib counts input in 32-bit units; larger inputs are fed in slices.
     const auto* next = static_cast<const Bytef*>(data);
     std::size_t left = size;
     constexpr std::size_t MaxSlice = std::numeric_limits<uInt>::max();
-    do {
+    for (;;) {
         if (z.avail_in == 0 && left > 0) {
-            auto slice = std::min(left, MaxSlice);
+            const auto slice = std::min(left, MaxSlice);
             z.next_in = const_cast<Bytef*>(next);
             z.avail_in = static_cast<uInt>(slice);
             next += slice;
             left -= slice;
         }
+        if (z.avail_in == 0 && !finish) {
+            return;
+        }
         // Deflate straight into the output's memory, one piece at a time.
-        auto start = static_cast<std::size_t>(output.Size());
-        output.SetSize(start + Piece);
-        z.next_out = output.Memory() + start;
+        const auto start = static_cast<std::size_t>(Output.Size());
+        Output.SetSize(start + Piece);
+        z.next_out = Output.Memory() + start;
         z.avail_out = static_cast<uInt>(Piece);
-        status = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
-        output.SetSize(start + Piece - z.avail_out);
+        const int status = deflate(&z, finish && left == 0 ? Z_FINISH : Z_NO_FLUSH);
+        Output.SetSize(start + Piece - z.avail_out);
         if (status == Z_MEM_ERROR) {
             throw std::bad_alloc();
         }
         if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
             throw EMosaroError("FlateDecode: zlib failed to compress");
         }
-    } while (status != Z_STREAM_END);
-    output.Seek(output.Size());
+        if (status == Z_STREAM_END) {
+            return;
+        }
+        if (!finish && z.avail_in == 0 && left == 0 && z.avail_out != 0) {
+            return;
+        }
+    }
+}
+
+void PdfDeflate(const void* data, std::size_t size, THeapMemoryStream& output) {
+    TPdfDeflater deflater(output);
+    deflater.Put(data, size);
+    deflater.Finish();
 }
 
 // ---- TPdfStream ----
@@ -329,7 +372,7 @@ TPdfStream::TPdfStream(TPdfStreamOwner& owner, bool unregistered) : Document(&ow
     if (owner.StreamCompression() == 1) {
         filters->Append(std::make_unique<TPdfName>("FlateDecode"));
     }
-    Filters = Dict->Put("Filter", std::move(filters));
+    Dict->Put("Filter", std::move(filters));
     ContentStream = std::make_unique<THeapMemoryStream>();
     Writer = std::make_unique<TPdfWrite>(*ContentStream, owner.CodePage());
 }
@@ -346,9 +389,22 @@ void TPdfStream::Registered(TPdfObjectMgr& table) {
         return;
     }
     Dict->SetObjectMgr(&table);
-    if (Filters != nullptr) {
-        Filters->SetObjectMgr(&table);
+    if (TPdfArray* filters = FilterArray()) {
+        filters->SetObjectMgr(&table);
     }
+}
+
+TPdfArray* TPdfStream::FilterArray() const {
+    const TPdfDictionaryElement* element = Dict->FindElement("Filter");
+    return element != nullptr ? dynamic_cast<TPdfArray*>(element->Value.get()) : nullptr;
+}
+
+void TPdfStream::SetFinalContent(std::unique_ptr<TPdfStreamContent> content) {
+    FinalContent = std::move(content);
+}
+
+std::int64_t TPdfStream::ContentSize() const {
+    return FinalContent ? FinalContent->Size() : Writer->Position();
 }
 
 void TPdfStream::WriteBodyTo(TPdfWrite& w) {
@@ -356,10 +412,28 @@ void TPdfStream::WriteBodyTo(TPdfWrite& w) {
     if (length == nullptr) {
         length = Dict->Put("Length", std::make_unique<TPdfNumber>(0));
     }
+    if (FinalContent) {
+        const std::int64_t size = FinalContent->Size();
+        if (size > std::numeric_limits<std::int32_t>::max()) {
+            throw EPdfInvalidValue("WriteValueTo: stream longer than 2 GiB");
+        }
+        length->Value = static_cast<std::int32_t>(size);
+        if (TPdfArray* filters = FilterArray(); filters != nullptr && filters->ItemCount() == 0) {
+            Dict->Remove("Filter");
+        }
+        Dict->WriteInlineTo(w);
+        w.PutText("\nstream\n").Flush();
+        const std::int64_t start = w.FlushedPosition();
+        FinalContent->WriteTo(w.Destination());
+        w.SetFlushedPosition(start + size);
+        w.PutText("\nendstream");
+        return;
+    }
     Writer->Flush();
     std::int64_t size = Writer->Position();
     const std::uint8_t* bytes = ContentStream->Memory();
-    if (Filters != nullptr && Filters->FindName("FlateDecode") != nullptr) {
+    TPdfArray* filters = FilterArray();
+    if (filters != nullptr && filters->FindName("FlateDecode") != nullptr) {
         if (size >= MinCompressedStreamSize) {
             THeapMemoryStream packed;
             PdfDeflate(bytes, static_cast<std::size_t>(size), packed);
@@ -373,14 +447,13 @@ void TPdfStream::WriteBodyTo(TPdfWrite& w) {
             w.PutText("\nendstream");
             return;
         }
-        Filters->RemoveName("FlateDecode");
+        filters->RemoveName("FlateDecode");
     }
     if (size > std::numeric_limits<std::int32_t>::max()) {
         throw EPdfInvalidValue("WriteValueTo: stream longer than 2 GiB");
     }
     length->Value = static_cast<std::int32_t>(size);
-    if (Filters != nullptr && Filters->ItemCount() == 0) {
-        Filters = nullptr;
+    if (filters != nullptr && filters->ItemCount() == 0) {
         Dict->Remove("Filter");
     }
     Dict->WriteInlineTo(w);

@@ -243,6 +243,29 @@ inline constexpr std::int64_t MinCompressedStreamSize = 100;
 // EMosaroError for any other zlib failure.
 void PdfDeflate(const void* data, std::size_t size, THeapMemoryStream& output);
 
+// The same compression fed a piece at a time, so that the input never has to be whole in
+// memory. The output does not depend on how the input is cut into pieces.
+class TPdfDeflater {
+public:
+    explicit TPdfDeflater(THeapMemoryStream& output);
+    TPdfDeflater(const TPdfDeflater&) = delete;
+    TPdfDeflater& operator=(const TPdfDeflater&) = delete;
+    ~TPdfDeflater();
+
+    void Put(const void* data, std::size_t size);
+    // Ends the compressed data; nothing may be put afterwards.
+    void Finish();
+
+private:
+    void Run(const void* data, std::size_t size, bool finish);
+
+    struct TState;
+    std::unique_ptr<TState> State;
+    THeapMemoryStream& Output;
+};
+
+class TPdfStreamContent;
+
 // A dictionary and content bytes collected in memory. With Unregistered false the document's
 // table registers the stream in its constructor and owns it from then on: create it with
 // NewRegistered. With Unregistered true it stays direct; it may join the table later, through
@@ -255,11 +278,20 @@ public:
     void WriteBodyTo(TPdfWrite& w) override;
 
     TPdfDictionary& Dictionary() const { return *Dict; }
-    // The value of "Filter"; none once that key has been dropped.
-    TPdfArray* FilterArray() const { return Filters; }
+    // The array under "Filter"; none once that entry has been removed or holds something else.
+    // Looked up each time, so that no pointer outlives a replaced entry.
+    TPdfArray* FilterArray() const;
     TPdfWrite& ContentWriter() const { return *Writer; }
     THeapMemoryStream& Content() const { return *ContentStream; }
     TPdfStreamOwner& Owner() const { return *Document; }
+
+    // Makes the stream's content bytes that already are in their final, filtered form and
+    // live elsewhere (a spool file, a source file); they are copied when the stream is
+    // written, and the content collected in memory is not used. The filter entries must
+    // already say what the bytes are.
+    void SetFinalContent(std::unique_ptr<TPdfStreamContent> content);
+    // The bytes the content will have when written; compression may make them fewer.
+    std::int64_t ContentSize() const;
 
 protected:
     // Enters this stream into its owner's table; the table owns it from then on.
@@ -269,9 +301,9 @@ protected:
 private:
     TPdfStreamOwner* Document;
     std::unique_ptr<TPdfDictionary> Dict;
-    TPdfArray* Filters = nullptr;
     std::unique_ptr<THeapMemoryStream> ContentStream;
     std::unique_ptr<TPdfWrite> Writer;
+    std::unique_ptr<TPdfStreamContent> FinalContent;
 };
 
 [[noreturn]] void ThrowNotRegistered();

@@ -14,8 +14,11 @@
 # an fsync of the file, as the program's atomic save does), and for B and D
 # decoding alone and decoding plus zlib level 7 of the samples (bench/cli/BenchTool.cpp).
 # Peers (installed with apt-get when missing): img2pdf, mutool create, ImageMagick convert.
+# mosaro-cli runs with its default of one worker per core and with --jobs 1.
 # Environment: MOSARO_BENCH_DIR (inputs and outputs, default /tmp/mosaro-bench),
-# MOSARO_BENCH_RUNS (runs per command, the median is shown; default 3).
+# MOSARO_BENCH_RUNS (runs per command, the median is shown; default 3), MOSARO_BENCH_BASELINE
+# (another mosaro-cli, such as a build of an earlier commit: timed too, and its PDF compared
+# with this one's byte for byte, dates aside), MOSARO_BENCH_MAGICK=0 to leave out ImageMagick.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 work="${MOSARO_BENCH_DIR:-/tmp/mosaro-bench}"
@@ -153,7 +156,8 @@ bench_workload() { # name
   awk -v n="$name" -v c="${#inputs[@]}" -v k="$kind" -v t="$total" -v q="$quality" \
     'BEGIN { printf "%s: %d %s files, %.1f MiB in all, quality %d\n", n, c, k, t / 1048576, q }'
   local out="$work/out"
-  rm -f "$out"/*
+  rm -rf "$out"
+  mkdir -p "$out/jobs1" "$out/baseline"
   measure "cat (I/O floor)" sh -c 'cat "$@" >"'"$out"'/cat.bin"' sh "${inputs[@]}"
   # mosaro-cli flushes its PDF to the disk before renaming it into place; so does this line.
   measure "cat + fsync" sh -c 'cat "$@" >"'"$out"'/cat.bin" && sync "'"$out"'/cat.bin"' sh \
@@ -164,12 +168,28 @@ bench_workload() { # name
   fi
   measure "mosaro-cli" "$cli" --settings "$work/none.ini" --quiet --keep-order \
     --quality "$quality" -o "$out/mosaro.pdf" "${inputs[@]}"
+  measure "mosaro-cli --jobs 1" "$cli" --settings "$work/none.ini" --quiet --keep-order \
+    --jobs 1 --quality "$quality" -o "$out/jobs1/mosaro.pdf" "${inputs[@]}"
+  if [ -n "${MOSARO_BENCH_BASELINE:-}" ]; then
+    measure "baseline mosaro-cli" "$MOSARO_BENCH_BASELINE" --settings "$work/none.ini" --quiet \
+      --keep-order --quality "$quality" -o "$out/baseline/mosaro.pdf" "${inputs[@]}"
+    # The same name, as the title holds it.
+    local pdf
+    for pdf in jobs1/mosaro.pdf baseline/mosaro.pdf; do
+      if ! cmp -s <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$out/mosaro.pdf") \
+        <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$out/$pdf"); then
+        echo "  mosaro.pdf and $pdf DIFFER" >&2
+      fi
+    done
+  fi
   measure "img2pdf" /usr/bin/img2pdf -o "$out/img2pdf.pdf" "${inputs[@]}"
   local pages
   pages=$(mutool_pages "$dir")
   measure "mutool create" /usr/bin/mutool create -o "$out/mutool.pdf" "$pages"/page*.txt
-  measure "ImageMagick convert" "$magick" -quality "$quality" "${inputs[@]}" \
-    "$magick_output$out/convert.pdf"
+  if [ "${MOSARO_BENCH_MAGICK:-1}" = 1 ]; then
+    measure "ImageMagick convert" "$magick" -quality "$quality" "${inputs[@]}" \
+      "$magick_output$out/convert.pdf"
+  fi
   if command -v qpdf >/dev/null && ! qpdf --check "$out/mosaro.pdf" >/dev/null 2>&1; then
     echo "  mosaro.pdf FAILS qpdf --check" >&2
   fi

@@ -11,7 +11,7 @@ TEST(CliOptions, ReadsEveryOption) {
     const auto options = ParseCommandLine({"--output-folder", "/out", "-s", "-q", "60",
                                            "--paper=letter", "--landscape", "--margins", "1,2,3,4",
                                            "--no-stretch", "--keep-order", "--open", "--settings",
-                                           "my.ini", "--quiet", "a.jpg", "pics", "--", "-odd.png"});
+                                           "my.ini", "--quiet", "-j", "3", "a.jpg", "pics", "--", "-odd.png"});
     EXPECT_EQ(options.Action, TCliAction::Run);
     EXPECT_EQ(options.Inputs, (std::vector<std::string>{"a.jpg", "pics", "-odd.png"}));
     EXPECT_EQ(options.OutputFolder, "/out");
@@ -28,6 +28,8 @@ TEST(CliOptions, ReadsEveryOption) {
     EXPECT_TRUE(options.Open);
     EXPECT_EQ(options.SettingsFile, "my.ini");
     EXPECT_TRUE(options.Quiet);
+    EXPECT_EQ(options.Jobs, 3U);
+    EXPECT_EQ(ParseCommandLine({"--jobs=1", "a.jpg"}).Jobs, 1U);
 }
 
 TEST(CliOptions, LeavesUnsetOptionsToTheSettingsFile) {
@@ -39,6 +41,7 @@ TEST(CliOptions, LeavesUnsetOptionsToTheSettingsFile) {
     EXPECT_FALSE(options.Margins);
     EXPECT_FALSE(options.Stretch);
     EXPECT_FALSE(options.Open);
+    EXPECT_EQ(options.Jobs, 0U);
     // The later of two opposite flags wins.
     EXPECT_EQ(ParseCommandLine({"--landscape", "--portrait", "a.bmp"}).Portrait, true);
 }
@@ -74,6 +77,8 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {{"a.jpg", "-q"}, "option '-q' needs a value"},
         {{"--stretch=1", "a.jpg"}, "option '--stretch' takes no value"},
         {{"-q", "101", "a.jpg"}, "invalid quality '101'"},
+        {{"-j", "0", "a.jpg"}, "invalid number of jobs '0'"},
+        {{"--jobs", "many", "a.jpg"}, "invalid number of jobs 'many'"},
         {{"-q", "-1", "a.jpg"}, "invalid quality '-1'"},
         {{"-q", "8O", "a.jpg"}, "invalid quality '8O'"},
         {{"-q", "99999999999", "a.jpg"}, "invalid quality"},

@@ -208,11 +208,57 @@ INSTANTIATE_TEST_SUITE_P(
                   Join({kSoi, Segment(0xEE, 5, "Adobe"), Frame(0xC0, 6, 5, 4), kScan}),
                   true,
                   {6, 5, 32, false}},
+        TInfoCase{"two_components", Join({kSoi, Frame(0xC0, 6, 5, 2), kScan}), false, kNone},
+        TInfoCase{"many_components", Join({kSoi, Frame(0xC0, 6, 5, 255), kScan}), false, kNone},
+        TInfoCase{"at_the_pixel_bound",
+                  Join({kSoi, Frame(0xC0, 16384, 16384, 1), kScan}),
+                  true,
+                  {16384, 16384, 8, false}},
+        TInfoCase{"beyond_the_pixel_bound", Join({kSoi, Frame(0xC0, 65535, 65535, 3), kScan}),
+                  false, kNone},
+        TInfoCase{"no_end_marker",
+                  Join({kSoi, Frame(0xC0, 6, 5, 3), Segment(0xDA, 8), TBytes(16, 0x5A)}), false,
+                  kNone},
+        TInfoCase{"no_scan", Join({kSoi, Frame(0xC0, 6, 5, 3), kJfif, {0xFF, 0xD9}}), false, kNone},
+        TInfoCase{"scan_without_data",
+                  Join({kSoi, Frame(0xC0, 6, 5, 3), Segment(0xDA, 8), {0xFF, 0xD9}}), false, kNone},
+        TInfoCase{"stuffing_restarts_and_tables_between_scans",
+                  Join({kSoi,
+                        Frame(0xC2, 6, 5, 3),
+                        Segment(0xDA, 8),
+                        {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0xD1, 0x78},
+                        Segment(0xC4, 20),
+                        Segment(0xDA, 8),
+                        {0x9A},
+                        {0xFF, 0xD9}}),
+                  true,
+                  {6, 5, 24, false}},
+        TInfoCase{"bytes_after_the_end",
+                  Join({kSoi, Frame(0xC0, 6, 5, 1), kScan, TBytes(9, 7)}),
+                  true,
+                  {6, 5, 8, false}},
+        TInfoCase{"start_of_image_inside_the_scan",
+                  Join({kSoi, Frame(0xC0, 6, 5, 3), Segment(0xDA, 8), {0x12, 0xFF, 0xD8}, kScan}),
+                  false, kNone},
         TInfoCase{"first_frame_counts",
                   Join({kSoi, Frame(0xC0, 6, 5, 4), Frame(0xC0, 60, 50, 3), kScan}),
                   true,
                   {6, 5, 32, false}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ReadJpegInfo, EveryCutOfAFileIsRefused) {
+    TJpegFixtureOptions options = Options(TJpegColour::Rgb, 33, 20);
+    options.Progressive = true;
+    const TBytes file = LibjpegFile(options);
+    for (std::size_t keep = 0; keep < file.size(); ++keep) {
+        TBytesStream stream(TBytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep)));
+        TJpegInfo info;
+        ASSERT_FALSE(ReadJpegInfo(stream, info)) << "first " << keep << " bytes";
+    }
+    TBytesStream whole(file);
+    TJpegInfo info;
+    EXPECT_TRUE(ReadJpegInfo(whole, info));
+}
 
 } // namespace
 } // namespace mosaro

@@ -11,9 +11,14 @@
 #include "tests/support/PdfReaders.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace mosaro {
@@ -308,6 +313,12 @@ TEST(PdfImageJpeg, UnrecognisedFileGivesAnEmptyStreamThatRegisteringRefuses) {
         {"arithmetic", test::GradientJpeg(arithmetic)},
         {"png", test::EncodePngRgba(2, 2, TBytes(16, 0x80))},
         {"eight_bytes", {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0}},
+        {"cut_short",
+         [] {
+             TBytes cut = JpegFile(TJpegColour::Rgb);
+             cut.resize(cut.size() - 3);
+             return cut;
+         }()},
     };
     const test::TScratchFolder scratch;
     for (const auto& [how, embed] : JpegEmbedders(scratch)) {
@@ -337,6 +348,29 @@ TEST(PdfImageJpeg, MissingFileRaisesBeforeAnythingIsEntered) {
     const std::int32_t entriesBefore = document.Xref().EntryCount();
     EXPECT_THROW(TPdfImage::CreateFromJpegFile(document, "/nonexistent/picture.jpg"), EMosaroError);
     EXPECT_EQ(document.Xref().EntryCount(), entriesBefore);
+}
+
+TEST(PdfImageJpeg, APipeIsRefusedWithoutWaitingForAWriter) {
+    const test::TScratchFolder scratch;
+    const std::string fifo = scratch.Join("pipe.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TPdfDocument document;
+    document.AddPage();
+    auto attempt = std::async(std::launch::async, [&] {
+        try {
+            TPdfImage::CreateFromJpegFile(document, fifo);
+            return std::string("no error");
+        } catch (const EMosaroError& error) {
+            return std::string(error.what());
+        }
+    });
+    if (attempt.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the blocked open go on, so that the test ends.
+        const int writer = ::open(fifo.c_str(), O_WRONLY);
+        ::close(writer);
+        FAIL() << "opening a pipe waits for a writer";
+    }
+    EXPECT_NE(attempt.get().find(fifo), std::string::npos);
 }
 
 TEST(PdfImageJpeg, PictureIsReencodedAtTheQualityOrKeepsItsFileAtZero) {

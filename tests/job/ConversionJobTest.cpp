@@ -8,6 +8,7 @@
 #include "tests/support/PdfReaders.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +34,12 @@ using test::TScratchFolder;
 
 class TRecordingSink : public TProgressSink {
 public:
-    void ShowProgress(int percent) override { Shown.push_back(percent); }
+    void ShowProgress(int percent) override {
+        if (percent == 100 && (Shown.empty() || Shown.back() != 100) && !Watched.empty()) {
+            WatchedAtHundred = std::filesystem::exists(Watched);
+        }
+        Shown.push_back(percent);
+    }
     void ShowCurrentFile(const std::string& path) override { Files.push_back(path); }
     bool StopRequested() override {
         return StopAfter >= 0 && Files.size() >= std::size_t(StopAfter);
@@ -41,7 +47,9 @@ public:
 
     std::vector<int> Shown;
     std::vector<std::string> Files;
-    int StopAfter = -1; // stop once this many images were started
+    int StopAfter = -1;  // stop once this many images were started
+    std::string Watched; // whether this file existed when the progress first reached 100
+    bool WatchedAtHundred = false;
 };
 
 bool Contains(const std::string& text, const std::string& piece) {
@@ -165,8 +173,16 @@ TEST_F(ConversionJobTest, ReportsProgressForEightEntries) {
             test::WriteSolidBmp(paths.back(), 4, 4, Green);
         }
     }
+    Sink.Watched = OutputFolder() + "/Document.pdf";
     Run(paths);
-    EXPECT_EQ(Sink.Shown, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100, 100}));
+    // Each entry advances the progress by its share; the save, which writes the compressed
+    // images, takes it the rest of the way and ends when the file is in place.
+    ASSERT_GT(Sink.Shown.size(), 8U);
+    EXPECT_EQ(std::vector<int>(Sink.Shown.begin(), Sink.Shown.begin() + 8),
+              (std::vector<int>{11, 22, 34, 45, 56, 68, 79, 90}));
+    EXPECT_TRUE(std::is_sorted(Sink.Shown.begin(), Sink.Shown.end()));
+    EXPECT_EQ(Sink.Shown.back(), 100);
+    EXPECT_TRUE(Sink.WatchedAtHundred);
     EXPECT_EQ(Sink.Files.size(), 7U);
 
     // Separate mode starts at 0.
@@ -341,6 +357,115 @@ TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
         EXPECT_TRUE(Contains(pdf, "/Size 10"));
         EXPECT_TRUE(Contains(pdf, "/Name /Img0"));
         EXPECT_TRUE(Contains(pdf, "/Name /Img4"));
+    }
+}
+
+// The file with its two date stamps, which differ from run to run, blanked out.
+std::string WithoutDates(std::string pdf) {
+    for (std::size_t at = pdf.find("(D:"); at != std::string::npos; at = pdf.find("(D:", at + 1)) {
+        pdf.replace(at + 3, 14, 14, '0');
+    }
+    return pdf;
+}
+
+TEST_F(ConversionJobTest, WorkerThreadsWriteTheSameFileAsOne) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        const std::string stem = Image("img" + std::to_string(i));
+        switch (i % 4) {
+        case 0:
+            paths.push_back(stem + ".jpg");
+            test::WriteSolidJpeg(paths.back(), 40 + i, 30, Red, 80, i % 8 == 0);
+            break;
+        case 1:
+            paths.push_back(stem + ".png");
+            test::WriteSolidPng(paths.back(), 50, 20 + i, Green, true);
+            break;
+        case 2:
+            paths.push_back(stem + ".bmp");
+            test::WriteSolidBmp(paths.back(), 3 + i, 2, Blue);
+            break;
+        default:
+            paths.push_back(stem + ".png");
+            test::WriteText(paths.back(), "\x89PNG\r\n\x1a\n and no more"); // unreadable
+            break;
+        }
+    }
+    paths.insert(paths.begin() + 5, Image("missing.bmp"));
+    for (const int quality : {100, 60}) {
+        SCOPED_TRACE(quality);
+        Options.Quality = quality;
+        std::vector<std::string> files;
+        for (const unsigned workers : {1U, 4U}) {
+            Options.Workers = workers;
+            // Same name, as the title holds it.
+            Options.OutputFolder = OutputFolder() + "/w" + std::to_string(workers);
+            std::filesystem::create_directories(Options.OutputFolder);
+            Run(paths, "same.pdf");
+            EXPECT_EQ(Last.UnreadableImages.size(), 3U);
+            files.push_back(WithoutDates(ReadText(Last.WrittenFiles.at(0))));
+        }
+        EXPECT_EQ(PageCount(OutputFolder() + "/w4/same.pdf"), 9);
+        EXPECT_TRUE(files[0] == files[1]) << "files differ";
+    }
+}
+
+TEST_F(ConversionJobTest, AJpegChangedBeforeTheSaveFailsNamingIt) {
+    // Embedded unchanged, a JPEG file is copied when the document is saved; a file changed
+    // after it was checked would put something unchecked into the document.
+    const std::string first = Image("first.jpg");
+    const std::string second = Image("second.jpg");
+    test::WriteSolidJpeg(first, 40, 30, Red);
+    test::WriteSolidJpeg(second, 40, 30, Blue);
+    class TChangingSink : public TRecordingSink {
+    public:
+        void ShowProgress(int percent) override {
+            if (Shown.empty()) {
+                test::WriteSolidJpeg(Changed, 80, 60, Green);
+            }
+            TRecordingSink::ShowProgress(percent);
+        }
+        std::string Changed;
+    } sink;
+    sink.Changed = first;
+    try {
+        RunConversionJob({first, second}, "changed.pdf", Options, sink);
+        FAIL() << "no error";
+    } catch (const EConversionError& error) {
+        EXPECT_TRUE(Contains(error.what(), "changed.pdf")) << error.what();
+        EXPECT_TRUE(Contains(error.what(), "\"" + first + "\" was changed")) << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "/changed.pdf"));
+}
+
+TEST_F(ConversionJobTest, DamagedJpegsAreUnreadableAtEveryQuality) {
+    test::WriteSolidJpeg(Image("whole.jpg"), 64, 48, Red);
+    const std::vector<std::uint8_t> photo = test::ReadBytes(Image("whole.jpg"));
+    std::vector<std::string> paths = {Image("whole.jpg")};
+    // Cut short at several places: inside the headers, at the scan, inside the data, just
+    // before the end marker.
+    for (const std::size_t keep :
+         {std::size_t{20}, photo.size() / 2, photo.size() - 40, photo.size() - 1}) {
+        paths.push_back(Image("cut" + std::to_string(keep) + ".jpg"));
+        test::WriteBytes(paths.back(),
+                         std::vector<std::uint8_t>(photo.begin(), photo.begin() + keep));
+    }
+    std::vector<std::string> expected(paths.begin() + 1, paths.end());
+    for (const int quality : {100, 0, 75}) {
+        SCOPED_TRACE(quality);
+        Options.Quality = quality;
+        Run(paths, "damaged.pdf");
+        std::vector<std::string> named;
+        for (const auto& image : Last.UnreadableImages) {
+            named.push_back(image.Path);
+        }
+        // Decoding at 75 takes a file whose data is complete but whose end marker is missing.
+        if (quality == 75) {
+            EXPECT_EQ(named, std::vector<std::string>(expected.begin(), expected.end() - 1));
+        } else {
+            EXPECT_EQ(named, expected);
+        }
+        EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/damaged.pdf"));
     }
 }
 

@@ -139,12 +139,37 @@ TEST(PdfDocument, PageSizes) {
     document.SetDefaultPaperSize(5);
     EXPECT_EQ(document.DefaultPageWidth(), 842);
     TPdfPage* landscape = document.AddPage();
-    EXPECT_EQ(Inline(portrait->MediaBoxArray()), "[0 0 595 842 ]");
-    EXPECT_EQ(Inline(landscape->MediaBoxArray()), "[0 0 842 595 ]");
+    EXPECT_EQ(Inline(*portrait->MediaBoxArray()), "[0 0 595 842 ]");
+    EXPECT_EQ(Inline(*landscape->MediaBoxArray()), "[0 0 842 595 ]");
     landscape->SetPageWidth(100);
     landscape->SetPageHeight(200);
-    EXPECT_EQ(Inline(landscape->MediaBoxArray()), "[0 0 100 200 ]");
+    EXPECT_EQ(Inline(*landscape->MediaBoxArray()), "[0 0 100 200 ]");
     EXPECT_THROW(document.SetDefaultPaperSize(6), EPdfInvalidValue);
+}
+
+TEST(PdfDocument, MediaBoxRemovedOrReplacedIsFoundAnewWhenASideIsSet) {
+    TPdfDocument document(0);
+    TPdfPage* page = document.AddPage();
+    page->Remove("MediaBox");
+    EXPECT_EQ(page->MediaBoxArray(), nullptr);
+    page->SetPageWidth(100);
+    EXPECT_EQ(Inline(*page->MediaBoxArray()), "[0 0 100 842 ]");
+
+    page->Put("MediaBox", std::make_unique<TPdfArray>(
+                              nullptr, std::initializer_list<std::int32_t>{0, 0, 1, 2}));
+    page->SetPageHeight(300);
+    EXPECT_EQ(Inline(*page->MediaBoxArray()), "[0 0 1 300 ]");
+
+    // Something that is no box of four numbers is replaced by one of the default size.
+    page->Put("MediaBox",
+              std::make_unique<TPdfArray>(
+                  nullptr, std::initializer_list<std::string_view>{"a", "b", "c", "d"}));
+    page->SetPageWidth(50);
+    EXPECT_EQ(Inline(*page->MediaBoxArray()), "[0 0 50 842 ]");
+    page->Put("MediaBox", std::make_unique<TPdfName>("None"));
+    EXPECT_EQ(page->MediaBoxArray(), nullptr);
+    page->SetPageHeight(60);
+    EXPECT_EQ(Inline(*page->MediaBoxArray()), "[0 0 595 60 ]");
 }
 
 TEST(PdfDocument, RegisterXObjectRules) {

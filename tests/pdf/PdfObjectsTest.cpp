@@ -4,6 +4,7 @@
 #include "pdf/PdfXref.h"
 #include "tests/pdf/PdfTestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <stdexcept>
@@ -251,6 +252,58 @@ TEST(PdfStream, FiltersFollowTheOwnersChoices) {
     direct->ContentWriter().SetFlushedPosition(direct->Content().Position());
     direct->ContentWriter().PutText("g");
     EXPECT_EQ(WriteStream(*direct).content, "abcdefg");
+}
+
+TEST(PdfStream, FilterEntryRemovedOrReplacedIsNeverUsedAfterIt) {
+    TFakeStreamOwner owner;
+    owner.Compression = 1;
+    auto* removed = NewRegistered<TPdfStream>(owner, false);
+    removed->Dictionary().Remove("Filter");
+    EXPECT_EQ(removed->FilterArray(), nullptr);
+    removed->ContentWriter().PutText(std::string(500, 'x'));
+    const WrittenStream plain = WriteStream(*removed);
+    EXPECT_EQ(plain.dictionary, "1 0 obj\n<<\n/Length 500\n>>");
+    EXPECT_EQ(plain.content, std::string(500, 'x'));
+
+    auto* replaced = NewRegistered<TPdfStream>(owner, false);
+    replaced->Dictionary().Put(
+        "Filter",
+        std::make_unique<TPdfArray>(nullptr, std::initializer_list<std::string_view>{"DCTDecode"}));
+    EXPECT_EQ(replaced->FilterArray()->ItemCount(), 1U);
+    replaced->ContentWriter().PutText(std::string(200, 'y'));
+    EXPECT_EQ(WriteStream(*replaced).dictionary,
+              "2 0 obj\n<<\n/Length 200\n/Filter [/DCTDecode ]\n>>");
+
+    auto* named = NewRegistered<TPdfStream>(owner, false);
+    named->Dictionary().Put("Filter", std::make_unique<TPdfName>("DCTDecode"));
+    EXPECT_EQ(named->FilterArray(), nullptr);
+    named->ContentWriter().PutText("z");
+    EXPECT_EQ(WriteStream(*named).dictionary, "3 0 obj\n<<\n/Length 1\n/Filter /DCTDecode\n>>");
+}
+
+TEST(PdfDeflate, OutputDoesNotDependOnHowTheInputIsCut) {
+    std::string content(700000, '\0');
+    std::mt19937 random(3);
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i % 251 < 120 ? i / 97 : random() % 7);
+    }
+    THeapMemoryStream whole;
+    PdfDeflate(content.data(), content.size(), whole);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3000}, std::size_t{65536}}) {
+        THeapMemoryStream pieces;
+        TPdfDeflater deflater(pieces);
+        std::size_t done = 0;
+        for (std::size_t step = piece; done < content.size(); step = step * 3 % 7919 + piece) {
+            const std::size_t count = std::min(step, content.size() - done);
+            deflater.Put(content.data() + done, count);
+            done += count;
+        }
+        deflater.Finish();
+        ASSERT_EQ(pieces.Size(), whole.Size()) << piece;
+        EXPECT_EQ(
+            std::memcmp(pieces.Memory(), whole.Memory(), static_cast<std::size_t>(whole.Size())), 0)
+            << piece;
+    }
 }
 
 TEST(PdfStream, LargePhotoLikeContentInflatesBack) {

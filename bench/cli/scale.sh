@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Peak memory and time of single-PDF jobs against the number of images, in one run beside
+# `mutool create` on the same inputs: memory must not grow with the list.
+#
+#   bench/cli/scale.sh [SERIES...]   series: jpg100 jpg75 png (default: all)
+#
+# jpg100  N = 10, 40, 160 photo-like JPEGs of 4000 x 3000 at quality 100 (embedded unchanged)
+# jpg75   the same at quality 75 (decoded and re-encoded)
+# png     N = 5, 20, 80 photo-like PNGs of 2000 x 1500
+#
+# Forty (or twenty) distinct files are made; larger lists repeat them under other names (hard
+# links), which reads as many bytes as distinct files would.
+# Environment: MOSARO_BENCH_DIR (default /tmp/mosaro-bench), MOSARO_BENCH_CLI (the mosaro-cli
+# to measure, default build/bin/mosaro-cli), MOSARO_BENCH_BASELINE (another mosaro-cli, such
+# as a build of an earlier commit, measured and compared byte for byte beside it),
+# MOSARO_SCALE_COUNTS_JPG / MOSARO_SCALE_COUNTS_PNG (the list sizes, default "10 40 160" and
+# "5 20 80"), MOSARO_BENCH_PEERS=0 to leave out mutool.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+work="${MOSARO_BENCH_DIR:-/tmp/mosaro-bench}"
+series=("$@")
+if [ ${#series[@]} -eq 0 ]; then
+  series=(jpg100 jpg75 png)
+fi
+jpg_counts=(${MOSARO_SCALE_COUNTS_JPG:-10 40 160})
+png_counts=(${MOSARO_SCALE_COUNTS_PNG:-5 20 80})
+
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMOSARO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build" --target mosaro-cli mosaro-bench-tool >/dev/null
+cli="${MOSARO_BENCH_CLI:-$root/build/bin/mosaro-cli}"
+baseline="${MOSARO_BENCH_BASELINE:-}"
+tool="$root/build/bin/mosaro-bench-tool"
+mkdir -p "$work/home" "$work/out"
+
+# count distinct files of one kind, made once and kept
+distinct() { # kind count width height
+  local kind=$1 count=$2 width=$3 height=$4
+  local dir="$work/scale-$kind-$count-${width}x$height"
+  if [ ! -f "$dir/.complete" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    echo "Generating $count $kind files of $width x $height in $dir" >&2
+    local i
+    for ((i = 0; i < count; i++)); do
+      case $kind in
+        jpg) "$tool" gen-jpeg "$(printf '%s/d%03d.jpg' "$dir" "$i")" "$width" "$height" 92 "$i" ;;
+        png) "$tool" gen-png "$(printf '%s/d%03d.png' "$dir" "$i")" "$width" "$height" "$i" ;;
+      esac
+    done
+    touch "$dir/.complete"
+  fi
+  echo "$dir"
+}
+
+# A folder of n names over the distinct files.
+listing() { # distinct-dir n
+  local from=$1 n=$2 dir="$1-list$2"
+  if [ ! -f "$dir/.complete" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    local files=("$from"/d*.*) i
+    for ((i = 0; i < n; i++)); do
+      local f=${files[$((i % ${#files[@]}))]}
+      ln "$f" "$(printf '%s/img%04d.%s' "$dir" "$i" "${f##*.}")"
+    done
+    touch "$dir/.complete"
+  fi
+  echo "$dir"
+}
+
+# Prints wall seconds and peak MiB of one run.
+run() { # command...
+  local stats="$work/scale-time.txt"
+  if ! HOME="$work/home" /usr/bin/time -f '%e %M' -o "$stats" "$@" >"$work/scale.log" 2>&1; then
+    echo "failed: $(tail -n 1 "$work/scale.log")"
+    return 0
+  fi
+  tail -n 1 "$stats" | awk '{ printf "%6.1f s %7.1f MiB", $1, $2 / 1024 }'
+}
+
+mutool_pages() { # dir
+  local dir=$1 pages="$work/scale-pages"
+  rm -rf "$pages"
+  mkdir -p "$pages"
+  local f i=0
+  for f in "$dir"/img*.*; do
+    printf '%%%%MediaBox 0 0 595 842\n%%%%Image Im0 %s\nq 595 0 0 446 0 198 cm /Im0 Do Q\n' \
+      "$f" >"$(printf '%s/page%04d.txt' "$pages" "$i")"
+    i=$((i + 1))
+  done
+  echo "$pages"
+}
+
+# The same file but for the dates.
+same_bytes() { # a b
+  cmp -s <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$1") <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$2")
+}
+
+echo "Single-PDF jobs: wall time and peak memory (RSS) by list size; $(nproc) cores"
+printf '%-8s %5s  %-24s' series N mosaro-cli
+[ -n "$baseline" ] && printf '  %-24s %-9s' baseline identical
+[ "${MOSARO_BENCH_PEERS:-1}" = 1 ] && printf '  %-24s' "mutool create"
+printf '\n'
+for s in "${series[@]}"; do
+  case $s in
+    jpg100 | jpg75) counts=("${jpg_counts[@]}") from=$(distinct jpg 40 4000 3000) ;;
+    png) counts=("${png_counts[@]}") from=$(distinct png 20 2000 1500) ;;
+    *) echo "unknown series $s" >&2; exit 1 ;;
+  esac
+  quality=100
+  [ "$s" = jpg75 ] && quality=75
+  for n in "${counts[@]}"; do
+    dir=$(listing "$from" "$n")
+    inputs=("$dir"/img*.*)
+    out="$work/out"
+    rm -rf "$out"/scale-*
+    mkdir -p "$out/scale-baseline"
+    printf '%-8s %5d  %-24s' "$s" "$n" "$(run "$cli" --settings "$work/none.ini" --quiet \
+      --keep-order --quality "$quality" -o "$out/scale-mosaro.pdf" "${inputs[@]}")"
+    if [ -n "$baseline" ]; then
+      printf '  %-24s' "$(run "$baseline" --settings "$work/none.ini" --quiet --keep-order \
+        --quality "$quality" -o "$out/scale-baseline/scale-mosaro.pdf" "${inputs[@]}")"
+      if same_bytes "$out/scale-mosaro.pdf" "$out/scale-baseline/scale-mosaro.pdf"; then
+        printf ' %-9s' yes
+      else
+        printf ' %-9s' NO
+      fi
+    fi
+    if [ "${MOSARO_BENCH_PEERS:-1}" = 1 ] && [ "$quality" = 100 ]; then
+      pages=$(mutool_pages "$dir")
+      printf '  %-24s' "$(run /usr/bin/mutool create -o "$out/scale-mutool.pdf" "$pages"/page*.txt)"
+    fi
+    printf '\n'
+  done
+done

@@ -1,0 +1,164 @@
+#include "core/ImagePipeline.h"
+
+#include "base/FileIO.h"
+#include "codec/ExifReader.h"
+#include "codec/FileSource.h"
+#include "codec/GdiPlusPicture.h"
+#include "codec/JpegImage.h"
+#include "core/MosaroUtils.h"
+#include "pdf/PdfSpool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <system_error>
+
+namespace mosaro {
+
+namespace {
+
+constexpr const char* NotAnImage = "not a readable image";
+
+} // namespace
+
+TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
+                              bool readOrientation) {
+    TPreparedSource result;
+    if (!IsRegularFile(path)) {
+        return result;
+    }
+    result.State = TPreparedSource::TState::Unreadable;
+    result.Reason = NotAnImage;
+    try {
+        // A file that exists but cannot be opened or read (permissions, I/O error) is an
+        // unreadable image like any other: the rest of the list is still converted.
+        TFileSource file;
+        if (!file.Open(path)) {
+            if (file.OpenError() != EINVAL) {
+                result.Reason = SystemReason(file.OpenError());
+            }
+            return result;
+        }
+        std::uint8_t start[8] = {};
+        const std::size_t got = file.Read(start, sizeof start);
+        if (file.ReadError() != 0) {
+            result.Reason = SystemReason(file.ReadError());
+            return result;
+        }
+        file.Seek(0);
+        const TPictureFormat content = DetectPictureFormat(start, got);
+        const bool otherContent = content == TPictureFormat::Png || content == TPictureFormat::Bmp;
+        const bool jpegName = IsJpegFile(path);
+        if (jpegName && jpegQuality == 0 && !otherContent) {
+            if (PrepareJpegFile(file, result.Image)) {
+                result.State = TPreparedSource::TState::Ready;
+                if (readOrientation) {
+                    result.Orientation = ReadExifInfoFromFile(path).Orientation;
+                }
+            } else if (file.ReadError() != 0) {
+                result.Reason = SystemReason(file.ReadError());
+            }
+            return result;
+        }
+        file.Close();
+        std::unique_ptr<TGdiPlusPicture> picture;
+        if (jpegName && (jpegQuality != 0 || !otherContent)) {
+            picture = std::make_unique<TJpegImage>();
+        } else {
+            picture = std::make_unique<TGdiPlusPicture>();
+        }
+        picture->LoadFromFile(path);
+        if (picture->Empty() || picture->Width() <= 0 || picture->Height() <= 0) {
+            return result;
+        }
+        result.Image = PreparePicture(std::move(picture), jpegQuality, true, spool);
+        result.State = TPreparedSource::TState::Ready;
+        if (readOrientation) {
+            result.Orientation = ReadExifInfoFromFile(path).Orientation;
+        }
+    } catch (const std::bad_alloc&) {
+        // Memory running out for one large picture makes that picture unreadable.
+        result = TPreparedSource{};
+        result.State = TPreparedSource::TState::Unreadable;
+        result.Reason = NotAnImage;
+    }
+    return result;
+}
+
+unsigned WorkerCount(unsigned option) {
+    if (option != 0) {
+        return option;
+    }
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
+TImagePipeline::TImagePipeline(const std::vector<std::string>& paths, int jpegQuality,
+                               unsigned workers, TPdfSpool& spool, bool readOrientation)
+    : Paths(paths), Quality(jpegQuality), ReadOrientation(readOrientation), Spool(spool) {
+    const std::size_t count = std::min<std::size_t>(WorkerCount(workers), paths.size());
+    if (count <= 1) {
+        return;
+    }
+    // Results wait, small, for the taker; only the images being worked on hold pixels.
+    Window = count * 2;
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            Threads.emplace_back([this] { Work(); });
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for still do the work; none at all means the taker does.
+    }
+}
+
+TImagePipeline::~TImagePipeline() {
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        Stopping = true;
+    }
+    Room.notify_all();
+    for (std::thread& thread : Threads) {
+        thread.join();
+    }
+}
+
+void TImagePipeline::Work() {
+    std::unique_lock<std::mutex> lock(Lock);
+    for (;;) {
+        Room.wait(lock, [this] {
+            return Stopping || NextToStart >= Paths.size() || NextToStart < NextToTake + Window;
+        });
+        if (Stopping || NextToStart >= Paths.size()) {
+            return;
+        }
+        const std::size_t index = NextToStart++;
+        lock.unlock();
+        TDone done;
+        try {
+            done.Source = PrepareSource(Paths[index], Quality, Spool, ReadOrientation);
+        } catch (...) {
+            done.Error = std::current_exception();
+        }
+        lock.lock();
+        Results.emplace(index, std::move(done));
+        Finished.notify_all();
+    }
+}
+
+TPreparedSource TImagePipeline::Take() {
+    if (Threads.empty()) {
+        return PrepareSource(Paths.at(NextToTake++), Quality, Spool, ReadOrientation);
+    }
+    std::unique_lock<std::mutex> lock(Lock);
+    Finished.wait(lock, [this] { return Results.count(NextToTake) != 0; });
+    auto node = Results.extract(NextToTake);
+    ++NextToTake;
+    lock.unlock();
+    Room.notify_all();
+    if (node.mapped().Error) {
+        std::rethrow_exception(node.mapped().Error);
+    }
+    return std::move(node.mapped().Source);
+}
+
+} // namespace mosaro

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "pdf/PdfImage.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace mosaro {
+
+class TPdfSpool;
+
+// What one listed path turned out to be once read.
+struct TPreparedSource {
+    enum class TState { NoFile, Unreadable, Ready };
+    TState State = TState::NoFile;
+    // Unreadable: why ("not a readable image", "Permission denied").
+    std::string Reason;
+    // Ready: the image, its content waiting in the spool or its source file.
+    TPreparedImage Image;
+    // Ready: how the photo is turned to be shown upright (1 when not asked for or untagged).
+    int Orientation = 1;
+};
+
+// Reads one listed path and makes it ready for a page: a path that is no regular file is
+// NoFile; a JPEG file to embed unchanged (jpegQuality 0) must pass the structure check; any
+// other picture must decode. A PNG or bitmap saved under a JPEG name has no JPEG bytes to
+// embed; it is decoded as the picture its content says. With readOrientation the Exif
+// orientation of a ready image is read too. Runs on any thread.
+TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
+                              bool readOrientation = false);
+
+// The number of worker threads for a job: the option, or one per core when it is 0.
+unsigned WorkerCount(unsigned option);
+
+// Prepares the images of a list on worker threads, a bounded number ahead of the one who
+// takes the results in list order, so memory holds only the images in flight. With one
+// worker everything runs on the taking thread.
+class TImagePipeline {
+public:
+    TImagePipeline(const std::vector<std::string>& paths, int jpegQuality, unsigned workers,
+                   TPdfSpool& spool, bool readOrientation = false);
+    TImagePipeline(const TImagePipeline&) = delete;
+    TImagePipeline& operator=(const TImagePipeline&) = delete;
+    // Lets the workers finish the image each is on, and waits for them.
+    ~TImagePipeline();
+
+    // The next path's result, in list order; waits until it is ready. Raises what preparing
+    // it raised.
+    TPreparedSource Take();
+
+private:
+    struct TDone {
+        TPreparedSource Source;
+        std::exception_ptr Error;
+    };
+    void Work();
+
+    const std::vector<std::string>& Paths;
+    const int Quality;
+    const bool ReadOrientation;
+    TPdfSpool& Spool;
+    std::size_t Window = 1;
+    std::mutex Lock;
+    std::condition_variable Finished;
+    std::condition_variable Room;
+    std::map<std::size_t, TDone> Results;
+    std::size_t NextToStart = 0;
+    std::size_t NextToTake = 0;
+    bool Stopping = false;
+    std::vector<std::thread> Threads;
+};
+
+} // namespace mosaro

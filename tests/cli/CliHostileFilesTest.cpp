@@ -1,0 +1,91 @@
+// Files built to exhaust memory are refused from their first bytes: the tool's peak memory
+// stays small whatever the files claim or weigh.
+
+#include "tests/support/FileContents.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace mosaro {
+namespace {
+
+using test::ShellQuote;
+
+void PutBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+void PutChunk(std::vector<std::uint8_t>& png, const char* type,
+              const std::vector<std::uint8_t>& data) {
+    PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBigEndian(png, static_cast<std::uint32_t>(crc32(0, png.data() + start, png.size() - start)));
+}
+
+// A PNG whose header claims width x 1 pixels of 16-bit RGBA, with a little pixel data.
+std::vector<std::uint8_t> WidePngHeader(std::uint32_t width) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<std::uint8_t> header;
+    PutBigEndian(header, width);
+    PutBigEndian(header, 1);
+    header.insert(header.end(), {16, 6, 0, 0, 0});
+    PutChunk(png, "IHDR", header);
+    std::vector<std::uint8_t> zeros(4096, 0);
+    std::vector<std::uint8_t> packed(compressBound(zeros.size()));
+    uLongf size = packed.size();
+    compress(packed.data(), &size, zeros.data(), zeros.size());
+    packed.resize(size);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+TEST(CliHostileFiles, AreRefusedWithLittleMemory) {
+    const test::TScratchFolder scratch;
+    std::vector<std::string> hostile = {
+        scratch.WriteFile("wide.png", WidePngHeader((1U << 28) + 64)),
+        scratch.WriteFile("widest.png", WidePngHeader(0x7FFFFFFF)),
+        scratch.WriteFile("zeros.png", {}),
+        scratch.WriteFile("huge.bmp", {'B', 'M'}),
+    };
+    std::error_code error;
+    std::filesystem::resize_file(hostile[2], std::uintmax_t{1} << 30, error);
+    std::filesystem::resize_file(hostile[3], std::uintmax_t{4} << 30, error);
+    if (error) {
+        GTEST_SKIP() << "no sparse files here: " << error.message();
+    }
+    const std::string good = scratch.Join("good.png");
+    test::WriteSolidPng(good, 40, 30, test::Red);
+    for (const std::string& file : hostile) {
+        SCOPED_TRACE(file);
+        const std::string peak = scratch.Join("peak.txt");
+        const std::string line =
+            "/usr/bin/time -f %M -o " + ShellQuote(peak) + " " + ShellQuote(MOSARO_CLI_PATH) +
+            " --quiet --settings " + ShellQuote(scratch.Join("none.ini")) + " --keep-order -o " +
+            ShellQuote(scratch.Join("out.pdf")) + " " + ShellQuote(file) + " " + ShellQuote(good);
+        const test::TProgramRun run = test::RunShell(line, {{"HOME", scratch.Path()}});
+        EXPECT_EQ(run.ExitCode, 1) << run.Output; // written, one input skipped
+        EXPECT_NE(run.Output.find(file), std::string::npos) << run.Output;
+        // Kilobytes. The sanitizers' own bookkeeping counts in; what was refused would have
+        // taken gigabytes.
+        std::string figures = test::ReadText(peak); // a line on the exit status comes first
+        while (!figures.empty() && figures.back() == '\n') {
+            figures.pop_back();
+        }
+        const long kilobytes = std::stol(figures.substr(figures.rfind('\n') + 1));
+        EXPECT_LT(kilobytes, 160 * 1024);
+    }
+}
+
+} // namespace
+} // namespace mosaro
