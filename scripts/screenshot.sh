@@ -8,47 +8,16 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mkdir -p "${1:-$here/build/screenshots}" && cd "${1:-$here/build/screenshots}" && pwd)"
-bin="${2:-$here/build/bin/mosaro}"
+source "$here/scripts/window-session.sh"
+mosaro_window_session "$0" "$out" "${2:-$here/build/bin/mosaro}"
 
-if [ -z "${MOSARO_IN_XVFB:-}" ]; then
-  source "$here/scripts/deps.sh"
-  mosaro_install_missing "${MOSARO_SCREENSHOT_PACKAGES[@]}"
-  if [ ! -x "$bin" ]; then
-    cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DMOSARO_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$here/build" --target mosaro
-  fi
-  export MOSARO_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1000x700x24" "$0" "$out" "$bin"
-fi
-
-scratch="$(mktemp -d)"
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
-export XDG_CONFIG_HOME="$scratch/config" HOME="$scratch/home"
-mkdir -p "$XDG_CONFIG_HOME/Mosaro" "$HOME/Documents" "$scratch/Holiday 2026"
-# A window of a fixed size at a fixed place, so every shot frames the same.
-cat >"$XDG_CONFIG_HOME/Mosaro/Mosaro.ini" <<INI
-[Window]
-Left=0
-Top=0
-Width=900
-Height=620
-Maximized=0
-INI
+mkdir -p "$scratch/Holiday 2026"
 for name in beach sunset harbour market; do
   convert -size 320x240 plasma:fractal "$scratch/Holiday 2026/$name.jpg"
 done
 convert -size 240x320 gradient:white-steelblue "$scratch/Holiday 2026/map scan.png"
 
-"$bin" "$scratch/Holiday 2026" &
-pid=$!
-for _ in $(seq 50); do
-  wid="$(xdotool search --name 'Mosaro \(Freeware\)' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.2
-done
-[ -n "$wid" ] || { echo "screenshot.sh: the window did not appear" >&2; exit 1; }
-sleep 1
+mosaro_start_window "$scratch/Holiday 2026"
 
 shot() { sleep 0.6; import -window root -crop 900x620+0+0 "$out/$1.png"; echo "$out/$1.png"; }
 click() { xdotool mousemove "$1" "$2" click 1; }
