@@ -21,6 +21,7 @@
 # with this one's byte for byte, dates aside), MOSARO_BENCH_MAGICK=0 to leave out ImageMagick.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/bench/cli/common.sh"
 work="${MOSARO_BENCH_DIR:-/tmp/mosaro-bench}"
 runs="${MOSARO_BENCH_RUNS:-3}"
 workloads=("$@")
@@ -44,10 +45,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 imagemagick=/usr/bin/convert-im6.q16
 
-# The optimised build that run.sh makes, with the benchmark helper.
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMOSARO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build" --target mosaro-cli mosaro-bench-tool >/dev/null
+mosaro_bench_build
 cli="$root/build/bin/mosaro-cli"
 tool="$root/build/bin/mosaro-bench-tool"
 
@@ -102,20 +100,6 @@ generate() { # kind count width height [quality]
     touch "$dir/.complete"
   fi
   echo "$dir"
-}
-
-# One page description per image for `mutool create`: the image scaled onto an A4 page.
-mutool_pages() { # dir
-  local dir=$1 pages="$1/mutool"
-  rm -rf "$pages"
-  mkdir -p "$pages"
-  local f i=0
-  for f in "$dir"/img*.*; do
-    printf '%%%%MediaBox 0 0 595 842\n%%%%Image Im0 %s\nq 595 0 0 446 0 198 cm /Im0 Do Q\n' \
-      "$f" >"$(printf '%s/page%03d.txt' "$pages" "$i")"
-    i=$((i + 1))
-  done
-  echo "$pages"
 }
 
 # Runs a command $runs times and prints its median wall time with the CPU time and peak
@@ -176,8 +160,7 @@ bench_workload() { # name
     # The same name, as the title holds it.
     local pdf
     for pdf in jobs1/mosaro.pdf baseline/mosaro.pdf; do
-      if ! cmp -s <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$out/mosaro.pdf") \
-        <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$out/$pdf"); then
+      if ! same_bytes "$out/mosaro.pdf" "$out/$pdf"; then
         echo "  mosaro.pdf and $pdf DIFFER" >&2
       fi
     done

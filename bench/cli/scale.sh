@@ -17,6 +17,7 @@
 # "5 20 80"), MOSARO_BENCH_PEERS=0 to leave out mutool.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/bench/cli/common.sh"
 work="${MOSARO_BENCH_DIR:-/tmp/mosaro-bench}"
 series=("$@")
 if [ ${#series[@]} -eq 0 ]; then
@@ -25,9 +26,7 @@ fi
 jpg_counts=(${MOSARO_SCALE_COUNTS_JPG:-10 40 160})
 png_counts=(${MOSARO_SCALE_COUNTS_PNG:-5 20 80})
 
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMOSARO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build" --target mosaro-cli mosaro-bench-tool >/dev/null
+mosaro_bench_build
 cli="${MOSARO_BENCH_CLI:-$root/build/bin/mosaro-cli}"
 baseline="${MOSARO_BENCH_BASELINE:-}"
 tool="$root/build/bin/mosaro-bench-tool"
@@ -77,24 +76,6 @@ run() { # command...
     return 0
   fi
   tail -n 1 "$stats" | awk '{ printf "%6.1f s %7.1f MiB", $1, $2 / 1024 }'
-}
-
-mutool_pages() { # dir
-  local dir=$1 pages="$work/scale-pages"
-  rm -rf "$pages"
-  mkdir -p "$pages"
-  local f i=0
-  for f in "$dir"/img*.*; do
-    printf '%%%%MediaBox 0 0 595 842\n%%%%Image Im0 %s\nq 595 0 0 446 0 198 cm /Im0 Do Q\n' \
-      "$f" >"$(printf '%s/page%04d.txt' "$pages" "$i")"
-    i=$((i + 1))
-  done
-  echo "$pages"
-}
-
-# The same file but for the dates.
-same_bytes() { # a b
-  cmp -s <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$1") <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$2")
 }
 
 echo "Single-PDF jobs: wall time and peak memory (RSS) by list size; $(nproc) cores"

@@ -1,0 +1,28 @@
+# Shared by bench.sh and scale.sh; source it after setting $root.
+
+# The optimised build that run.sh makes, with the benchmark helper.
+mosaro_bench_build() {
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMOSARO_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$root/build" --target mosaro-cli mosaro-bench-tool >/dev/null
+}
+
+# One page description per image of a folder for `mutool create`, the image scaled onto an A4
+# page, written to the folder's mutool/ sub-folder; prints that sub-folder.
+mutool_pages() { # dir
+  local dir=$1 pages="$1/mutool"
+  rm -rf "$pages"
+  mkdir -p "$pages"
+  local f i=0
+  for f in "$dir"/img*.*; do
+    printf '%%%%MediaBox 0 0 595 842\n%%%%Image Im0 %s\nq 595 0 0 446 0 198 cm /Im0 Do Q\n' \
+      "$f" >"$(printf '%s/page%04d.txt' "$pages" "$i")"
+    i=$((i + 1))
+  done
+  echo "$pages"
+}
+
+# Whether two PDFs are the same file but for their dates.
+same_bytes() { # a b
+  cmp -s <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$1") <(sed -E 's/\(D:[0-9]{14}\)/(D:)/g' "$2")
+}
