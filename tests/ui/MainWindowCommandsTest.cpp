@@ -30,27 +30,12 @@
 #include <fstream>
 
 using mosaro::TMosaroMain;
+using mosaro::test::Action;
+using mosaro::test::FileNames;
 using mosaro::test::GoIdle;
 using mosaro::test::TWindowTestWorld;
 
 namespace {
-
-QAction* Action(const TMosaroMain& window, const char* name) {
-    auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
-    if (action == nullptr) {
-        qFatal("no action %s", name);
-    }
-    return action;
-}
-
-QStringList FileNames(const TMosaroMain& window) {
-    QStringList names;
-    const QAbstractItemModel* model = window.FilesList()->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        names << model->index(row, 0).data().toString();
-    }
-    return names;
-}
 
 std::unique_ptr<QMimeData> UrlsOf(const std::vector<std::string>& paths) {
     auto data = std::make_unique<QMimeData>();

@@ -21,23 +21,12 @@
 
 using mosaro::TMessageKind;
 using mosaro::TMosaroMain;
+using mosaro::test::Action;
+using mosaro::test::FileNames;
 using mosaro::test::GoIdle;
 using mosaro::test::TWindowTestWorld;
 
 namespace {
-
-QAction* Action(const TMosaroMain& window, const char* name) {
-    return window.findChild<QAction*>(QString::fromLatin1(name));
-}
-
-QStringList FileNames(const TMosaroMain& window) {
-    QStringList names;
-    const QAbstractItemModel* model = window.FilesList()->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        names << model->index(row, 0).data().toString();
-    }
-    return names;
-}
 
 std::vector<std::string> NamesIn(const std::string& folder) {
     std::vector<std::string> names;

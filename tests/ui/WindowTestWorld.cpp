@@ -1,7 +1,10 @@
 #include "tests/ui/WindowTestWorld.h"
 
 #include "tests/support/ImageFiles.h"
+#include "ui/FilesListView.h"
+#include "ui/MosaroMain.h"
 
+#include <QAction>
 #include <QEventLoop>
 #include <QTimer>
 #include <cstdio>
@@ -76,6 +79,23 @@ void GoIdle() {
     QEventLoop loop;
     QTimer::singleShot(10, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+QAction* Action(const TMosaroMain& window, const char* name) {
+    auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+    if (action == nullptr) {
+        qFatal("no action %s", name);
+    }
+    return action;
+}
+
+QStringList FileNames(const TMosaroMain& window) {
+    QStringList names;
+    const QAbstractItemModel* model = window.FilesList()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        names << model->index(row, 0).data().toString();
+    }
+    return names;
 }
 
 } // namespace mosaro::test

@@ -5,9 +5,16 @@
 #include "ui/ErrorDisplay.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QAction;
+
+namespace mosaro {
+class TMosaroMain;
+}
 
 namespace mosaro::test {
 
@@ -53,5 +60,10 @@ private:
 // Lets the event loop wait for events once, as it does whenever the application has nothing
 // to do (the window re-evaluates its commands then).
 void GoIdle();
+
+// The window's action of this object name; stops the test when there is none.
+QAction* Action(const TMosaroMain& window, const char* name);
+// The file names the window's list shows, top to bottom.
+QStringList FileNames(const TMosaroMain& window);
 
 } // namespace mosaro::test
