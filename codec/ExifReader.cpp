@@ -1,12 +1,12 @@
 #include "codec/ExifReader.h"
 
+#include "codec/FileSource.h"
+
 #include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstring>
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -380,23 +380,6 @@ TExifInfo ReadExif(TByteSource& source) {
     return {};
 }
 
-// Closes a file descriptor when it goes out of scope.
-class TDescriptor {
-public:
-    explicit TDescriptor(int descriptor) : Value(descriptor) {}
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    ~TDescriptor() {
-        if (Value >= 0) {
-            ::close(Value);
-        }
-    }
-    int Get() const { return Value; }
-
-private:
-    int Value;
-};
-
 } // namespace
 
 TExifInfo ParseExifBlock(const std::uint8_t* data, std::size_t size) {
@@ -461,15 +444,20 @@ TExifInfo ReadExifInfo(const std::uint8_t* data, std::size_t size) {
     return ReadExif(source);
 }
 
-TExifInfo ReadExifInfoFromFile(const std::string& path) {
-    // Non-blocking, so that a FIFO under an image's name cannot hang the open.
-    const TDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+TExifInfo ReadExifInfo(const TFileSource& file) {
+    if (!file.IsOpen()) {
         return {};
     }
-    TFileBytes source(file.Get(), static_cast<std::uint64_t>(status.st_size));
+    TFileBytes source(file.Descriptor(), static_cast<std::uint64_t>(file.Size()));
     return ReadExif(source);
+}
+
+TExifInfo ReadExifInfoFromFile(const std::string& path) {
+    TFileSource file;
+    if (!file.Open(path)) {
+        return {};
+    }
+    return ReadExifInfo(file);
 }
 
 } // namespace mosaro

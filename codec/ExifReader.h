@@ -7,6 +7,8 @@
 
 namespace mosaro {
 
+class TFileSource;
+
 // A calendar date and time as a camera writes it (its own clock, no time zone).
 struct TExifDateTime {
     int Year = 0;
@@ -40,6 +42,8 @@ TExifInfo ReadExifInfo(const std::uint8_t* data, std::size_t size);
 // The same for a file, reading no more of it than the Exif data can occupy. A file that
 // cannot be read gives the defaults.
 TExifInfo ReadExifInfoFromFile(const std::string& path);
+// The same for a file already open, read from its start; its read position is left as it is.
+TExifInfo ReadExifInfo(const TFileSource& file);
 
 // True for the orientations whose displayed width is the stored height (5..8).
 inline bool SwapsWidthAndHeight(int orientation) {

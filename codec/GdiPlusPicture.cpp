@@ -61,18 +61,23 @@ void TGdiPlusPicture::Clear() {
 // picture the program cannot take in; it is no error of the caller's.
 void TGdiPlusPicture::LoadFromFile(const std::string& path) {
     Clear();
+    TFileSource file;
+    if (file.Open(path)) {
+        LoadFromFile(file);
+    }
+}
+
+void TGdiPlusPicture::LoadFromFile(TFileSource& file) {
+    Clear();
     try {
-        TFileSource file;
-        if (!file.Open(path)) {
-            return;
-        }
         // The first bytes choose the decoder, which then reads the rest as it needs it: a
         // large file that is no picture is refused without being read.
+        file.Seek(0);
         std::uint8_t start[8] = {};
         const std::size_t got = file.Read(start, sizeof start);
         file.Seek(0);
         if (Decode(file, DetectPictureFormat(start, got)) && !file.Failed()) {
-            FSourcePath = path;
+            FSourcePath = file.Path();
             FSourceIdentity = file.Identity();
         } else {
             Clear();

@@ -25,6 +25,9 @@ public:
     ~TGdiPlusPicture() override;
 
     void LoadFromFile(const std::string& path);
+    // The same for a file already open, read from its start; the file stays open, and the
+    // picture remembers its path and identity to copy it again.
+    void LoadFromFile(TFileSource& file);
     void LoadFromMemory(const std::uint8_t* data, std::size_t size);
 
     int Width() const override { return FImage.Width; }

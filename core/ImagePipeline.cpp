@@ -54,29 +54,30 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
             if (PrepareJpegFile(file, result.Image)) {
                 result.State = TPreparedSource::TState::Ready;
                 if (readOrientation) {
-                    result.Orientation = ReadExifInfoFromFile(path).Orientation;
+                    result.Orientation = ReadExifInfo(file).Orientation;
                 }
             } else if (file.ReadError() != 0) {
                 result.Reason = SystemReason(file.ReadError());
             }
             return result;
         }
-        file.Close();
         std::unique_ptr<TGdiPlusPicture> picture;
         if (jpegName && (jpegQuality != 0 || !otherContent)) {
             picture = std::make_unique<TJpegImage>();
         } else {
             picture = std::make_unique<TGdiPlusPicture>();
         }
-        picture->LoadFromFile(path);
+        // The one open file serves the decoder and the Exif reader alike.
+        picture->LoadFromFile(file);
         if (picture->Empty() || picture->Width() <= 0 || picture->Height() <= 0) {
             return result;
         }
+        if (readOrientation) {
+            result.Orientation = ReadExifInfo(file).Orientation;
+        }
+        file.Close();
         result.Image = PreparePicture(std::move(picture), jpegQuality, true, spool);
         result.State = TPreparedSource::TState::Ready;
-        if (readOrientation) {
-            result.Orientation = ReadExifInfoFromFile(path).Orientation;
-        }
     } catch (const std::bad_alloc&) {
         // Memory running out for one large picture makes that picture unreadable.
         result = TPreparedSource{};
