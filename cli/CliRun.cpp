@@ -106,8 +106,7 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 }
             }
             // A project keeps its stored order, as opening it does.
-            const auto paths = group.EntryPaths();
-            result.Paths.insert(result.Paths.end(), paths.begin(), paths.end());
+            result.Paths.insert(result.Paths.end(), listed.begin(), listed.end());
             continue;
         } else if (IsRegularFile(input)) {
             if (!group.AddImageFile(input)) {
