@@ -114,8 +114,6 @@ constexpr int kAdobeApp14 = 0xEE;
 // "Adobe", version, two flag words and the transform byte.
 constexpr int kAdobeApp14DataLength = 12;
 
-} // namespace
-
 // The entropy-coded data from just after a scan header: stuffed zeros and restart markers
 // belong to it; table segments and further scans of a progressive file may follow; the end
 // of the image must come. True when it does and the first scan holds data.
@@ -148,6 +146,8 @@ bool WalkScansToEnd(TJpegByteReader& reader) {
         }
     }
 }
+
+} // namespace
 
 bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
     info = TJpegInfo{};
