@@ -11,16 +11,13 @@
 #include "pdf/PdfSpool.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace mosaro {
 

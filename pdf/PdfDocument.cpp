@@ -2,18 +2,10 @@
 
 #include "base/FileIO.h"
 #include "base/MosaroError.h"
-#include "codec/FileSource.h"
 #include "pdf/PdfErrors.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mosaro {
 
