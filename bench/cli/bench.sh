@@ -80,28 +80,6 @@ then
   magick_output="PDFA:"
 fi
 
-generate() { # kind count width height [quality]
-  local kind=$1 count=$2 width=$3 height=$4 quality=${5:-}
-  local dir="$work/in-$kind-$count-${width}x$height"
-  if [ ! -f "$dir/.complete" ]; then
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    echo "Generating $count $kind files of $width x $height in $dir" >&2
-    local i
-    for ((i = 0; i < count; i++)); do
-      local name
-      name=$(printf '%s/img%03d.%s' "$dir" "$i" "$kind")
-      case $kind in
-        jpg) "$tool" gen-jpeg "$name" "$width" "$height" "$quality" "$i" ;;
-        png) "$tool" gen-png "$name" "$width" "$height" "$i" ;;
-        bmp) "$tool" gen-bmp "$name" "$width" "$height" "$i" ;;
-      esac
-    done
-    touch "$dir/.complete"
-  fi
-  echo "$dir"
-}
-
 # Runs a command $runs times and prints its median wall time with the CPU time and peak
 # memory of that run.
 measure() { # label command...

@@ -7,6 +7,30 @@ mosaro_bench_build() {
   cmake --build "$root/build" --target mosaro-cli mosaro-bench-tool >/dev/null
 }
 
+# count photo-like images of one kind (jpg, png, bmp) named img000.<kind> and on, made once
+# and kept under $work by $tool; prints their folder.
+generate() { # kind count width height [quality]
+  local kind=$1 count=$2 width=$3 height=$4 quality=${5:-}
+  local dir="$work/in-$kind-$count-${width}x$height"
+  if [ ! -f "$dir/.complete" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    echo "Generating $count $kind files of $width x $height in $dir" >&2
+    local i
+    for ((i = 0; i < count; i++)); do
+      local name
+      name=$(printf '%s/img%03d.%s' "$dir" "$i" "$kind")
+      case $kind in
+        jpg) "$tool" gen-jpeg "$name" "$width" "$height" "$quality" "$i" ;;
+        png) "$tool" gen-png "$name" "$width" "$height" "$i" ;;
+        bmp) "$tool" gen-bmp "$name" "$width" "$height" "$i" ;;
+      esac
+    done
+    touch "$dir/.complete"
+  fi
+  echo "$dir"
+}
+
 # One page description per image of a folder for `mutool create`, the image scaled onto an A4
 # page, written to the folder's mutool/ sub-folder; prints that sub-folder.
 mutool_pages() { # dir

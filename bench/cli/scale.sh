@@ -32,33 +32,13 @@ baseline="${MOSARO_BENCH_BASELINE:-}"
 tool="$root/build/bin/mosaro-bench-tool"
 mkdir -p "$work/home" "$work/out"
 
-# count distinct files of one kind, made once and kept
-distinct() { # kind count width height
-  local kind=$1 count=$2 width=$3 height=$4
-  local dir="$work/scale-$kind-$count-${width}x$height"
-  if [ ! -f "$dir/.complete" ]; then
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    echo "Generating $count $kind files of $width x $height in $dir" >&2
-    local i
-    for ((i = 0; i < count; i++)); do
-      case $kind in
-        jpg) "$tool" gen-jpeg "$(printf '%s/d%03d.jpg' "$dir" "$i")" "$width" "$height" 92 "$i" ;;
-        png) "$tool" gen-png "$(printf '%s/d%03d.png' "$dir" "$i")" "$width" "$height" "$i" ;;
-      esac
-    done
-    touch "$dir/.complete"
-  fi
-  echo "$dir"
-}
-
 # A folder of n names over the distinct files.
 listing() { # distinct-dir n
   local from=$1 n=$2 dir="$1-list$2"
   if [ ! -f "$dir/.complete" ]; then
     rm -rf "$dir"
     mkdir -p "$dir"
-    local files=("$from"/d*.*) i
+    local files=("$from"/img*.*) i
     for ((i = 0; i < n; i++)); do
       local f=${files[$((i % ${#files[@]}))]}
       ln "$f" "$(printf '%s/img%04d.%s' "$dir" "$i" "${f##*.}")"
@@ -85,8 +65,8 @@ printf '%-8s %5s  %-24s' series N mosaro-cli
 printf '\n'
 for s in "${series[@]}"; do
   case $s in
-    jpg100 | jpg75) counts=("${jpg_counts[@]}") from=$(distinct jpg 40 4000 3000) ;;
-    png) counts=("${png_counts[@]}") from=$(distinct png 20 2000 1500) ;;
+    jpg100 | jpg75) counts=("${jpg_counts[@]}") from=$(generate jpg 40 4000 3000 92) ;;
+    png) counts=("${png_counts[@]}") from=$(generate png 20 2000 1500) ;;
     *) echo "unknown series $s" >&2; exit 1 ;;
   esac
   quality=100
