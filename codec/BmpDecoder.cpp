@@ -1,6 +1,6 @@
 #include "codec/BmpDecoder.h"
 
-#include "codec/FileSource.h"
+#include "base/FileSource.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,9 @@
 #include "codec/GdiPlusPicture.h"
 
 #include "base/FileIO.h"
+#include "base/FileSource.h"
 #include "codec/Bitmap.h"
 #include "codec/BmpDecoder.h"
-#include "codec/FileSource.h"
 #include "codec/JpegCodec.h"
 #include "codec/PngDecoder.h"
 

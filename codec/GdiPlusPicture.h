@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/FileSource.h"
 #include "base/Stream.h"
 #include "codec/DecodedImage.h"
-#include "codec/FileSource.h"
 #include "codec/Graphic.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "codec/JpegCodec.h"
 
-#include "codec/FileSource.h"
+#include "base/FileSource.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "codec/PngDecoder.h"
 
-#include "codec/FileSource.h"
+#include "base/FileSource.h"
 
 #include <csetjmp>
 #include <png.h>

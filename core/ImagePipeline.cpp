@@ -1,8 +1,8 @@
 #include "core/ImagePipeline.h"
 
 #include "base/FileIO.h"
+#include "base/FileSource.h"
 #include "codec/ExifReader.h"
-#include "codec/FileSource.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
 #include "core/MosaroUtils.h"

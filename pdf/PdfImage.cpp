@@ -1,7 +1,7 @@
 #include "pdf/PdfImage.h"
 
+#include "base/FileSource.h"
 #include "codec/Bitmap.h"
-#include "codec/FileSource.h"
 #include "codec/Graphic.h"
 #include "codec/JpegImage.h"
 #include "pdf/HeapMemoryStream.h"

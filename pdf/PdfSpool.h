@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/FileSource.h"
 #include "base/Stream.h"
-#include "codec/FileSource.h"
 
 #include <atomic>
 #include <cstddef>

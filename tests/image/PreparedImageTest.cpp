@@ -1,7 +1,7 @@
 // Images prepared away from the document (as the job's workers do) must give exactly the file
 // that the image made in place gives, and their content must come back unchanged at save.
+#include "base/FileSource.h"
 #include "codec/Bitmap.h"
-#include "codec/FileSource.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
 #include "pdf/HeapMemoryStream.h"

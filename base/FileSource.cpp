@@ -1,4 +1,4 @@
-#include "codec/FileSource.h"
+#include "base/FileSource.h"
 
 #include "base/FileIO.h"
 #include "base/MosaroError.h"
