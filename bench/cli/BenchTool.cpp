@@ -5,13 +5,19 @@
 //   mosaro-bench-tool gen-jpeg OUT WIDTH HEIGHT QUALITY SEED
 //   mosaro-bench-tool gen-png  OUT WIDTH HEIGHT SEED
 //   mosaro-bench-tool gen-bmp  OUT WIDTH HEIGHT SEED
+//   mosaro-bench-tool gen-scan grey|bilevel|palette OUT SEED
+//       an A4 page scanned at 300 dpi (8-bit grey with paper noise, or 1 bit per pixel), or a
+//       1600 x 1000 screenshot of a few dozen colours (8-bit palette); PNG with its resolution
 //   mosaro-bench-tool decode      FILE...   (PNG or 24-bit BMP)
 //   mosaro-bench-tool decode-zlib FILE...   (the same, then deflate the RGB samples at level 7)
 
 #include "tests/support/FileContents.h"
 #include "tests/support/ImageFiles.h"
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <png.h>
@@ -113,6 +119,166 @@ std::size_t DeflateLevel7(const std::vector<std::uint8_t>& samples) {
     return produced;
 }
 
+// A pseudo-random sequence that is the same on every machine, so the inputs are too.
+class TSequence {
+public:
+    explicit TSequence(std::uint64_t seed)
+        : State(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+    std::uint32_t Next() {
+        State ^= State << 13;
+        State ^= State >> 7;
+        State ^= State << 17;
+        return static_cast<std::uint32_t>(State >> 16);
+    }
+    int Below(int limit) { return static_cast<int>(Next() % static_cast<std::uint32_t>(limit)); }
+
+private:
+    std::uint64_t State;
+};
+
+// Lines of word-like strokes on a page: what text looks like to a compressor. Each "word" is
+// a run of letter cells, each letter a few vertical and horizontal strokes.
+void DrawTextLines(std::vector<std::uint8_t>& ink, int width, int height, int margin, int lineStep,
+                   int letterWidth, TSequence& random) {
+    for (int baseline = margin + lineStep; baseline < height - margin; baseline += lineStep) {
+        int x = margin;
+        const int lineEnd = width - margin - random.Below(width / 4);
+        while (x < lineEnd) {
+            const int letters = 2 + random.Below(8);
+            for (int l = 0; l < letters && x + letterWidth < lineEnd; ++l, x += letterWidth) {
+                const int top =
+                    baseline - letterWidth * 3 / 2 - (random.Below(3) == 0 ? letterWidth : 0);
+                const int strokes = 1 + random.Below(3);
+                for (int s = 0; s < strokes; ++s) {
+                    const int column = x + 1 + random.Below(letterWidth - 3);
+                    for (int y = top; y < baseline; ++y) {
+                        ink[static_cast<std::size_t>(y) * width + column] = 1;
+                        ink[static_cast<std::size_t>(y) * width + column + 1] = 1;
+                    }
+                }
+                const int bar = top + random.Below(baseline - top);
+                for (int c = x + 1; c < x + letterWidth - 1; ++c) {
+                    ink[static_cast<std::size_t>(bar) * width + c] = 1;
+                    ink[static_cast<std::size_t>(bar + 1) * width + c] = 1;
+                }
+            }
+            x += letterWidth * 2;
+        }
+    }
+}
+
+struct TPngRows {
+    int Width = 0;
+    int Height = 0;
+    int BitDepth = 8;
+    int ColourType = PNG_COLOR_TYPE_GRAY;
+    std::vector<png_color> Palette;
+    std::vector<std::uint8_t> Rows; // packed rows, (Width * bits + 7) / 8 bytes each
+    int PixelsPerMetre = 0;
+};
+
+void WritePng(const std::string& path, const TPngRows& picture) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        throw std::runtime_error("libpng failed on " + path);
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, picture.Width, picture.Height, picture.BitDepth, picture.ColourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!picture.Palette.empty()) {
+        png_set_PLTE(png, info, picture.Palette.data(), static_cast<int>(picture.Palette.size()));
+    }
+    if (picture.PixelsPerMetre > 0) {
+        png_set_pHYs(png, info, picture.PixelsPerMetre, picture.PixelsPerMetre,
+                     PNG_RESOLUTION_METER);
+    }
+    png_write_info(png, info);
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(picture.Width) * picture.BitDepth + 7) / 8;
+    for (int y = 0; y < picture.Height; ++y) {
+        png_write_row(png, picture.Rows.data() + rowBytes * y);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+void GenerateScan(const std::string& kind, const std::string& path, std::uint64_t seed) {
+    TSequence random(seed + 1);
+    TPngRows picture;
+    if (kind == "palette") {
+        // A window-like screenshot: panels, title bars, buttons and text in a few dozen colours.
+        picture.Width = 1600;
+        picture.Height = 1000;
+        picture.ColourType = PNG_COLOR_TYPE_PALETTE;
+        for (int i = 0; i < 40; ++i) {
+            picture.Palette.push_back(png_color{static_cast<png_byte>(random.Below(256)),
+                                                static_cast<png_byte>(random.Below(256)),
+                                                static_cast<png_byte>(random.Below(256))});
+        }
+        picture.Palette[0] = png_color{255, 255, 255};
+        picture.Palette[1] = png_color{20, 20, 20};
+        std::vector<std::uint8_t>& rows = picture.Rows;
+        rows.assign(static_cast<std::size_t>(picture.Width) * picture.Height, 0);
+        for (int panel = 0; panel < 30; ++panel) {
+            const int left = random.Below(picture.Width - 100);
+            const int top = random.Below(picture.Height - 60);
+            const int right = std::min(picture.Width, left + 60 + random.Below(600));
+            const int bottom = std::min(picture.Height, top + 30 + random.Below(400));
+            const auto colour = static_cast<std::uint8_t>(2 + random.Below(38));
+            for (int y = top; y < bottom; ++y) {
+                std::memset(&rows[static_cast<std::size_t>(y) * picture.Width + left], colour,
+                            static_cast<std::size_t>(right - left));
+            }
+        }
+        std::vector<std::uint8_t> ink(rows.size(), 0);
+        DrawTextLines(ink, picture.Width, picture.Height, 20, 22, 8, random);
+        for (std::size_t i = 0; i < ink.size(); ++i) {
+            if (ink[i] != 0) {
+                rows[i] = 1;
+            }
+        }
+        WritePng(path, picture);
+        return;
+    }
+    // An A4 page at 300 dpi.
+    picture.Width = 2480;
+    picture.Height = 3508;
+    picture.PixelsPerMetre = 11811;
+    std::vector<std::uint8_t> ink(static_cast<std::size_t>(picture.Width) * picture.Height, 0);
+    DrawTextLines(ink, picture.Width, picture.Height, 240, 50, 22, random);
+    if (kind == "bilevel") {
+        picture.BitDepth = 1;
+        const std::size_t rowBytes = (static_cast<std::size_t>(picture.Width) + 7) / 8;
+        picture.Rows.assign(rowBytes * picture.Height, 0xFF);
+        for (int y = 0; y < picture.Height; ++y) {
+            for (int x = 0; x < picture.Width; ++x) {
+                if (ink[static_cast<std::size_t>(y) * picture.Width + x] != 0) {
+                    picture.Rows[rowBytes * y + x / 8] &=
+                        static_cast<std::uint8_t>(~(0x80 >> (x % 8)));
+                }
+            }
+        }
+    } else if (kind == "grey") {
+        // Paper is not white to a scanner: light noise everywhere, darker ink with its own.
+        picture.Rows.resize(ink.size());
+        for (std::size_t i = 0; i < ink.size(); ++i) {
+            picture.Rows[i] = ink[i] != 0 ? static_cast<std::uint8_t>(30 + random.Below(40))
+                                          : static_cast<std::uint8_t>(226 + random.Below(24));
+        }
+    } else {
+        throw std::runtime_error("unknown scan kind " + kind);
+    }
+    WritePng(path, picture);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +295,10 @@ int main(int argc, char** argv) {
             } else {
                 GenerateBmp(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoull(args[4]));
             }
+            return 0;
+        }
+        if (args.size() == 4 && args[0] == "gen-scan") {
+            GenerateScan(args[1], args[2], std::stoull(args[3]));
             return 0;
         }
         if (args.size() >= 2 && (args[0] == "decode" || args[0] == "decode-zlib")) {

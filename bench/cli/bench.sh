@@ -2,13 +2,16 @@
 # Times mosaro-cli on generated workloads, in one run beside its floors and the Debian tools
 # people use for the same job, and prints wall time, CPU time and peak memory of each.
 #
-#   bench/cli/bench.sh [WORKLOAD...]     workloads: A A75 B D E (default: all)
+#   bench/cli/bench.sh [WORKLOAD...]     workloads: A A75 B D E SG SB SP (default: all)
 #
 # A    40 photo-like JPEGs of 4000 x 3000 into one PDF at quality 100 (embedded unchanged)
 # A75  the same at quality 75 (decoded and re-encoded)
 # B    20 photo-like PNGs of 2000 x 1500
 # D    10 24-bit BMPs of 3000 x 2000
 # E    200 JPEGs of 800 x 600
+# SG   8 A4 pages scanned at 300 dpi in grey (text-like strokes on noisy paper), PNG
+# SB   8 bilevel A4 text pages at 300 dpi (1 bit per pixel), PNG
+# SP   8 screenshots of 1600 x 1000 in a few dozen colours (palette PNG)
 #
 # Floors: `cat` of the inputs into one file (reading and writing the bytes; also followed by
 # an fsync of the file, as the program's atomic save does), and for B and D
@@ -26,7 +29,7 @@ work="${MOSARO_BENCH_DIR:-/tmp/mosaro-bench}"
 runs="${MOSARO_BENCH_RUNS:-3}"
 workloads=("$@")
 if [ ${#workloads[@]} -eq 0 ]; then
-  workloads=(A A75 B D E)
+  workloads=(A A75 B D E SG SB SP)
 fi
 
 # Peers: the Debian packages, not whatever else may be on the PATH under the same name.
@@ -109,6 +112,9 @@ bench_workload() { # name
     B) dir=$(generate png 20 2000 1500) ;;
     D) dir=$(generate bmp 10 3000 2000) ;;
     E) dir=$(generate jpg 200 800 600 90) ;;
+    SG) dir=$(generate scan-grey 8 2480 3508) ;;
+    SB) dir=$(generate scan-bilevel 8 2480 3508) ;;
+    SP) dir=$(generate scan-palette 8 1600 1000) ;;
     *) echo "unknown workload $name" >&2; return 1 ;;
   esac
   inputs=("$dir"/img*.*)
@@ -154,7 +160,12 @@ bench_workload() { # name
   if command -v qpdf >/dev/null && ! qpdf --check "$out/mosaro.pdf" >/dev/null 2>&1; then
     echo "  mosaro.pdf FAILS qpdf --check" >&2
   fi
-  printf '  mosaro.pdf %s bytes\n' "$(stat -c %s "$out/mosaro.pdf" 2>/dev/null || echo none)"
+  local pdf_name
+  for pdf_name in mosaro img2pdf mutool baseline/mosaro; do
+    if [ -f "$out/$pdf_name.pdf" ]; then
+      printf '  %-26s %s bytes\n' "$pdf_name.pdf" "$(stat -c %s "$out/$pdf_name.pdf")"
+    fi
+  done
 }
 
 echo "mosaro-cli benchmark, $runs runs per command, median wall time; $(nproc) cores"

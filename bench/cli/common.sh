@@ -7,10 +7,13 @@ mosaro_bench_build() {
   cmake --build "$root/build" --target mosaro-cli mosaro-bench-tool >/dev/null
 }
 
-# count photo-like images of one kind (jpg, png, bmp) named img000.<kind> and on, made once
-# and kept under $work by $tool; prints their folder.
+# count photo-like images of one kind (jpg, png, bmp) named img000.<kind> and on, or scans
+# (scan-grey, scan-bilevel, scan-palette: PNG files of a size of their own), made once and kept
+# under $work by $tool; prints their folder.
 generate() { # kind count width height [quality]
   local kind=$1 count=$2 width=$3 height=$4 quality=${5:-}
+  local extension=$kind
+  case $kind in scan-*) extension=png ;; esac
   local dir="$work/in-$kind-$count-${width}x$height"
   if [ ! -f "$dir/.complete" ]; then
     rm -rf "$dir"
@@ -19,8 +22,9 @@ generate() { # kind count width height [quality]
     local i
     for ((i = 0; i < count; i++)); do
       local name
-      name=$(printf '%s/img%03d.%s' "$dir" "$i" "$kind")
+      name=$(printf '%s/img%03d.%s' "$dir" "$i" "$extension")
       case $kind in
+        scan-*) "$tool" gen-scan "${kind#scan-}" "$name" "$i" ;;
         jpg) "$tool" gen-jpeg "$name" "$width" "$height" "$quality" "$i" ;;
         png) "$tool" gen-png "$name" "$width" "$height" "$i" ;;
         bmp) "$tool" gen-bmp "$name" "$width" "$height" "$i" ;;
