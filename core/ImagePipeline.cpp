@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace mosaro {
 
@@ -96,7 +97,14 @@ unsigned WorkerCount(unsigned option) {
 
 TImagePipeline::TImagePipeline(const std::vector<std::string>& paths, int jpegQuality,
                                unsigned workers, TPdfSpool& spool, bool readOrientation)
-    : Paths(paths), Quality(jpegQuality), ReadOrientation(readOrientation), Spool(spool) {
+    : TImagePipeline(paths, workers,
+                     [jpegQuality, &spool, readOrientation](const std::string& path) {
+                         return PrepareSource(path, jpegQuality, spool, readOrientation);
+                     }) {}
+
+TImagePipeline::TImagePipeline(const std::vector<std::string>& paths, unsigned workers,
+                               TPreparer prepare)
+    : Paths(paths), Prepare(std::move(prepare)) {
     const std::size_t count = std::min<std::size_t>(WorkerCount(workers), paths.size());
     if (count <= 1) {
         return;
@@ -136,7 +144,7 @@ void TImagePipeline::Work() {
         lock.unlock();
         TDone done;
         try {
-            done.Source = PrepareSource(Paths[index], Quality, Spool, ReadOrientation);
+            done.Source = Prepare(Paths[index]);
         } catch (...) {
             done.Error = std::current_exception();
         }
@@ -148,7 +156,7 @@ void TImagePipeline::Work() {
 
 TPreparedSource TImagePipeline::Take() {
     if (Threads.empty()) {
-        return PrepareSource(Paths.at(NextToTake++), Quality, Spool, ReadOrientation);
+        return Prepare(Paths.at(NextToTake++));
     }
     std::unique_lock<std::mutex> lock(Lock);
     Finished.wait(lock, [this] { return Results.count(NextToTake) != 0; });

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,8 +44,13 @@ unsigned WorkerCount(unsigned option);
 // worker everything runs on the taking thread.
 class TImagePipeline {
 public:
+    // What makes one path ready; called on the worker threads.
+    using TPreparer = std::function<TPreparedSource(const std::string& path)>;
+
+    // Each path is made ready by PrepareSource.
     TImagePipeline(const std::vector<std::string>& paths, int jpegQuality, unsigned workers,
                    TPdfSpool& spool, bool readOrientation = false);
+    TImagePipeline(const std::vector<std::string>& paths, unsigned workers, TPreparer prepare);
     TImagePipeline(const TImagePipeline&) = delete;
     TImagePipeline& operator=(const TImagePipeline&) = delete;
     // Lets the workers finish the image each is on, and waits for them.
@@ -62,9 +68,7 @@ private:
     void Work();
 
     const std::vector<std::string>& Paths;
-    const int Quality;
-    const bool ReadOrientation;
-    TPdfSpool& Spool;
+    const TPreparer Prepare;
     std::size_t Window = 1;
     std::mutex Lock;
     std::condition_variable Finished;

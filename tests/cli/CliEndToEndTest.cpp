@@ -272,6 +272,9 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
         {},
         {"--quality", "high", "photo.jpg"},
         {"--margins", "400,400,0,0", "photo.jpg"},
+        // Margins that exactly fill an A4 page's width (595 points) leave no room either.
+        {"--margins", "300,295,0,0", "photo.jpg"},
+        {"--margins", "0,0,421,421", "photo.jpg"},
         {"--same-folder", "photo.jpg"},
         {"--settings", Work(), "photo.jpg"},
         {"-o", "pdfs/", "photo.jpg"},
@@ -286,6 +289,9 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
     const auto pipe = Cli({"--settings", "settings.pipe", "photo.jpg"});
     EXPECT_EQ(pipe.ExitCode, 2) << pipe.Output;
     EXPECT_TRUE(Contains(pipe.Output, "settings.pipe: not a regular file")) << pipe.Output;
+    // One point of room is enough.
+    const auto narrow = Cli({"--margins", "300,294,0,0", "photo.jpg", "-o", "narrow.pdf"});
+    EXPECT_EQ(narrow.ExitCode, 0) << narrow.Output;
     const auto help = Cli({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_TRUE(Contains(help.Output, "Usage: mosaro-cli [OPTIONS] INPUT..."));

@@ -239,6 +239,11 @@ TEST_F(ConversionJobTest, SeparateModeConvertsEverythingAndNamesCollisions) {
     const std::vector<TCollisionCase> cases = {
         {true, {jpeg, single, png}, Scratch.Join("pics/photo.pdf"), Green},
         {false, {other, single, jpeg}, OutputFolder() + "/photo.pdf", Red},
+        // Two spellings of one folder still give one PDF.
+        {true,
+         {jpeg, single, Scratch.Join("pics/./photo.png")},
+         Scratch.Join("pics/./photo.pdf"),
+         Green},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Output);
