@@ -3,12 +3,14 @@
 #include "core/MosaroSettings.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/QtChild.h"
+#include "ui/Ribbon.h"
 #include "ui/RibbonIcons.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -21,20 +23,52 @@ namespace mosaro {
 
 namespace {
 
-QSpinBox* MakeMarginField(QWidget* owner, const char* name, const QString& caption) {
-    auto* field = MakeChild<QSpinBox>(owner);
-    field->setObjectName(QString::fromLatin1(name));
-    field->setRange(0, 100);
-    field->setAccessibleName(caption);
-    field->setMinimumWidth(50);
-    return field;
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QCheckBox* MakeCheckBox(QObject* owner, const char* name, const QString& caption) {
-    auto* box = MakeChild<QCheckBox>(owner, caption);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setAccessibleName(caption);
-    return box;
+// The value a choice stands for in its row: a bool row's choices are 1 and 0.
+TOptionValue ChoiceValue(const TOptionRow& row, int value) {
+    if (std::holds_alternative<bool>(DefaultValue(row))) {
+        return value != 0;
+    }
+    return value;
+}
+
+int AsNumber(const TOptionValue& value) {
+    if (const auto* flag = std::get_if<bool>(&value)) {
+        return *flag ? 1 : 0;
+    }
+    return std::get<int>(value);
+}
+
+// Name, accessible name and description; a hint without a title goes to the status bar (a
+// hint with one is shown as a rich hint).
+void Describe(QWidget* widget, std::string_view name, std::string_view caption,
+              std::string_view hintTitle, std::string_view hint) {
+    widget->setObjectName(Text(name));
+    widget->setAccessibleName(Text(caption));
+    widget->setAccessibleDescription(Text(hint));
+    if (hintTitle.empty() && !hint.empty()) {
+        widget->setStatusTip(Text(hint));
+    }
+}
+
+QIcon IconNamed(std::string_view name) {
+    if (name == "Portrait") {
+        return RibbonIcon(TRibbonIcon::Portrait);
+    }
+    if (name == "Landscape") {
+        return RibbonIcon(TRibbonIcon::Landscape);
+    }
+    return {};
+}
+
+// A caption above its field.
+void AddLabelled(QVBoxLayout* column, QWidget* field, std::string_view caption) {
+    auto* label = MakeChild<QLabel>(column, Text(caption));
+    label->setBuddy(field);
+    column->addWidget(field);
 }
 
 } // namespace
@@ -43,217 +77,168 @@ TOptionsPage::TOptionsPage(TMosaroSettings& settings, QWidget* parent)
     : TRibbonPage(parent), Settings(settings) {
     setObjectName(QStringLiteral("PageOptions"));
     setStatusTip(tr("Output options"));
-    CreateMargins();
-    CreateOutput();
-    CreateQuality();
-    CreatePageLayout();
-}
-
-void TOptionsPage::CreateMargins() {
-    TRibbonGroup* margins = AddGroup(tr("Margins"));
-    margins->setObjectName(QStringLiteral("ToolBarMargins"));
-    auto* marginGrid = MakeChild<QGridLayout>(margins->Content());
-    marginGrid->setHorizontalSpacing(10);
-    marginGrid->setVerticalSpacing(0);
-    edtLeftMargin = MakeMarginField(margins, "edtLeftMargin", tr("Left Margin"));
-    edtRightMargin = MakeMarginField(margins, "edtRightMargin", tr("Right Margin"));
-    edtTopMargin = MakeMarginField(margins, "edtTopMargin", tr("Top Margin"));
-    edtBottomMargin = MakeMarginField(margins, "edtBottomMargin", tr("Bottom Margin"));
-    // Each caption above its field, Left and Right in the first column, Top and Bottom in the
-    // second, so the group stays narrow.
-    int cell = 0;
-    for (QSpinBox* field : {edtLeftMargin, edtRightMargin, edtTopMargin, edtBottomMargin}) {
-        auto* label = MakeChild<QLabel>(margins, field->accessibleName());
-        label->setBuddy(field);
-        const int row = (cell % 2) * 2;
-        const int column = cell / 2;
-        marginGrid->addWidget(label, row, column);
-        marginGrid->addWidget(field, row + 1, column);
-        ++cell;
+    for (const TOptionGroup& group : OptionGroups()) {
+        TRibbonGroup* ribbonGroup = nullptr;
+        std::vector<QVBoxLayout*> columns;
+        for (const TOptionRow& row : OptionRows()) {
+            if (row.Control.Kind == TControlKind::None || row.Control.Group != group.Name) {
+                continue;
+            }
+            if (ribbonGroup == nullptr) {
+                ribbonGroup = AddGroup(Text(group.Caption));
+                ribbonGroup->setObjectName(Text(group.Name));
+                ribbonGroup->Content()->setSpacing(10);
+            }
+            if (columns.empty() || row.Control.NewColumn) {
+                columns.push_back(MakeChild<QVBoxLayout>(ribbonGroup->Content()));
+                columns.back()->setSpacing(1);
+            }
+            AddControl(row, columns.back());
+        }
+        for (QVBoxLayout* column : columns) {
+            column->addStretch(1);
+        }
     }
-    connect(edtLeftMargin, &QSpinBox::valueChanged, this, &TOptionsPage::edtLeftMarginChange);
-    connect(edtRightMargin, &QSpinBox::valueChanged, this, &TOptionsPage::edtRightMarginChange);
-    connect(edtTopMargin, &QSpinBox::valueChanged, this, &TOptionsPage::edtTopMarginChange);
-    connect(edtBottomMargin, &QSpinBox::valueChanged, this, &TOptionsPage::edtBottomMarginChange);
 }
 
-void TOptionsPage::CreateOutput() {
-    TRibbonGroup* output = AddGroup(tr("Output"));
-    output->setObjectName(QStringLiteral("ToolBarOutput"));
-    auto* outputColumn = MakeChild<QVBoxLayout>(output->Content());
-    outputColumn->setSpacing(2);
-    edtSeparateImages = MakeCheckBox(outputColumn, "edtSeparateImages",
-                                     tr("Save every image to separate PDF file"));
-    edtSameFolder = MakeCheckBox(outputColumn, "edtSameFolder", tr("Save to the same folder"));
-    edtAutoRotate = MakeCheckBox(outputColumn, "edtAutoRotate", tr("Turn photos upright"));
-    edtAutoRotate->setStatusTip(tr("Show photos upright as the camera recorded how it was held"));
-    outputColumn->addStretch(1);
-    connect(edtSeparateImages, &QCheckBox::toggled, this, &TOptionsPage::edtSeparateImagesClick);
-    connect(edtSameFolder, &QCheckBox::toggled, this, &TOptionsPage::edtSameFolderClick);
-    connect(edtAutoRotate, &QCheckBox::toggled, this, &TOptionsPage::edtAutoRotateClick);
-}
-
-void TOptionsPage::CreateQuality() {
-    TRibbonGroup* quality = AddGroup(tr("Quality"));
-    quality->setObjectName(QStringLiteral("ToolbarQuality"));
-    auto* qualityColumn = MakeChild<QVBoxLayout>(quality->Content());
-    auto* qualityLabel = MakeChild<QLabel>(qualityColumn, tr("PDF document quality"));
-    TrackBarQuality = MakeChild<QSlider>(qualityColumn, Qt::Horizontal);
-    TrackBarQuality->setObjectName(QStringLiteral("TrackBarQuality"));
-    TrackBarQuality->setRange(0, 10);
-    TrackBarQuality->setPageStep(1);
-    TrackBarQuality->setTickPosition(QSlider::TicksBelow);
-    TrackBarQuality->setTickInterval(1);
-    TrackBarQuality->setMinimumWidth(120);
-    TrackBarQuality->setStatusTip(tr("PDF document quality"));
-    TrackBarQuality->setAccessibleName(tr("PDF document quality"));
-    qualityLabel->setBuddy(TrackBarQuality);
-    edtStretch = MakeCheckBox(qualityColumn, "edtStretch", tr("Stretch small images"));
-    qualityColumn->addStretch(1);
-    connect(TrackBarQuality, &QSlider::valueChanged, this, &TOptionsPage::TrackBarQualityChange);
-    connect(edtStretch, &QCheckBox::toggled, this, &TOptionsPage::edtStretchClick);
-}
-
-void TOptionsPage::CreatePageLayout() {
-    TRibbonGroup* layout = AddGroup(tr("Page Layout"));
-    layout->setObjectName(QStringLiteral("ToolBarPageLayout"));
-    auto* orientationColumn = MakeChild<QVBoxLayout>(layout->Content());
-    orientationColumn->setSpacing(1);
-    auto makeToggle = [orientationColumn](const char* name, const QString& caption,
-                                          TRibbonIcon icon) {
-        auto* button = MakeChild<QToolButton>(orientationColumn);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(caption);
-        button->setAccessibleName(caption);
-        button->setIcon(RibbonIcon(icon));
-        button->setIconSize(QSize(24, 24));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        return button;
-    };
-    btnPortait = makeToggle("btnPortait", tr("Portrait"), TRibbonIcon::Portrait);
-    btnLandscape = makeToggle("btnLandscape", tr("Landscape"), TRibbonIcon::Landscape);
-    orientationColumn->addStretch(1);
-    auto* orientation = MakeChild<QButtonGroup>(this);
-    orientation->setExclusive(true);
-    orientation->addButton(btnPortait);
-    orientation->addButton(btnLandscape);
-    connect(btnPortait, &QToolButton::toggled, this, &TOptionsPage::btnPortaitClick);
-    connect(btnLandscape, &QToolButton::toggled, this, &TOptionsPage::btnLandscapeClick);
-
-    // Beside the orientation: the paper size of the pages.
-    auto* paperColumn = MakeChild<QVBoxLayout>(layout->Content());
-    auto* paperLabel = MakeChild<QLabel>(paperColumn, tr("Paper size"));
-    cmbPaperSize = MakeChild<QComboBox>(paperColumn);
-    cmbPaperSize->setObjectName(QStringLiteral("cmbPaperSize"));
-    cmbPaperSize->setAccessibleName(tr("Paper size"));
-    cmbPaperSize->setStatusTip(tr("The size of the PDF pages"));
-    cmbPaperSize->addItems({tr("A4"), tr("A5"), tr("A3"), tr("Letter"), tr("Legal")});
-    paperLabel->setBuddy(cmbPaperSize);
-    paperColumn->addStretch(1);
-    connect(cmbPaperSize, &QComboBox::currentIndexChanged, this, &TOptionsPage::cmbPaperSizeChange);
+void TOptionsPage::AddControl(const TOptionRow& row, QVBoxLayout* column) {
+    const TOptionControl& control = row.Control;
+    switch (control.Kind) {
+    case TControlKind::CheckBox: {
+        auto* box = MakeChild<QCheckBox>(column, Text(control.Caption));
+        Describe(box, control.Name, control.Caption, control.HintTitle, control.Hint);
+        // toggled, not clicked: a screen reader's toggle stores as a click does.
+        connect(box, &QCheckBox::toggled, this, [this, &row](bool ticked) { Store(row, ticked); });
+        Controls.push_back({&row, box, 0});
+        break;
+    }
+    case TControlKind::SpinBox: {
+        auto* field = MakeChild<QSpinBox>(this);
+        Describe(field, control.Name, control.Caption, control.HintTitle, control.Hint);
+        field->setRange(control.Minimum, control.Maximum);
+        field->setMinimumWidth(50);
+        AddLabelled(column, field, control.Caption);
+        connect(field, &QSpinBox::valueChanged, this,
+                [this, &row](int position) { Store(row, PositionValue(row, position)); });
+        Controls.push_back({&row, field, 0});
+        break;
+    }
+    case TControlKind::Slider: {
+        auto* slider = MakeChild<QSlider>(this, Qt::Horizontal);
+        Describe(slider, control.Name, control.Caption, control.HintTitle, control.Hint);
+        slider->setRange(control.Minimum, control.Maximum);
+        slider->setPageStep(1);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(1);
+        slider->setMinimumWidth(120);
+        AddLabelled(column, slider, control.Caption);
+        connect(slider, &QSlider::valueChanged, this,
+                [this, &row](int position) { Store(row, PositionValue(row, position)); });
+        Controls.push_back({&row, slider, 0});
+        break;
+    }
+    case TControlKind::ComboBox: {
+        auto* list = MakeChild<QComboBox>(this);
+        Describe(list, control.Name, control.Caption, control.HintTitle, control.Hint);
+        for (const TOptionChoice& choice : control.Choices) {
+            list->addItem(Text(choice.Caption), choice.Value);
+        }
+        AddLabelled(column, list, control.Caption);
+        connect(list, &QComboBox::currentIndexChanged, this, [this, &row, list](int index) {
+            if (index >= 0) {
+                Store(row, ChoiceValue(row, list->itemData(index).toInt()));
+            }
+        });
+        Controls.push_back({&row, list, 0});
+        break;
+    }
+    case TControlKind::ButtonPair: {
+        auto* pair = MakeChild<QButtonGroup>(this);
+        pair->setExclusive(true);
+        for (const TOptionChoice& choice : control.Choices) {
+            auto* button = MakeChild<QToolButton>(column);
+            Describe(button, choice.Name, choice.Caption, choice.HintTitle, choice.Hint);
+            button->setText(Text(choice.Caption));
+            button->setIcon(IconNamed(choice.Icon));
+            button->setIconSize(QSize(24, 24));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setCheckable(true);
+            button->setAutoRaise(true);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            pair->addButton(button);
+            connect(button, &QToolButton::toggled, this, [this, &row, &choice](bool down) {
+                if (down) {
+                    Store(row, ChoiceValue(row, choice.Value));
+                }
+            });
+            Controls.push_back({&row, button, choice.Value});
+        }
+        break;
+    }
+    case TControlKind::None:
+        break;
+    }
 }
 
 void TOptionsPage::LoadFromSettings() {
-    {
-        // Setting the boxes runs no handler: both stay enabled at start-up.
-        const QSignalBlocker sameBlock(edtSameFolder);
-        const QSignalBlocker separateBlock(edtSeparateImages);
-        edtSameFolder->setChecked(Settings.SameFolder());
-        edtSeparateImages->setChecked(Settings.SeparateImages());
-    }
-    {
-        const QSignalBlocker portraitBlock(btnPortait);
-        const QSignalBlocker landscapeBlock(btnLandscape);
-        (Settings.Portrait() ? btnPortait : btnLandscape)->setChecked(true);
-    }
-    // A value the field limits is written back by its handler.
-    edtLeftMargin->setValue(Settings.LeftOffset());
-    edtRightMargin->setValue(Settings.RightOffset());
-    edtTopMargin->setValue(Settings.TopOffset());
-    edtBottomMargin->setValue(Settings.BottomOffset());
-    {
-        const QSignalBlocker stretchBlock(edtStretch);
-        edtStretch->setChecked(Settings.Stretch());
-    }
-    {
-        const QSignalBlocker rotateBlock(edtAutoRotate);
-        edtAutoRotate->setChecked(Settings.AutoRotate());
-    }
-    {
-        const QSignalBlocker paperBlock(cmbPaperSize);
-        cmbPaperSize->setCurrentIndex(Settings.PaperSize());
-    }
-    // Moving the slider from 0 stores its position x 10: a stored 75 becomes 70.
-    TrackBarQuality->setValue(std::clamp(Settings.Quality() / 10, 0, 10));
-}
-
-void TOptionsPage::edtLeftMarginChange(int value) {
-    Guarded(this, [&] { Settings.SetLeftOffset(value); });
-}
-
-void TOptionsPage::edtRightMarginChange(int value) {
-    Guarded(this, [&] { Settings.SetRightOffset(value); });
-}
-
-void TOptionsPage::edtTopMarginChange(int value) {
-    Guarded(this, [&] { Settings.SetTopOffset(value); });
-}
-
-void TOptionsPage::edtBottomMarginChange(int value) {
-    Guarded(this, [&] { Settings.SetBottomOffset(value); });
-}
-
-void TOptionsPage::edtSeparateImagesClick(bool ticked) {
-    Guarded(this, [&] {
-        Settings.SetSeparateImages(ticked);
-        if (ticked) {
-            edtSameFolder->setEnabled(true);
+    for (const TControl& control : Controls) {
+        const TOptionRow& row = *control.Row;
+        const TOptionValue value = Settings.Read(row);
+        // Moving a field or slider from its start stores what it shows.
+        if (auto* field = qobject_cast<QSpinBox*>(control.Widget)) {
+            field->setValue(ControlPosition(row, AsNumber(value)));
+        } else if (auto* slider = qobject_cast<QSlider*>(control.Widget)) {
+            slider->setValue(ControlPosition(row, AsNumber(value)));
         } else {
-            {
-                const QSignalBlocker block(edtSameFolder);
-                edtSameFolder->setChecked(false);
+            Show(control, value);
+        }
+    }
+}
+
+void TOptionsPage::Show(const TControl& control, const TOptionValue& value) {
+    const QSignalBlocker silent(control.Widget);
+    const int number = AsNumber(value);
+    switch (control.Row->Control.Kind) {
+    case TControlKind::CheckBox:
+        static_cast<QCheckBox*>(control.Widget)->setChecked(number != 0);
+        break;
+    case TControlKind::SpinBox:
+        static_cast<QSpinBox*>(control.Widget)->setValue(ControlPosition(*control.Row, number));
+        break;
+    case TControlKind::Slider:
+        static_cast<QSlider*>(control.Widget)->setValue(ControlPosition(*control.Row, number));
+        break;
+    case TControlKind::ComboBox: {
+        auto* list = static_cast<QComboBox*>(control.Widget);
+        list->setCurrentIndex(list->findData(number));
+        break;
+    }
+    case TControlKind::ButtonPair:
+        if (control.Choice == number) {
+            static_cast<QToolButton*>(control.Widget)->setChecked(true);
+        }
+        break;
+    case TControlKind::None:
+        break;
+    }
+}
+
+void TOptionsPage::Store(const TOptionRow& row, const TOptionValue& value) {
+    Guarded(this, [&] {
+        // Turning an option off turns off the ones that apply only with it.
+        const std::vector<const TOptionRow*> changed = Settings.Change(row, value);
+        const auto* on = std::get_if<bool>(&value);
+        const std::vector<const TOptionRow*> dependents = RowsOnlyWith(row);
+        for (const TControl& control : Controls) {
+            if (std::find(changed.begin(), changed.end(), control.Row) != changed.end()) {
+                Show(control, Settings.Read(*control.Row));
             }
-            Settings.SetSameFolder(false);
-            edtSameFolder->setEnabled(false);
+            if (on != nullptr &&
+                std::find(dependents.begin(), dependents.end(), control.Row) != dependents.end()) {
+                control.Widget->setEnabled(*on);
+            }
         }
     });
-}
-
-void TOptionsPage::edtSameFolderClick(bool ticked) {
-    Guarded(this, [&] { Settings.SetSameFolder(ticked); });
-}
-
-void TOptionsPage::edtStretchClick(bool ticked) {
-    Guarded(this, [&] { Settings.SetStretch(ticked); });
-}
-
-void TOptionsPage::edtAutoRotateClick(bool ticked) {
-    Guarded(this, [&] { Settings.SetAutoRotate(ticked); });
-}
-
-void TOptionsPage::TrackBarQualityChange(int position) {
-    Guarded(this, [&] { Settings.SetQuality(position * 10); });
-}
-
-void TOptionsPage::btnPortaitClick(bool down) {
-    if (down) {
-        Guarded(this, [&] { Settings.SetPortrait(true); });
-    }
-}
-
-void TOptionsPage::btnLandscapeClick(bool down) {
-    if (down) {
-        Guarded(this, [&] { Settings.SetPortrait(false); });
-    }
-}
-
-void TOptionsPage::cmbPaperSizeChange(int index) {
-    if (index >= 0) {
-        Guarded(this, [&] { Settings.SetPaperSize(index); });
-    }
 }
 
 } // namespace mosaro

@@ -1,62 +1,47 @@
 #pragma once
 
+#include "core/OptionTable.h"
 #include "ui/Ribbon.h"
 
-class QCheckBox;
-class QComboBox;
-class QSlider;
-class QSpinBox;
-class QToolButton;
+#include <vector>
+
+class QVBoxLayout;
 
 namespace mosaro {
 
 class TMosaroSettings;
 
-// The ribbon page "Options": margins, output mode, quality and stretching, page layout and
-// paper size. Each control stores its option in the settings the moment it changes; an error
-// while storing is shown in the "Mosaro" box.
+// The ribbon page "Options", built from the option table: a group per table group, in it a
+// control per row, with the row's caption (also its accessible name), hint (also its accessible
+// description), kind and range. Each control stores its option the moment it changes, a screen
+// reader's change included; an error while storing is shown in the "Mosaro" box.
 class TOptionsPage : public TRibbonPage {
     Q_OBJECT
 public:
     TOptionsPage(TMosaroSettings& settings, QWidget* parent);
 
-    // Shows every stored option in its control, as the window does at start-up: the output
-    // boxes are set without their handlers, a margin or quality value the control changes is
-    // written back (a stored 150 becomes 100, a quality of 75 becomes 70).
+    // Shows every stored option in its control, as the window does at start-up: boxes, lists
+    // and buttons are set without storing anything (both output boxes stay enabled), while a
+    // field or slider that cannot show a stored value limits it and stores what it shows (a
+    // margin of 150 becomes 100, a quality of 75 becomes 70).
     void LoadFromSettings();
 
 private:
-    void CreateMargins();
-    void CreateOutput();
-    void CreateQuality();
-    void CreatePageLayout();
+    // A control of a row; each button of a pair is one, with the choice it stands for.
+    struct TControl {
+        const TOptionRow* Row;
+        QWidget* Widget;
+        int Choice;
+    };
 
-    void edtLeftMarginChange(int value);
-    void edtRightMarginChange(int value);
-    void edtTopMarginChange(int value);
-    void edtBottomMarginChange(int value);
-    void edtSeparateImagesClick(bool ticked);
-    void edtSameFolderClick(bool ticked);
-    void edtStretchClick(bool ticked);
-    void edtAutoRotateClick(bool ticked);
-    void TrackBarQualityChange(int position);
-    void btnPortaitClick(bool down);
-    void btnLandscapeClick(bool down);
-    void cmbPaperSizeChange(int index);
+    void AddControl(const TOptionRow& row, QVBoxLayout* column);
+    // Shows a value without storing it.
+    void Show(const TControl& control, const TOptionValue& value);
+    // Stores a change and shows what it implies for the options that depend on it.
+    void Store(const TOptionRow& row, const TOptionValue& value);
 
     TMosaroSettings& Settings;
-    QSpinBox* edtLeftMargin = nullptr;
-    QSpinBox* edtRightMargin = nullptr;
-    QSpinBox* edtTopMargin = nullptr;
-    QSpinBox* edtBottomMargin = nullptr;
-    QCheckBox* edtSeparateImages = nullptr;
-    QCheckBox* edtSameFolder = nullptr;
-    QCheckBox* edtAutoRotate = nullptr;
-    QSlider* TrackBarQuality = nullptr;
-    QCheckBox* edtStretch = nullptr;
-    QToolButton* btnPortait = nullptr;
-    QToolButton* btnLandscape = nullptr;
-    QComboBox* cmbPaperSize = nullptr;
+    std::vector<TControl> Controls;
 };
 
 } // namespace mosaro

@@ -204,7 +204,7 @@ void CheckAccessibleTexts(const TMosaroMain& window, const TOptionRow& row) {
     const auto check = [&](std::string_view name, std::string_view caption, std::string_view hint) {
         const QWidget* control = ControlOf(window, name);
         QCOMPARE(control->accessibleName().toStdString(), std::string(caption));
-        static_cast<void>(hint);
+        QCOMPARE(control->accessibleDescription().toStdString(), std::string(hint));
     };
     if (row.Control.Kind == TControlKind::ButtonPair) {
         for (const auto& choice : row.Control.Choices) {
