@@ -90,6 +90,13 @@ std::string ChoiceList(std::span<const TOptionChoice> choices) {
     return text;
 }
 
+EUsageError InvalidValue(std::string_view noun, const std::string& text,
+                         const std::string& expected) {
+    std::string message = "invalid ";
+    message.append(noun).append(" '").append(text).append("': ").append(expected);
+    return EUsageError(message);
+}
+
 // The value of one row from its text, within the row's range.
 int ParseNumber(const TOptionRow& row, const std::string& text, const std::string& whole,
                 const std::string& expected) {
@@ -105,7 +112,7 @@ int ParseNumber(const TOptionRow& row, const std::string& text, const std::strin
     }
     const auto value = ParseWholeNumber(text, row.Range.Minimum, row.Range.Maximum);
     if (!value) {
-        throw EUsageError("invalid " + std::string(cli.Noun) + " '" + whole + "': " + expected);
+        throw InvalidValue(cli.Noun, whole, expected);
     }
     return *value;
 }
@@ -141,8 +148,7 @@ void ApplyTableFlag(TCliOptions& options, const TTableFlag& flag, std::string_vi
         const std::size_t comma = value.find(',', start);
         const bool last = i + 1 == flag.Rows.size();
         if (last != (comma == std::string::npos)) {
-            throw EUsageError("invalid " + std::string(flag.Cli().Noun) + " '" + value +
-                              "': " + expected);
+            throw InvalidValue(flag.Cli().Noun, value, expected);
         }
         const std::string piece = value.substr(start, last ? std::string::npos : comma - start);
         options.Given.Set(*flag.Rows[i], ParseNumber(*flag.Rows[i], piece, value, expected));

@@ -6,7 +6,6 @@
 #include "ui/Ribbon.h"
 #include "ui/RibbonIcons.h"
 
-#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
