@@ -6,6 +6,8 @@
 #include "ui/Ribbon.h"
 #include "ui/RibbonIcons.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace mosaro {
 
@@ -63,6 +66,52 @@ QIcon IconNamed(std::string_view name) {
     return {};
 }
 
+// A button of a pair. To a screen reader it is a radio button: checked when down, and its
+// toggle or press action clicks it, as the mouse does. (Qt's own description of a tool
+// button is found by its class name, so a class of its own lets this one be found.)
+class TPairButton : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+};
+
+class TPairButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TPairButtonAccessible(QAbstractButton* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = Button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList{toggleAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& actionName) override {
+        if (actionName == toggleAction() || actionName == pressAction()) {
+            if (Button()->isEnabled()) {
+                Button()->click();
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* PairButtonAccessible(const QString& /*className*/, QObject* object) {
+    auto* button = qobject_cast<TPairButton*>(object);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    // Qt's accessibility cache owns the interfaces it is handed.
+    return std::make_unique<TPairButtonAccessible>(button).release();
+}
+
 // A caption above its field.
 void AddLabelled(QVBoxLayout* column, QWidget* field, std::string_view caption) {
     auto* label = MakeChild<QLabel>(column, Text(caption));
@@ -76,6 +125,11 @@ TOptionsPage::TOptionsPage(TMosaroSettings& settings, QWidget* parent)
     : TRibbonPage(parent), Settings(settings) {
     setObjectName(QStringLiteral("PageOptions"));
     setStatusTip(tr("Output options"));
+    static const bool FactoryInstalled = [] {
+        QAccessible::installFactory(&PairButtonAccessible);
+        return true;
+    }();
+    static_cast<void>(FactoryInstalled);
     for (const TOptionGroup& group : OptionGroups()) {
         TRibbonGroup* ribbonGroup = nullptr;
         std::vector<QVBoxLayout*> columns;
@@ -155,7 +209,7 @@ void TOptionsPage::AddControl(const TOptionRow& row, QVBoxLayout* column) {
         auto* pair = MakeChild<QButtonGroup>(this);
         pair->setExclusive(true);
         for (const TOptionChoice& choice : control.Choices) {
-            auto* button = MakeChild<QToolButton>(column);
+            auto* button = MakeChild<TPairButton>(column);
             Describe(button, choice.Name, choice.Caption, choice.HintTitle, choice.Hint);
             button->setText(Text(choice.Caption));
             button->setIcon(IconNamed(choice.Icon));
@@ -241,3 +295,5 @@ void TOptionsPage::Store(const TOptionRow& row, const TOptionValue& value) {
 }
 
 } // namespace mosaro
+
+#include "OptionsPage.moc"

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
@@ -171,19 +172,29 @@ int ShownFor(const TOptionRow& row, const TOptionValue& value) {
     }
 }
 
-// Changes the control as a user or a screen reader would, to show this value.
+// Changes the control as a screen reader does (a list as the user picks an entry).
 void Choose(const TMosaroMain& window, const TOptionRow& row, const TOptionValue& value) {
     const auto& control = row.Control;
     const int shown = ShownFor(row, value);
+    const auto accessible = [&](std::string_view name) {
+        QAccessibleInterface* reader =
+            QAccessible::queryAccessibleInterface(ControlOf(window, name));
+        if (reader == nullptr) {
+            qFatal("no accessible interface for %s", std::string(name).c_str());
+        }
+        return reader;
+    };
     switch (control.Kind) {
     case TControlKind::CheckBox:
-        qobject_cast<QAbstractButton*>(ControlOf(window, control.Name))->setChecked(shown != 0);
+        if (Shown(window, row) != shown) {
+            accessible(control.Name)
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::toggleAction());
+        }
         break;
     case TControlKind::SpinBox:
-        qobject_cast<QSpinBox*>(ControlOf(window, control.Name))->setValue(shown);
-        break;
     case TControlKind::Slider:
-        qobject_cast<QAbstractSlider*>(ControlOf(window, control.Name))->setValue(shown);
+        accessible(control.Name)->valueInterface()->setCurrentValue(shown);
         break;
     case TControlKind::ComboBox:
         qobject_cast<QComboBox*>(ControlOf(window, control.Name))->setCurrentIndex(shown);
@@ -191,7 +202,9 @@ void Choose(const TMosaroMain& window, const TOptionRow& row, const TOptionValue
     case TControlKind::ButtonPair:
         for (const auto& choice : control.Choices) {
             if (choice.Value == shown) {
-                qobject_cast<QAbstractButton*>(ControlOf(window, choice.Name))->setChecked(true);
+                accessible(choice.Name)
+                    ->actionInterface()
+                    ->doAction(QAccessibleActionInterface::toggleAction());
             }
         }
         break;
@@ -209,6 +222,12 @@ void CheckAccessibleTexts(const TMosaroMain& window, const TOptionRow& row) {
     if (row.Control.Kind == TControlKind::ButtonPair) {
         for (const auto& choice : row.Control.Choices) {
             check(choice.Name, choice.Caption, choice.Hint);
+            // A pair is a group of radio buttons to a screen reader.
+            QWidget* button = ControlOf(window, choice.Name);
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(reader->role(), QAccessible::RadioButton);
+            QCOMPARE(bool(reader->state().checked),
+                     qobject_cast<QAbstractButton*>(button)->isChecked());
         }
     } else {
         check(row.Control.Name, row.Control.Caption, row.Control.Hint);
