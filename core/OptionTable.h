@@ -54,8 +54,8 @@ struct TOptionControl {
     TControlKind Kind = TControlKind::None;
     // Object name of the control, which tests and hints find it by.
     std::string_view Name = {};
-    // Object name of its ribbon group (OptionGroups); the first of a group's rows that starts
-    // a column puts itself and the rows after it beside the rows before.
+    // Object name of its ribbon group (OptionGroups). A group's rows stand in one column, in
+    // table order; NewColumn starts another column beside it with this row.
     std::string_view Group = {};
     bool NewColumn = false;
     // Its caption or label, also its accessible name.
@@ -99,8 +99,8 @@ struct TOptionRow {
     TOptionRange Range = {};
     // False: read only, no command of the program writes it.
     bool Writable = true;
-    // An option that applies only while this bool option is on: turning that off in the
-    // window turns this off and disables its control until it is on again.
+    // This option applies only while that bool option is on: turning that off in the window
+    // turns this off and disables its control until that is on again.
     bool TConversionOptions::*OnlyWith = nullptr;
     TOptionControl Control = {};
     TOptionCli Cli = {};
