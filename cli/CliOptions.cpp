@@ -3,16 +3,21 @@
 #include "base/AsciiText.h"
 #include "core/MosaroUtils.h"
 
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <variant>
+
 namespace mosaro {
 
 EUsageError::~EUsageError() = default;
 
 namespace {
 
-constexpr const char* PaperNames[] = {"A4", "A5", "A3", "Letter", "Legal"};
+using O = TConversionOptions;
 
-// A whole decimal number of digits only (no sign, no blanks) that fits the given maximum.
-std::optional<int> ParseWholeNumber(const std::string& text, int maximum) {
+// A whole decimal number of digits only (no sign, no blanks) within the given range.
+std::optional<int> ParseWholeNumber(const std::string& text, int minimum, int maximum) {
     if (text.empty() || text.size() > 10) {
         return std::nullopt;
     }
@@ -23,58 +28,19 @@ std::optional<int> ParseWholeNumber(const std::string& text, int maximum) {
         }
         value = value * 10 + (c - '0');
     }
-    if (value > maximum) {
+    if (value < minimum || value > maximum) {
         return std::nullopt;
     }
     return static_cast<int>(value);
 }
 
-int ParseQuality(const std::string& text) {
-    const auto value = ParseWholeNumber(text, 100);
-    if (!value) {
-        throw EUsageError("invalid quality '" + text + "': give a whole number from 0 to 100");
-    }
-    return *value;
-}
-
 unsigned ParseJobs(const std::string& text) {
-    const auto value = ParseWholeNumber(text, 1024);
-    if (!value || *value < 1) {
+    const auto value = ParseWholeNumber(text, 1, 1024);
+    if (!value) {
         throw EUsageError("invalid number of jobs '" + text +
                           "': give a whole number from 1 to 1024");
     }
     return static_cast<unsigned>(*value);
-}
-
-int ParsePaper(const std::string& text) {
-    for (int i = 0; i < 5; ++i) {
-        if (EqualsIgnoringAsciiCase(text, PaperNames[i])) {
-            return i;
-        }
-    }
-    throw EUsageError("unknown paper '" + text + "': use A4, A5, A3, Letter or Legal");
-}
-
-std::array<int, 4> ParseMargins(const std::string& text) {
-    std::array<int, 4> margins{};
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::size_t comma = text.find(',', start);
-        const bool last = i == 3;
-        if (last != (comma == std::string::npos)) {
-            throw EUsageError("invalid margins '" + text +
-                              "': give four whole numbers of points as LEFT,RIGHT,TOP,BOTTOM");
-        }
-        const std::string piece = text.substr(start, last ? std::string::npos : comma - start);
-        const auto value = ParseWholeNumber(piece, 100000);
-        if (!value) {
-            throw EUsageError("invalid margins '" + text +
-                              "': give four whole numbers of points as LEFT,RIGHT,TOP,BOTTOM");
-        }
-        margins[i] = *value;
-        start = comma + 1;
-    }
-    return margins;
 }
 
 TCliSort ParseSort(const std::string& text) {
@@ -87,22 +53,121 @@ TCliSort ParseSort(const std::string& text) {
     throw EUsageError("unknown sort '" + text + "': use name or date");
 }
 
-// The options that take a value, by long name, and their short forms.
+// A flag of the option table: the rows it sets (the four margins share one) and the flag.
+struct TTableFlag {
+    std::vector<const TOptionRow*> Rows;
+    const TOptionFlag* Flag = nullptr;
+
+    bool TakesValue() const { return !std::holds_alternative<bool>(DefaultValue(*Rows.front())); }
+    const TOptionCli& Cli() const { return Rows.front()->Cli; }
+};
+
+std::optional<TTableFlag> FindTableFlag(std::string_view name) {
+    TTableFlag found;
+    for (const TOptionRow& row : OptionRows()) {
+        for (const TOptionFlag& flag : row.Cli.Flags) {
+            if (!flag.Name.empty() && flag.Name == name) {
+                found.Rows.push_back(&row);
+                found.Flag = &flag;
+            }
+        }
+    }
+    if (found.Rows.empty()) {
+        return std::nullopt;
+    }
+    return found;
+}
+
+// "A4, A5, A3, Letter or Legal"
+std::string ChoiceList(std::span<const TOptionChoice> choices) {
+    std::string text;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == choices.size() ? " or " : ", ";
+        }
+        text += choices[i].Caption;
+    }
+    return text;
+}
+
+EUsageError InvalidValue(std::string_view noun, const std::string& text,
+                         const std::string& expected) {
+    std::string message = "invalid ";
+    message.append(noun).append(" '").append(text).append("': ").append(expected);
+    return EUsageError(message);
+}
+
+// The value of one row from its text, within the row's range.
+int ParseNumber(const TOptionRow& row, const std::string& text, const std::string& whole,
+                const std::string& expected) {
+    const TOptionCli& cli = row.Cli;
+    if (!row.Control.Choices.empty()) {
+        for (const TOptionChoice& choice : row.Control.Choices) {
+            if (EqualsIgnoringAsciiCase(text, choice.Caption)) {
+                return choice.Value;
+            }
+        }
+        throw EUsageError("unknown " + std::string(cli.Noun) + " '" + whole + "': use " +
+                          ChoiceList(row.Control.Choices));
+    }
+    const auto value = ParseWholeNumber(text, row.Range.Minimum, row.Range.Maximum);
+    if (!value) {
+        throw InvalidValue(cli.Noun, whole, expected);
+    }
+    return *value;
+}
+
+// Sets the rows of a table flag from the flag and its value.
+void ApplyTableFlag(TCliOptions& options, const TTableFlag& flag, std::string_view name,
+                    const std::string& value) {
+    const TOptionRow& first = *flag.Rows.front();
+    const TOptionValue kind = DefaultValue(first);
+    if (std::holds_alternative<bool>(kind)) {
+        options.Given.Set(first, flag.Flag->Sets);
+        return;
+    }
+    if (std::holds_alternative<std::string>(kind)) {
+        if (value.empty()) {
+            throw EUsageError(std::string(name) + " needs a " + std::string(flag.Cli().Noun));
+        }
+        options.Given.Set(first, value);
+        return;
+    }
+    if (flag.Rows.size() == 1) {
+        const std::string expected = "give a whole number from " +
+                                     std::to_string(std::max(first.Range.Minimum, 0)) + " to " +
+                                     std::to_string(first.Range.Maximum);
+        options.Given.Set(first, ParseNumber(first, value, value, expected));
+        return;
+    }
+    // One comma-separated value per row, in table order.
+    const std::string expected = "give " + std::to_string(flag.Rows.size()) + " whole numbers as " +
+                                 std::string(flag.Cli().ValueName);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < flag.Rows.size(); ++i) {
+        const std::size_t comma = value.find(',', start);
+        const bool last = i + 1 == flag.Rows.size();
+        if (last != (comma == std::string::npos)) {
+            throw InvalidValue(flag.Cli().Noun, value, expected);
+        }
+        const std::string piece = value.substr(start, last ? std::string::npos : comma - start);
+        options.Given.Set(*flag.Rows[i], ParseNumber(*flag.Rows[i], piece, value, expected));
+        start = comma + 1;
+    }
+}
+
+// The tool's own options that take a value; the table's take one unless they are switches.
 bool TakesValue(const std::string& name) {
-    return name == "--output" || name == "--output-folder" || name == "--quality" ||
-           name == "--jobs" || name == "--paper" || name == "--margins" || name == "--settings" ||
-           name == "--sort";
+    if (name == "--output" || name == "--jobs" || name == "--settings" || name == "--sort") {
+        return true;
+    }
+    const auto flag = FindTableFlag(name);
+    return flag && flag->TakesValue();
 }
 
 std::string LongName(const std::string& option) {
     if (option == "-o") {
         return "--output";
-    }
-    if (option == "-s") {
-        return "--separate";
-    }
-    if (option == "-q") {
-        return "--quality";
     }
     if (option == "-h") {
         return "--help";
@@ -110,64 +175,97 @@ std::string LongName(const std::string& option) {
     if (option == "-j") {
         return "--jobs";
     }
+    for (const TOptionRow& row : OptionRows()) {
+        for (const TOptionFlag& flag : row.Cli.Flags) {
+            if (flag.Short != 0 && option == std::string{'-', flag.Short}) {
+                return std::string(flag.Name);
+            }
+        }
+    }
     return option;
 }
 
 void ApplyOption(TCliOptions& options, const std::string& name, const std::string& value) {
-    if (name == "--output") {
+    if (const auto flag = FindTableFlag(name)) {
+        ApplyTableFlag(options, *flag, name, value);
+    } else if (name == "--output") {
         if (value.empty()) {
             throw EUsageError("--output needs a file name");
         }
         options.Output = value;
-    } else if (name == "--output-folder") {
-        if (value.empty()) {
-            throw EUsageError("--output-folder needs a folder");
-        }
-        options.OutputFolder = value;
-    } else if (name == "--quality") {
-        options.Quality = ParseQuality(value);
     } else if (name == "--jobs") {
         options.Jobs = ParseJobs(value);
-    } else if (name == "--paper") {
-        options.PaperSize = ParsePaper(value);
-    } else if (name == "--margins") {
-        options.Margins = ParseMargins(value);
     } else if (name == "--settings") {
         if (value.empty()) {
             throw EUsageError("--settings needs a file name");
         }
         options.SettingsFile = value;
-    } else if (name == "--separate") {
-        options.Separate = true;
-    } else if (name == "--same-folder") {
-        options.SameFolder = true;
-    } else if (name == "--no-same-folder") {
-        options.SameFolder = false;
-    } else if (name == "--landscape") {
-        options.Portrait = false;
-    } else if (name == "--portrait") {
-        options.Portrait = true;
-    } else if (name == "--stretch") {
-        options.Stretch = true;
-    } else if (name == "--no-stretch") {
-        options.Stretch = false;
     } else if (name == "--keep-order") {
         options.KeepOrder = true;
     } else if (name == "--sort") {
         options.Sort = ParseSort(value);
     } else if (name == "--reverse") {
         options.Reverse = true;
-    } else if (name == "--auto-rotate") {
-        options.AutoRotate = true;
-    } else if (name == "--no-auto-rotate") {
-        options.AutoRotate = false;
-    } else if (name == "--open") {
-        options.Open = true;
     } else if (name == "--quiet") {
         options.Quiet = true;
     } else {
         throw EUsageError("unknown option '" + name + "'");
     }
+}
+
+// Help lines: the flags from column 3, the text from column 28 (below them when they reach it).
+constexpr std::size_t HelpColumn = 27;
+
+std::string HelpEntry(const std::string& flags, std::string_view help) {
+    std::string text = "  " + flags;
+    const std::string indent(HelpColumn, ' ');
+    if (help.empty()) {
+        return text + "\n";
+    }
+    text +=
+        text.size() + 2 <= HelpColumn ? std::string(HelpColumn - text.size(), ' ') : "\n" + indent;
+    for (const char c : help) {
+        text += c;
+        if (c == '\n') {
+            text += indent;
+        }
+    }
+    return text + "\n";
+}
+
+// The help of every option of the table, in table order.
+std::string TableHelp() {
+    std::string text;
+    std::vector<std::string_view> shown;
+    for (const TOptionRow& row : OptionRows()) {
+        const TOptionCli& cli = row.Cli;
+        const std::string_view first = cli.Flags[0].Name;
+        if (first.empty() || std::find(shown.begin(), shown.end(), first) != shown.end()) {
+            continue;
+        }
+        shown.push_back(first);
+        std::string flags = cli.Flags[0].Short != 0 ? std::string{'-', cli.Flags[0].Short, ','}
+                                                    : std::string("   ");
+        for (const TOptionFlag& flag : cli.Flags) {
+            if (!flag.Name.empty()) {
+                flags += (&flag == &cli.Flags[0] ? " " : " | ") + std::string(flag.Name);
+            }
+        }
+        if (!cli.ValueName.empty()) {
+            flags += " " + std::string(cli.ValueName);
+        }
+        std::string help;
+        for (const TOptionChoice& choice : row.Control.Choices) {
+            if (std::holds_alternative<int>(DefaultValue(row))) {
+                help += (help.empty() ? "" : " ") + std::string(choice.Caption);
+            }
+        }
+        if (!cli.Help.empty()) {
+            help += (help.empty() ? "" : "\n") + std::string(cli.Help);
+        }
+        text += HelpEntry(flags, help);
+    }
+    return text;
 }
 
 } // namespace
@@ -244,14 +342,15 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         throw EUsageError("--output " + *options.Output +
                           " names an image or project file, which the PDF would replace");
     }
-    if (options.Output && options.Separate) {
+    const auto sameFolder = options.Given.Get(&O::SameFolder);
+    if (options.Output && options.Given.Get(&O::SeparateImages) == true) {
         throw EUsageError("--output names one document; it cannot be used with --separate");
     }
-    if (options.SameFolder && options.Output) {
-        throw EUsageError(std::string(*options.SameFolder ? "--same-folder" : "--no-same-folder") +
+    if (sameFolder && options.Output) {
+        throw EUsageError(std::string(*sameFolder ? "--same-folder" : "--no-same-folder") +
                           " applies to --separate, not to --output");
     }
-    if (options.SameFolder == true && options.OutputFolder) {
+    if (sameFolder == true && options.Given.Get(&O::OutputFolder)) {
         throw EUsageError("--same-folder and --output-folder exclude each other");
     }
     if (options.KeepOrder && options.Sort) {
@@ -277,30 +376,12 @@ Options:
   -o, --output FILE        single-document mode: the PDF to write (default: Document.pdf in
                            the output folder); a bare name goes into --output-folder when
                            that is given, otherwise FILE is taken from the current folder
-      --output-folder DIR  folder that receives the PDF files (default: the settings
-                           file's output folder, else the documents folder)
-  -s, --separate           one PDF per image, written beside its image unless
-                           --output-folder or --no-same-folder is given (the settings
-                           file's same-folder option is on unless changed there)
-      --same-folder        with --separate: each PDF beside its image
-      --no-same-folder     with --separate: every PDF into the output folder
-  -q, --quality N          0..100 (100 and 0 embed JPEG files unchanged)
-      --paper NAME         A4 A5 A3 Letter Legal
-      --landscape | --portrait
-      --margins L,R,T,B    left, right, top, bottom margins in points
-      --stretch | --no-stretch
-                           enlarge images smaller than the page (or keep their size)
-      --keep-order         keep command-line order instead of the list's sorted adding
+)" + TableHelp() +
+           R"(      --keep-order         keep command-line order instead of the list's sorted adding
       --sort name|date     once every input is added, sort the whole list: by file name
                            counting numbers (img2 before img10), or by the date each photo
                            was taken (its Exif date, else the file's modification time)
       --reverse            reverse the order of the list (after --sort when both are given)
-      --auto-rotate | --no-auto-rotate
-                           show photos upright as their camera's orientation tag says
-                           (the default), or exactly as their pixels are stored
-      --open               open the result with the desktop's viewer (never by default);
-                           only a single result is opened: with --separate, only when
-                           there is one image
       --settings FILE      take options not given as flags from this settings file (a
                            missing file gives the defaults); without it, from the user's
                            settings file, which the tool never changes

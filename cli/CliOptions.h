@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/MosaroError.h"
+#include "core/OptionTable.h"
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,20 +36,13 @@ struct TCliOptions {
     TCliAction Action = TCliAction::Run;
     std::vector<std::string> Inputs;
     std::optional<std::string> Output;
-    std::optional<std::string> OutputFolder;
-    bool Separate = false;
-    std::optional<bool> SameFolder; // --same-folder / --no-same-folder
-    std::optional<int> Quality;
-    unsigned Jobs = 0;            // worker threads; 0 one per core
-    std::optional<int> PaperSize; // index into the paper table: A4 A5 A3 Letter Legal
-    std::optional<bool> Portrait;
-    std::optional<std::array<int, 4>> Margins; // left, right, top, bottom in points
-    std::optional<bool> Stretch;
+    // The options of the table given as flags (--quality, --paper, --margins ...), each
+    // standing over the settings file's value.
+    TOptionValues Given;
+    unsigned Jobs = 0; // worker threads; 0 one per core
     bool KeepOrder = false;
     std::optional<TCliSort> Sort;
     bool Reverse = false;
-    std::optional<bool> AutoRotate;
-    bool Open = false;
     std::optional<std::string> SettingsFile;
     bool Quiet = false;
 };

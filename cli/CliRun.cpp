@@ -167,39 +167,14 @@ std::pair<std::string, std::string> ReadSettingsSource(const TCliOptions& option
 // What the command line says, merged over the options of the settings file. Returns the text
 // that stands in the window's file-name field.
 std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
-    if (options.Quality) {
-        job.Quality = *options.Quality;
-    }
-    job.Workers = options.Jobs;
-    if (options.PaperSize) {
-        job.PaperSize = *options.PaperSize;
-    }
-    if (options.Portrait) {
-        job.Portrait = *options.Portrait;
-    }
-    if (options.Margins) {
-        job.LeftOffset = (*options.Margins)[0];
-        job.RightOffset = (*options.Margins)[1];
-        job.TopOffset = (*options.Margins)[2];
-        job.BottomOffset = (*options.Margins)[3];
-    }
-    if (options.Stretch) {
-        job.Stretch = *options.Stretch;
-    }
-    if (options.AutoRotate) {
-        job.AutoRotate = *options.AutoRotate;
-    }
     // The tool opens nothing unless asked, whatever the settings file says.
-    job.OpenResult = options.Open;
-    if (options.Separate) {
-        job.SeparateImages = true;
-    }
-    if (options.OutputFolder) {
-        job.OutputFolder = Absolute(*options.OutputFolder);
+    job.OpenResult = false;
+    options.Given.ApplyTo(job);
+    job.Workers = options.Jobs;
+    if (const auto folder = options.Given.Get(&TConversionOptions::OutputFolder)) {
+        job.OutputFolder = Absolute(*folder);
+        // Every PDF goes into a folder given, not beside its image.
         job.SameFolder = false;
-    }
-    if (options.SameFolder) {
-        job.SameFolder = *options.SameFolder;
     }
     std::string fileName;
     if (options.Output) {
@@ -208,7 +183,8 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
         if (output.back() == '/' || IsDirectory(output)) {
             throw EUsageError("--output " + output + " names a folder; give a file name");
         }
-        if (output.find('/') == std::string::npos && options.OutputFolder) {
+        if (output.find('/') == std::string::npos &&
+            options.Given.Get(&TConversionOptions::OutputFolder)) {
             fileName = output;
         } else {
             const std::string absolute = Absolute(output);
@@ -222,8 +198,9 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
 // Checks that need the merged options: options that only apply to the other mode, and
 // margins that leave no room for an image.
 void CheckMergedOptions(const TCliOptions& options, const TConversionOptions& job) {
-    if (options.SameFolder && !job.SeparateImages) {
-        throw EUsageError(std::string(*options.SameFolder ? "--same-folder" : "--no-same-folder") +
+    const auto sameFolder = options.Given.Get(&TConversionOptions::SameFolder);
+    if (sameFolder && !job.SeparateImages) {
+        throw EUsageError(std::string(*sameFolder ? "--same-folder" : "--no-same-folder") +
                           " applies only with --separate");
     }
     const TPrintableArea area = PrintableArea(job);

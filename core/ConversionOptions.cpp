@@ -2,6 +2,7 @@
 
 #include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
+#include "core/OptionTable.h"
 #include "pdf/PdfDocument.h"
 
 namespace mosaro {
@@ -9,19 +10,9 @@ namespace mosaro {
 TConversionOptions ReadConversionOptions(const TMosaroSettings& settings) {
     const TMosaroSettings stored = settings.Snapshot();
     TConversionOptions options;
-    options.PaperSize = stored.PaperSize();
-    options.Portrait = stored.Portrait();
-    options.LeftOffset = stored.LeftOffset();
-    options.RightOffset = stored.RightOffset();
-    options.TopOffset = stored.TopOffset();
-    options.BottomOffset = stored.BottomOffset();
-    options.Quality = stored.Quality();
-    options.Stretch = stored.Stretch();
-    options.SeparateImages = stored.SeparateImages();
-    options.SameFolder = stored.SameFolder();
-    options.OpenResult = stored.OpenResult();
-    options.AutoRotate = stored.AutoRotate();
-    options.OutputFolder = stored.OutputFolder();
+    for (const TOptionRow& row : OptionRows()) {
+        SetValueIn(options, row, stored.Read(row));
+    }
     return options;
 }
 

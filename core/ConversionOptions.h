@@ -8,7 +8,9 @@ namespace mosaro {
 class TMosaroSettings;
 
 // Everything a conversion job needs to know, as plain values: the job reads no settings
-// file, so a change made while it runs applies to the next job.
+// file, so a change made while it runs applies to the next job. A member the settings file
+// stores has a row in the option table (OptionTable.cpp); its initializer here is the
+// option's default.
 struct TConversionOptions {
     int PaperSize = 0; // 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal (anything else: A4)
     bool Portrait = true;
@@ -40,7 +42,7 @@ struct TPrintableArea {
 };
 TPrintableArea PrintableArea(const TConversionOptions& options);
 
-// Every option of the settings store, read from its file once.
+// Every option of the table, read from the settings file once.
 TConversionOptions ReadConversionOptions(const TMosaroSettings& settings);
 
 // When no output folder is set, sets the user's documents folder and returns true (the window

@@ -187,7 +187,7 @@ void TImageList::OpenProject(const std::string& path) {
     ColumnWidths = project.ColumnWidths;
 }
 
-bool TImageList::SaveProject() {
+bool TImageList::SaveProject() const {
     if (ProjectFileNameValue.empty()) {
         return false;
     }

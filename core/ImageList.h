@@ -85,7 +85,7 @@ public:
     void OpenProject(const std::string& path);
     // Writes the project file. False, writing nothing, when there is no project file name
     // yet (the caller asks for one and uses SaveProjectAs). Raises EProjectFileError.
-    bool SaveProject();
+    bool SaveProject() const;
     // Makes path the project file and, unless it is empty, writes it.
     void SaveProjectAs(const std::string& path);
 

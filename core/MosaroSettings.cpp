@@ -2,7 +2,6 @@
 
 #include "core/MosaroUtils.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -10,16 +9,7 @@ namespace mosaro {
 
 namespace {
 
-const std::string OutputSection = "Output";
-const std::string OffsetSection = "Offset";
-const std::string PageSection = "Page";
 const std::string WindowSection = "Window";
-
-constexpr int PaperSizeCount = 5;
-
-int ClampQuality(int value) {
-    return std::clamp(value, 0, 100);
-}
 
 } // namespace
 
@@ -55,93 +45,48 @@ void TMosaroSettings::Check(bool written) const {
     }
 }
 
-std::string TMosaroSettings::OutputFolder() const {
-    return Ini.ReadString(OutputSection, "Folder", "");
-}
-void TMosaroSettings::SetOutputFolder(const std::string& value) {
-    Check(Ini.WriteString(OutputSection, "Folder", value));
-}
-
-int TMosaroSettings::Quality() const {
-    return ClampQuality(Ini.ReadInteger(OutputSection, "Quality", 100));
-}
-void TMosaroSettings::SetQuality(int value) {
-    Check(Ini.WriteInteger(OutputSection, "Quality", ClampQuality(value)));
-}
-
-bool TMosaroSettings::SameFolder() const {
-    return Ini.ReadBool(OutputSection, "SameFolder", true);
-}
-void TMosaroSettings::SetSameFolder(bool value) {
-    Check(Ini.WriteBool(OutputSection, "SameFolder", value));
+TOptionValue TMosaroSettings::Read(const TOptionRow& row) const {
+    const std::string section(row.Section);
+    const std::string key(row.Key);
+    const TOptionValue fallback = DefaultValue(row);
+    if (const auto* flag = std::get_if<bool>(&fallback)) {
+        return Ini.ReadBool(section, key, *flag);
+    }
+    if (const auto* number = std::get_if<int>(&fallback)) {
+        return Limited(row, Ini.ReadInteger(section, key, *number));
+    }
+    return Ini.ReadString(section, key, std::get<std::string>(fallback));
 }
 
-bool TMosaroSettings::SeparateImages() const {
-    return Ini.ReadBool(OutputSection, "SeparateImages", false);
-}
-void TMosaroSettings::SetSeparateImages(bool value) {
-    Check(Ini.WriteBool(OutputSection, "SeparateImages", value));
-}
-
-bool TMosaroSettings::Stretch() const {
-    return Ini.ReadBool(OutputSection, "Stretch", true);
-}
-void TMosaroSettings::SetStretch(bool value) {
-    Check(Ini.WriteBool(OutputSection, "Stretch", value));
-}
-
-bool TMosaroSettings::AutoRotate() const {
-    return Ini.ReadBool(OutputSection, "AutoRotate", true);
-}
-void TMosaroSettings::SetAutoRotate(bool value) {
-    Check(Ini.WriteBool(OutputSection, "AutoRotate", value));
+void TMosaroSettings::Write(const TOptionRow& row, const TOptionValue& value) {
+    if (!row.Writable) {
+        throw EMosaroError("option " + row.Name() + " is read only");
+    }
+    if (value.index() != DefaultValue(row).index()) {
+        throw EMosaroError("option " + row.Name() + ": value of the wrong type");
+    }
+    const std::string section(row.Section);
+    const std::string key(row.Key);
+    if (const auto* flag = std::get_if<bool>(&value)) {
+        Check(Ini.WriteBool(section, key, *flag));
+    } else if (const auto* number = std::get_if<int>(&value)) {
+        Check(Ini.WriteInteger(section, key, Limited(row, *number)));
+    } else {
+        Check(Ini.WriteString(section, key, std::get<std::string>(value)));
+    }
 }
 
-bool TMosaroSettings::OpenResult() const {
-    return Ini.ReadBool(OutputSection, "Run", true);
-}
-
-int TMosaroSettings::LeftOffset() const {
-    return Ini.ReadInteger(OffsetSection, "Left", 0);
-}
-void TMosaroSettings::SetLeftOffset(int value) {
-    Check(Ini.WriteInteger(OffsetSection, "Left", value));
-}
-
-int TMosaroSettings::RightOffset() const {
-    return Ini.ReadInteger(OffsetSection, "Right", 0);
-}
-void TMosaroSettings::SetRightOffset(int value) {
-    Check(Ini.WriteInteger(OffsetSection, "Right", value));
-}
-
-int TMosaroSettings::TopOffset() const {
-    return Ini.ReadInteger(OffsetSection, "Top", 0);
-}
-void TMosaroSettings::SetTopOffset(int value) {
-    Check(Ini.WriteInteger(OffsetSection, "Top", value));
-}
-
-int TMosaroSettings::BottomOffset() const {
-    return Ini.ReadInteger(OffsetSection, "Bottom", 0);
-}
-void TMosaroSettings::SetBottomOffset(int value) {
-    Check(Ini.WriteInteger(OffsetSection, "Bottom", value));
-}
-
-int TMosaroSettings::PaperSize() const {
-    int value = Ini.ReadInteger(PageSection, "Size", 0);
-    return (value >= 0 && value < PaperSizeCount) ? value : 0;
-}
-void TMosaroSettings::SetPaperSize(int value) {
-    Check(Ini.WriteInteger(PageSection, "Size", (value >= 0 && value < PaperSizeCount) ? value : 0));
-}
-
-bool TMosaroSettings::Portrait() const {
-    return Ini.ReadBool(PageSection, "Portrait", true);
-}
-void TMosaroSettings::SetPortrait(bool value) {
-    Check(Ini.WriteBool(PageSection, "Portrait", value));
+std::vector<const TOptionRow*> TMosaroSettings::Change(const TOptionRow& row,
+                                                       const TOptionValue& value) {
+    Write(row, value);
+    std::vector<const TOptionRow*> changed;
+    if (value == TOptionValue(false)) {
+        for (const TOptionRow* dependent : RowsOnlyWith(row)) {
+            Write(*dependent, false);
+            changed.push_back(dependent);
+        }
+    }
+    return changed;
 }
 
 int TMosaroSettings::WindowLeft() const {

@@ -2,8 +2,11 @@
 
 #include "base/MosaroError.h"
 #include "core/IniFile.h"
+#include "core/OptionTable.h"
 
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace mosaro {
 
@@ -13,7 +16,8 @@ public:
     explicit EMosaroSettingsError(const std::string& message);
 };
 
-// Typed access to the settings file, one property per key. Every getter reads the file as
+// Typed access to the settings file, one property per key: the options of the table
+// (OptionTable.h) and the window's placement. Every getter reads the file as
 // it is at that moment and every setter has written the file when it returns, so there is
 // no copy to save or to keep in step. A setter that cannot write raises
 // EMosaroSettingsError "Unable to write to <file>" and leaves the file as it was.
@@ -32,39 +36,57 @@ public:
 
     const std::string& FileName() const { return Ini.FileName(); }
 
-    // [Output]
-    std::string OutputFolder() const;
-    void SetOutputFolder(const std::string& value);
+    // Every option of the table, read as the row says (defaults, range) and written at once.
+    // Writing a read-only row, or a value of another type than the row's, raises EMosaroError.
+    TOptionValue Read(const TOptionRow& row) const;
+    void Write(const TOptionRow& row, const TOptionValue& value);
+    template <class T>
+    T Get(T TConversionOptions::*member) const {
+        return std::get<T>(Read(OptionRow(member)));
+    }
+    template <class T>
+    void Set(T TConversionOptions::*member, const T& value) {
+        Write(OptionRow(member), value);
+    }
+    // A change the user made, with what it implies: an option that applies only while this
+    // one is on is turned off with it. Returns the rows changed besides.
+    std::vector<const TOptionRow*> Change(const TOptionRow& row, const TOptionValue& value);
+
+    // The options by name. [Output]
+    std::string OutputFolder() const { return Get(&TConversionOptions::OutputFolder); }
+    void SetOutputFolder(const std::string& value) {
+        Set(&TConversionOptions::OutputFolder, value);
+    }
     // JPEG quality 0..100, clamped when read and when stored.
-    int Quality() const;
-    void SetQuality(int value);
-    bool SameFolder() const;
-    void SetSameFolder(bool value);
-    bool SeparateImages() const;
-    void SetSeparateImages(bool value);
-    bool Stretch() const;
-    void SetStretch(bool value);
+    int Quality() const { return Get(&TConversionOptions::Quality); }
+    void SetQuality(int value) { Set(&TConversionOptions::Quality, value); }
+    bool SameFolder() const { return Get(&TConversionOptions::SameFolder); }
+    void SetSameFolder(bool value) { Set(&TConversionOptions::SameFolder, value); }
+    bool SeparateImages() const { return Get(&TConversionOptions::SeparateImages); }
+    void SetSeparateImages(bool value) { Set(&TConversionOptions::SeparateImages, value); }
+    bool Stretch() const { return Get(&TConversionOptions::Stretch); }
+    void SetStretch(bool value) { Set(&TConversionOptions::Stretch, value); }
     // Photos are shown upright as their Exif orientation says; on unless switched off.
-    bool AutoRotate() const;
-    void SetAutoRotate(bool value);
+    bool AutoRotate() const { return Get(&TConversionOptions::AutoRotate); }
+    void SetAutoRotate(bool value) { Set(&TConversionOptions::AutoRotate, value); }
     // Read only: no command of the program changes it.
-    bool OpenResult() const;
+    bool OpenResult() const { return Get(&TConversionOptions::OpenResult); }
 
     // [Offset], margins in PDF points.
-    int LeftOffset() const;
-    void SetLeftOffset(int value);
-    int RightOffset() const;
-    void SetRightOffset(int value);
-    int TopOffset() const;
-    void SetTopOffset(int value);
-    int BottomOffset() const;
-    void SetBottomOffset(int value);
+    int LeftOffset() const { return Get(&TConversionOptions::LeftOffset); }
+    void SetLeftOffset(int value) { Set(&TConversionOptions::LeftOffset, value); }
+    int RightOffset() const { return Get(&TConversionOptions::RightOffset); }
+    void SetRightOffset(int value) { Set(&TConversionOptions::RightOffset, value); }
+    int TopOffset() const { return Get(&TConversionOptions::TopOffset); }
+    void SetTopOffset(int value) { Set(&TConversionOptions::TopOffset, value); }
+    int BottomOffset() const { return Get(&TConversionOptions::BottomOffset); }
+    void SetBottomOffset(int value) { Set(&TConversionOptions::BottomOffset, value); }
 
     // [Page]. PaperSize: 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal; anything else is A4.
-    int PaperSize() const;
-    void SetPaperSize(int value);
-    bool Portrait() const;
-    void SetPortrait(bool value);
+    int PaperSize() const { return Get(&TConversionOptions::PaperSize); }
+    void SetPaperSize(int value) { Set(&TConversionOptions::PaperSize, value); }
+    bool Portrait() const { return Get(&TConversionOptions::Portrait); }
+    void SetPortrait(bool value) { Set(&TConversionOptions::Portrait, value); }
 
     // [Window], in screen pixels; a negative number means "not set".
     int WindowLeft() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,17 @@ TMessageDisplay SetMessageDisplay(TMessageDisplay display);
 
 // The error of a failed command: critical icon, OK button, the text of ErrorBoxText.
 void ShowError(QWidget* parent, const std::string& message);
+// Runs a handler of a control or command; an error it raises is shown in the "Mosaro" box and
+// the window goes on.
+template <class THandler>
+void Guarded(QWidget* parent, THandler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowError(parent, error.what());
+    }
+}
+
 // A notice after a command that worked (for example the images a job could not read).
 void ShowMessage(QWidget* parent, TMessageKind kind, const QString& text);
 

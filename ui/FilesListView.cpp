@@ -59,7 +59,7 @@ void TFilesListView::startDrag(Qt::DropActions /*supportedActions*/) {
     if (data == nullptr) {
         return;
     }
-    auto* drag = MakeChild<QDrag>(this);
+    auto* drag = MakeChild<QDrag>(this, this);
     drag->setMimeData(data);
     drag->exec(Qt::MoveAction, Qt::MoveAction);
 }

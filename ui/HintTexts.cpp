@@ -1,5 +1,7 @@
 #include "ui/HintTexts.h"
 
+#include "core/OptionTable.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
@@ -7,6 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 #include <array>
+#include <string_view>
+#include <vector>
 
 namespace mosaro {
 
@@ -55,8 +59,6 @@ constexpr std::array FixedHints{
     THintText{u"ToolbarQuality", u"PDF quality",
               u"Specify the quality of the resulting PDF file. The size of the file will grow "
               u"when you increase the quality"},
-    THintText{u"btnPortait", u"Portrait Layout", u"Produce PDF pages in portrait orientation"},
-    THintText{u"btnLandscape", u"Landscape Layout", u"Produce PDF pages in landscape orientation"},
     THintText{u"btnRun", u"Produce PDF document (Ctrl+F9)",
               u"Click this button to start conversion process."},
     THintText{u"StartButton", u"Mosaro",
@@ -72,21 +74,55 @@ constexpr std::array ChosenHints{
     THintText{u"FilesList", u"Images List",
               u"The list of the images which will be added to PDF document. You can drag images "
               u"here from the file manager, rearrange it or remove from the list"},
-    THintText{u"edtSeparateImages", u"Separate images",
-              u"Convert one image file to one PDF file. It will convert all image files into "
-              u"separate PDF files."},
-    THintText{u"edtSameFolder", u"Save to the same folder",
-              u"The output folder is the same as input folder. This option is only valid if you "
-              u"selected to convert the separate images to PDF files"},
     THintText{u"edtOutputFolder", u"Output folder",
               u"Specify the folder where the resulting PDF file will be stored."},
     THintText{u"edtFileName", u"PDF file name",
               u"Specify the name of the resulting file. If the option to produce the every file "
               u"to separate PDF file is not selected one file is produced with given name"},
-    THintText{u"edtStretch", u"Stretch small images",
-              u"Stretch the images smaller than the page size to the size of the page taking in "
-              u"account the value of the offsets"},
 };
+
+// The option controls' hints come from the option table: a button of a pair shows its own
+// picture, any other control StartButton's (looked up when shown).
+struct TOptionHint {
+    QString Name;
+    QString Title;
+    QString Note;
+    bool OwnPicture;
+};
+
+QString FromTable(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const std::vector<TOptionHint>& OptionHints() {
+    static const std::vector<TOptionHint> hints = [] {
+        std::vector<TOptionHint> made;
+        for (const TOptionRow& row : OptionRows()) {
+            const TOptionControl& control = row.Control;
+            if (!control.HintTitle.empty()) {
+                made.push_back({FromTable(control.Name), FromTable(control.HintTitle),
+                                FromTable(control.Hint), false});
+            }
+            for (const TOptionChoice& choice : control.Choices) {
+                if (!choice.HintTitle.empty()) {
+                    made.push_back({FromTable(choice.Name), FromTable(choice.HintTitle),
+                                    FromTable(choice.Hint), true});
+                }
+            }
+        }
+        return made;
+    }();
+    return hints;
+}
+
+const TOptionHint* FindOptionHint(QStringView name) {
+    for (const TOptionHint& hint : OptionHints()) {
+        if (hint.Name == name) {
+            return &hint;
+        }
+    }
+    return nullptr;
+}
 
 constexpr QStringView QualitySlider = u"TrackBarQuality";
 constexpr QStringView QualityGroup = u"ToolbarQuality";
@@ -207,6 +243,9 @@ std::optional<TRichHint> DesignedRichHint(QStringView name) {
     if (const THintText* text = FindText(ChosenHints, name)) {
         return MakeHint(*text);
     }
+    if (const TOptionHint* hint = FindOptionHint(name)) {
+        return TRichHint{hint->Title, hint->Note, {}, {}};
+    }
     return std::nullopt;
 }
 
@@ -217,6 +256,9 @@ QStringList DesignedRichHintNames() {
     }
     for (const THintText& text : ChosenHints) {
         names << text.Name.toString();
+    }
+    for (const TOptionHint& hint : OptionHints()) {
+        names << hint.Name;
     }
     names << QualitySlider.toString();
     for (const THintCopy& copy : StartUpCopies) {
@@ -257,6 +299,24 @@ QStringList InstallDesignedRichHints(TRichHintController& controller, QWidget* w
                 shown.Picture = OwnPictureOf(addImageButton.data());
                 return shown;
             });
+        } else {
+            controller.SetRichHintProvider(widget, [hint, startButton, &controller] {
+                TRichHint shown = hint;
+                shown.Picture = HintOf(controller, startButton.data()).Picture;
+                return shown;
+            });
+        }
+    }
+    for (const TOptionHint& option : OptionHints()) {
+        QObject* object = find(option.Name);
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget == nullptr) {
+            continue;
+        }
+        TRichHint hint{option.Title, option.Note, {}, {}};
+        if (option.OwnPicture) {
+            hint.Picture = PictureOf(object, window);
+            SetHintOf(controller, object, hint);
         } else {
             controller.SetRichHintProvider(widget, [hint, startButton, &controller] {
                 TRichHint shown = hint;

@@ -10,8 +10,7 @@
 
 namespace mosaro {
 
-TImageListModel::TImageListModel(TImageList& images, QObject* parent)
-    : QAbstractTableModel(parent), List(images) {}
+TImageListModel::TImageListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int TImageListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(List.Count());
@@ -187,18 +186,6 @@ void TImageListModel::Clear() {
 
 void TImageListModel::New() {
     Change([](TImageList& list) { list.New(); });
-}
-
-void TImageListModel::OpenProject(const std::string& path) {
-    Change([&](TImageList& list) { list.OpenProject(path); });
-}
-
-bool TImageListModel::SaveProject() {
-    return List.SaveProject();
-}
-
-void TImageListModel::SaveProjectAs(const std::string& path) {
-    List.SaveProjectAs(path);
 }
 
 } // namespace mosaro

@@ -9,17 +9,18 @@
 
 namespace mosaro {
 
-// Shows the image list in two columns, "File name" and "File location", and carries the
-// list's edits, so the view is told about every change. Rows dragged within the view are
-// moved; files and folders dropped from the file manager are added in the order given.
+// Owns the image list and shows it in two columns, "File name" and "File location". Every
+// edit goes through the model, so the view is told about each change; others read the list
+// through Images(). Rows dragged within the view are moved; files and folders dropped from
+// the file manager are added in the order given.
 class TImageListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr const char* RowMimeType = "application/x-mosaro-list-row";
 
-    explicit TImageListModel(TImageList& images, QObject* parent = nullptr);
+    explicit TImageListModel(QObject* parent = nullptr);
 
-    TImageList& Images() const { return List; }
+    const TImageList& Images() const { return List; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -49,10 +50,9 @@ public:
     void Remove(int row);
     void Clear();
     void New();
-    void OpenProject(const std::string& path);
-    // False when there is no project file name yet.
-    bool SaveProject();
-    void SaveProjectAs(const std::string& path);
+    // What the project file keeps besides the entries; the rows stay as they are.
+    void SetColumnWidth(int column, int width) { List.SetColumnWidth(column, width); }
+    void SetProjectFileName(const std::string& path) { List.SetProjectFileName(path); }
     // Runs a change of the whole list (a sort, for example) and shows the result.
     template <class TChange>
     void Change(TChange change) {
@@ -71,7 +71,7 @@ signals:
     void RowMoved(int row);
 
 private:
-    TImageList& List;
+    TImageList List;
 };
 
 // The local paths of a drop from the file manager, in the order given.

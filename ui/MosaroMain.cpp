@@ -1,33 +1,33 @@
 #include "ui/MosaroMain.h"
 
+#include "core/ImageList.h"
 #include "core/MosaroUtils.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FilesListView.h"
 #include "ui/HintTexts.h"
+#include "ui/HomePage.h"
 #include "ui/ImageListModel.h"
+#include "ui/JobPresenter.h"
 #include "ui/ListPrinter.h"
+#include "ui/OptionsPage.h"
 #include "ui/QtChild.h"
 #include "ui/Ribbon.h"
 #include "ui/RibbonIcons.h"
 #include "ui/RichHint.h"
+#include "ui/RunPage.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPageSetupDialog>
@@ -36,10 +36,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -63,8 +59,6 @@ constexpr int MinimumHeight = 265;
 constexpr int RibbonHeight = 140;
 // The ribbon's pages in order: Home, Options, Make PDF.
 constexpr int OptionsPageIndex = 1;
-// The notices after a job name at most this many files; the rest are counted.
-constexpr std::size_t NoticeLines = 15;
 
 const char* const ImageFilter = "All Formats (*.jpg *.jpeg *.png *.bmp);;"
                                 "JPEG Image File (*.jpg *.jpeg);;"
@@ -88,57 +82,20 @@ QString HomeDocument() {
     return QStringLiteral(MOSARO_SOURCE_README);
 }
 
-// A ribbon page in a frame that scrolls sideways when the window is narrower than the page,
+// The frame of a ribbon page: it scrolls sideways when the window is narrower than the page,
 // so no control is ever squeezed or cut.
-QScrollArea* Scrolled(QWidget* page) {
-    auto* area = MakeChild<QScrollArea>();
-    area->setWidget(page);
+QScrollArea* AddPageFrame(QTabWidget* ribbon, const QString& caption, const char* name) {
+    auto* area = MakeChild<QScrollArea>(ribbon);
+    ribbon->addTab(area, caption);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
+    area->setObjectName(QString::fromLatin1(name));
     return area;
 }
 
-QSpinBox* MakeMarginField(const char* name, const QString& caption) {
-    auto* field = MakeChild<QSpinBox>();
-    field->setObjectName(QString::fromLatin1(name));
-    field->setRange(0, 100);
-    field->setAccessibleName(caption);
-    field->setMinimumWidth(50);
-    return field;
-}
-
-QCheckBox* MakeCheckBox(const char* name, const QString& caption) {
-    auto* box = MakeChild<QCheckBox>(caption);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setAccessibleName(caption);
-    return box;
-}
-
-QString NoticeList(const std::vector<QString>& lines) {
-    QString text;
-    const std::size_t shown = std::min(lines.size(), NoticeLines);
-    for (std::size_t i = 0; i < shown; ++i) {
-        text += QStringLiteral("\n") + lines[i];
-    }
-    if (lines.size() > shown) {
-        text += QStringLiteral("\n... and %1 more").arg(lines.size() - shown);
-    }
-    return text;
-}
-
 } // namespace
-
-template <class THandler>
-void TMosaroMain::Guarded(THandler handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowError(this, error.what());
-    }
-}
 
 TMosaroMain::TMosaroMain(QWidget* parent)
     : QMainWindow(parent), Opener([](const std::string& path) { OpenWithDesktop(path); }) {
@@ -146,12 +103,10 @@ TMosaroMain::TMosaroMain(QWidget* parent)
     setWindowIcon(RibbonIcon(TRibbonIcon::Mosaro));
     setMinimumSize(MinimumWidth, MinimumHeight);
     resize(DefaultWidth, DefaultHeight + RibbonHeight);
-    Runner = MakeChild<TConversionRunner>(this);
-    connect(Runner, &TConversionRunner::ProgressChanged, this,
-            [this](int percent) { Progress->setValue(percent); });
-    connect(Runner, &TConversionRunner::Finished, this, &TMosaroMain::JobEnded);
-    Timer1.setInterval(1000);
-    connect(&Timer1, &QTimer::timeout, this, &TMosaroMain::Timer1Timer);
+    // The settings folder is made on the way, so the first change can be stored.
+    GetSettingsFolder();
+    Settings = std::make_unique<TMosaroSettings>(GetSettingsFileName());
+    ListModel = MakeChild<TImageListModel>(this);
 
     CreateActions();
     CreateApplicationMenu();
@@ -159,6 +114,12 @@ TMosaroMain::TMosaroMain(QWidget* parent)
     CreateWorkplace();
     CreateContextMenu();
     CreateStatusBar();
+    Job = MakeChild<TJobPresenter>(this, this, Progress,
+                                   [this](const std::string& path) { Opener(path); });
+    connect(Job, &TJobPresenter::Finished, this, [this] {
+        UpdateActions();
+        emit JobFinished();
+    });
     FormCreate();
 
     // The commands' enablement follows the state whenever the application has nothing to do.
@@ -168,7 +129,7 @@ TMosaroMain::TMosaroMain(QWidget* parent)
 }
 
 TMosaroMain::~TMosaroMain() {
-    Runner->StopAndWait();
+    Job->StopAndWait();
     if (!Destroyed) {
         try {
             FormDestroy();
@@ -180,131 +141,132 @@ TMosaroMain::~TMosaroMain() {
 
 QAction* TMosaroMain::MakeAction(const char* name, const QString& caption, const QString& hint,
                                  const QKeySequence& shortcut, void (TMosaroMain::*handler)()) {
-    auto* action = MakeChild<QAction>(caption, this);
+    auto* action = MakeChild<QAction>(this, caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setStatusTip(hint);
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this,
-            [this, handler] { Guarded([&] { (this->*handler)(); }); });
+            [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
     addAction(action);
     return action;
 }
 
 void TMosaroMain::CreateActions() {
-    actNew = MakeAction("actNew", tr("New Project"), tr("Create new project"),
-                        QKeySequence(Qt::CTRL | Qt::Key_N), &TMosaroMain::actNewExecute);
-    actNew->setIcon(RibbonIcon(TRibbonIcon::NewProject));
-    actOpen = MakeAction("actOpen", tr("Open Project..."), tr("Open existing project"),
-                         QKeySequence(Qt::CTRL | Qt::Key_O), &TMosaroMain::actOpenExecute);
-    actOpen->setIcon(RibbonIcon(TRibbonIcon::OpenProject));
-    actSave = MakeAction("actSave", tr("Save"), tr("Save the project to the file"),
-                         QKeySequence(Qt::CTRL | Qt::Key_S), &TMosaroMain::actSaveExecute);
-    actSave->setIcon(RibbonIcon(TRibbonIcon::SaveProject));
-    actSaveAs = MakeAction(
+    Actions.actNew = MakeAction("actNew", tr("New Project"), tr("Create new project"),
+                                QKeySequence(Qt::CTRL | Qt::Key_N), &TMosaroMain::actNewExecute);
+    Actions.actNew->setIcon(RibbonIcon(TRibbonIcon::NewProject));
+    Actions.actOpen = MakeAction("actOpen", tr("Open Project..."), tr("Open existing project"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_O), &TMosaroMain::actOpenExecute);
+    Actions.actOpen->setIcon(RibbonIcon(TRibbonIcon::OpenProject));
+    Actions.actSave = MakeAction("actSave", tr("Save"), tr("Save the project to the file"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_S), &TMosaroMain::actSaveExecute);
+    Actions.actSave->setIcon(RibbonIcon(TRibbonIcon::SaveProject));
+    Actions.actSaveAs = MakeAction(
         "actSaveAs", tr("Save Project As..."), tr("Save the project with the different name"),
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), &TMosaroMain::actSaveAsExecute);
-    actSaveAs->setIcon(RibbonIcon(TRibbonIcon::SaveProjectAs));
-    actPrintSetup = MakeAction("actPrintSetup", tr("Printer Setup"), tr("Configure printer"),
-                               QKeySequence(), &TMosaroMain::actPrintSetupExecute);
-    actPrintSetup->setIcon(RibbonIcon(TRibbonIcon::PrintSetup));
-    actPrint = MakeAction("actPrint", tr("Print..."), tr("Print the images list"),
-                          QKeySequence(Qt::CTRL | Qt::Key_P), &TMosaroMain::actPrintExecute);
-    actPrint->setIcon(RibbonIcon(TRibbonIcon::Print));
-    actExit = MakeAction("actExit", tr("Close Mosaro"), tr("Close Mosaro"),
-                         QKeySequence(Qt::ALT | Qt::Key_X), &TMosaroMain::actExitExecute);
-    actExit->setIcon(RibbonIcon(TRibbonIcon::Exit));
-    actOptions =
+    Actions.actSaveAs->setIcon(RibbonIcon(TRibbonIcon::SaveProjectAs));
+    Actions.actPrintSetup =
+        MakeAction("actPrintSetup", tr("Printer Setup"), tr("Configure printer"), QKeySequence(),
+                   &TMosaroMain::actPrintSetupExecute);
+    Actions.actPrintSetup->setIcon(RibbonIcon(TRibbonIcon::PrintSetup));
+    Actions.actPrint =
+        MakeAction("actPrint", tr("Print..."), tr("Print the images list"),
+                   QKeySequence(Qt::CTRL | Qt::Key_P), &TMosaroMain::actPrintExecute);
+    Actions.actPrint->setIcon(RibbonIcon(TRibbonIcon::Print));
+    Actions.actExit = MakeAction("actExit", tr("Close Mosaro"), tr("Close Mosaro"),
+                                 QKeySequence(Qt::ALT | Qt::Key_X), &TMosaroMain::actExitExecute);
+    Actions.actExit->setIcon(RibbonIcon(TRibbonIcon::Exit));
+    Actions.actOptions =
         MakeAction("actOptions", tr("Options"), QString(),
                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), &TMosaroMain::actOptionsExecute);
-    actOptions->setIcon(RibbonIcon(TRibbonIcon::Options));
-    actRun = MakeAction("actRun", tr("Run"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9),
-                        &TMosaroMain::actRunExecute);
-    actRun->setIcon(RibbonIcon(TRibbonIcon::MakePdf));
-    actMoveUp = MakeAction("actMoveUp", tr("Move Image Up"), QString(), QKeySequence(),
-                           &TMosaroMain::actMoveUpExecute);
-    actMoveUp->setIcon(RibbonIcon(TRibbonIcon::MoveUp));
-    actMoveDown = MakeAction("actMoveDown", tr("Move Image Down"), QString(), QKeySequence(),
-                             &TMosaroMain::actMoveDownExecute);
-    actMoveDown->setIcon(RibbonIcon(TRibbonIcon::MoveDown));
-    actRemove =
+    Actions.actOptions->setIcon(RibbonIcon(TRibbonIcon::Options));
+    Actions.actRun = MakeAction("actRun", tr("Run"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9),
+                                &TMosaroMain::actRunExecute);
+    Actions.actRun->setIcon(RibbonIcon(TRibbonIcon::MakePdf));
+    Actions.actMoveUp = MakeAction("actMoveUp", tr("Move Image Up"), QString(), QKeySequence(),
+                                   &TMosaroMain::actMoveUpExecute);
+    Actions.actMoveUp->setIcon(RibbonIcon(TRibbonIcon::MoveUp));
+    Actions.actMoveDown = MakeAction("actMoveDown", tr("Move Image Down"), QString(),
+                                     QKeySequence(), &TMosaroMain::actMoveDownExecute);
+    Actions.actMoveDown->setIcon(RibbonIcon(TRibbonIcon::MoveDown));
+    Actions.actRemove =
         MakeAction("actRemove", tr("Remove Image"), tr("Remove the image from the project"),
                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), &TMosaroMain::actRemoveExecute);
-    actRemove->setIcon(RibbonIcon(TRibbonIcon::Remove));
-    actClear =
+    Actions.actRemove->setIcon(RibbonIcon(TRibbonIcon::Remove));
+    Actions.actClear =
         MakeAction("actClear", tr("Clear Images List"), tr("Clear images list"),
                    QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), &TMosaroMain::actClearExecute);
-    actClear->setIcon(RibbonIcon(TRibbonIcon::ClearList));
-    actInsertImage = MakeAction(
+    Actions.actClear->setIcon(RibbonIcon(TRibbonIcon::ClearList));
+    Actions.actInsertImage = MakeAction(
         "actInsertImage", tr("Insert Image"), tr("Add an image to the project"),
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), &TMosaroMain::actInsertImageExecute);
-    actInsertImage->setIcon(RibbonIcon(TRibbonIcon::AddPicture));
-    actInsertFolder = MakeAction(
+    Actions.actInsertImage->setIcon(RibbonIcon(TRibbonIcon::AddPicture));
+    Actions.actInsertFolder = MakeAction(
         "actInsertFolder", tr("Insert Folder"), tr("Add images from the folder to the project"),
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TMosaroMain::actInsertFolderExecute);
-    actInsertFolder->setIcon(RibbonIcon(TRibbonIcon::AddFolder));
-    actPreviewImage = MakeAction("actPreviewImage", tr("Preview Image"), QString(), QKeySequence(),
-                                 &TMosaroMain::actPreviewImageExecute);
-    actPreviewImage->setIcon(RibbonIcon(TRibbonIcon::Preview));
+    Actions.actInsertFolder->setIcon(RibbonIcon(TRibbonIcon::AddFolder));
+    Actions.actPreviewImage = MakeAction("actPreviewImage", tr("Preview Image"), QString(),
+                                         QKeySequence(), &TMosaroMain::actPreviewImageExecute);
+    Actions.actPreviewImage->setIcon(RibbonIcon(TRibbonIcon::Preview));
     // Beside the commands of the list: stops a running conversion (Esc does the same).
-    actStop = MakeAction("actStop", tr("Stop"), tr("Stop the conversion after the current image"),
-                         QKeySequence(Qt::Key_Escape), &TMosaroMain::actStopExecute);
-    actStop->setIcon(RibbonIcon(TRibbonIcon::Stop));
+    Actions.actStop =
+        MakeAction("actStop", tr("Stop"), tr("Stop the conversion after the current image"),
+                   QKeySequence(Qt::Key_Escape), &TMosaroMain::actStopExecute);
+    Actions.actStop->setIcon(RibbonIcon(TRibbonIcon::Stop));
     // Rearranging the whole list at once.
-    actSortByName =
+    Actions.actSortByName =
         MakeAction("actSortByName", tr("Sort by Name"), tr("Sort the images by their file names"),
                    QKeySequence(), &TMosaroMain::actSortByNameExecute);
-    actSortByName->setIcon(RibbonIcon(TRibbonIcon::SortByName));
-    actSortByDate = MakeAction("actSortByDate", tr("Sort by Date Taken"),
-                               tr("Sort the images by the date the photos were taken"),
-                               QKeySequence(), &TMosaroMain::actSortByDateExecute);
-    actSortByDate->setIcon(RibbonIcon(TRibbonIcon::SortByDate));
-    actReverseOrder = MakeAction("actReverseOrder", tr("Reverse Order"),
-                                 tr("Put the images in the opposite order"), QKeySequence(),
-                                 &TMosaroMain::actReverseOrderExecute);
-    actReverseOrder->setIcon(RibbonIcon(TRibbonIcon::ReverseOrder));
+    Actions.actSortByName->setIcon(RibbonIcon(TRibbonIcon::SortByName));
+    Actions.actSortByDate = MakeAction("actSortByDate", tr("Sort by Date Taken"),
+                                       tr("Sort the images by the date the photos were taken"),
+                                       QKeySequence(), &TMosaroMain::actSortByDateExecute);
+    Actions.actSortByDate->setIcon(RibbonIcon(TRibbonIcon::SortByDate));
+    Actions.actReverseOrder = MakeAction("actReverseOrder", tr("Reverse Order"),
+                                         tr("Put the images in the opposite order"), QKeySequence(),
+                                         &TMosaroMain::actReverseOrderExecute);
+    Actions.actReverseOrder->setIcon(RibbonIcon(TRibbonIcon::ReverseOrder));
 }
 
 void TMosaroMain::CreateApplicationMenu() {
-    ApplicationMenu = MakeChild<QMenu>(this);
+    ApplicationMenu = MakeChild<QMenu>(this, this);
     ApplicationMenu->setObjectName(QStringLiteral("StartMenu"));
-    ApplicationMenu->addAction(actNew);
-    ApplicationMenu->addAction(actOpen);
+    ApplicationMenu->addAction(Actions.actNew);
+    ApplicationMenu->addAction(Actions.actOpen);
     QMenu* saveMenu =
         ApplicationMenu->addMenu(RibbonIcon(TRibbonIcon::SaveProject), tr("Save Project"));
     saveMenu->setObjectName(QStringLiteral("SaveProjectMenu"));
     saveMenu->addSection(tr("Save Project"));
-    saveMenu->addAction(actSave);
-    saveMenu->addAction(actSaveAs);
+    saveMenu->addAction(Actions.actSave);
+    saveMenu->addAction(Actions.actSaveAs);
     QMenu* printMenu =
         ApplicationMenu->addMenu(RibbonIcon(TRibbonIcon::Print), tr("Print Project List"));
     printMenu->setObjectName(QStringLiteral("PrintProjectListMenu"));
     printMenu->addSection(tr("Print"));
-    printMenu->addAction(actPrintSetup);
-    printMenu->addAction(actPrint);
-    ApplicationMenu->addAction(actExit);
+    printMenu->addAction(Actions.actPrintSetup);
+    printMenu->addAction(Actions.actPrint);
+    ApplicationMenu->addAction(Actions.actExit);
     ApplicationMenu->addSeparator();
 
     // The two buttons below the items.
-    auto* buttons = MakeChild<QWidget>();
+    auto* buttons = MakeChild<QWidget>(ApplicationMenu);
     auto* row = MakeChild<QHBoxLayout>(buttons);
     row->setContentsMargins(8, 4, 8, 4);
     row->addStretch(1);
     auto* closeButton =
-        MakeChild<QPushButton>(RibbonIcon(TRibbonIcon::Exit), tr("Close Mosaro"), buttons);
+        MakeChild<QPushButton>(row, RibbonIcon(TRibbonIcon::Exit), tr("Close Mosaro"));
     closeButton->setObjectName(QStringLiteral("btnMenuClose"));
-    closeButton->setStatusTip(actExit->statusTip());
+    closeButton->setStatusTip(Actions.actExit->statusTip());
     auto* optionsButton =
-        MakeChild<QPushButton>(RibbonIcon(TRibbonIcon::Options), tr("Options"), buttons);
+        MakeChild<QPushButton>(row, RibbonIcon(TRibbonIcon::Options), tr("Options"));
     optionsButton->setObjectName(QStringLiteral("btnMenuOptions"));
-    row->addWidget(closeButton);
-    row->addWidget(optionsButton);
     connect(closeButton, &QPushButton::clicked, this, [this] {
         ApplicationMenu->close();
-        actExit->trigger();
+        Actions.actExit->trigger();
     });
-    connect(optionsButton, &QPushButton::clicked, this, [this] { actOptions->trigger(); });
-    auto* buttonsAction = MakeChild<QWidgetAction>(ApplicationMenu);
+    connect(optionsButton, &QPushButton::clicked, this, [this] { Actions.actOptions->trigger(); });
+    auto* buttonsAction = MakeChild<QWidgetAction>(ApplicationMenu, ApplicationMenu);
     buttonsAction->setDefaultWidget(buttons);
     ApplicationMenu->addAction(buttonsAction);
 }
@@ -333,7 +295,7 @@ void TMosaroMain::CreateRibbon() {
         "QToolButton#StartButton::menu-indicator { image: none; width: 0px; }"));
     RibbonTabs->setCornerWidget(StartButton, Qt::TopLeftCorner);
 
-    Label1 = MakeChild<QLabel>(tr("Mosaro: pictures to PDF, free"), RibbonTabs);
+    Label1 = MakeChild<QLabel>(RibbonTabs, tr("Mosaro: pictures to PDF, free"));
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);
@@ -344,220 +306,16 @@ void TMosaroMain::CreateRibbon() {
     Label1->setContentsMargins(8, 0, 8, 0);
     RibbonTabs->setCornerWidget(Label1, Qt::TopRightCorner);
 
-    PageHome = MakeChild<TRibbonPage>();
-    PageHome->setObjectName(QStringLiteral("PageHome"));
-    PageHome->setStatusTip(tr("Prepare conversion"));
-    CreateHomePage(PageHome);
-    RibbonTabs->addTab(Scrolled(PageHome), tr("Home"));
-    PageOptions = MakeChild<TRibbonPage>();
-    PageOptions->setObjectName(QStringLiteral("PageOptions"));
-    PageOptions->setStatusTip(tr("Output options"));
-    CreateOptionsPage(PageOptions);
-    RibbonTabs->addTab(Scrolled(PageOptions), tr("Options"));
-    PageRun = MakeChild<TRibbonPage>();
-    PageRun->setObjectName(QStringLiteral("PageRun"));
-    PageRun->setStatusTip(tr("Make PDF file(s)"));
-    CreateRunPage(PageRun);
-    RibbonTabs->addTab(Scrolled(PageRun), tr("Make PDF"));
+    QScrollArea* homeFrame = AddPageFrame(RibbonTabs, tr("Home"), "PageHomeScroll");
+    PageHome = MakeChild<THomePage>(homeFrame, Actions, homeFrame);
+    homeFrame->setWidget(PageHome);
+    QScrollArea* optionsFrame = AddPageFrame(RibbonTabs, tr("Options"), "PageOptionsScroll");
+    PageOptions = MakeChild<TOptionsPage>(optionsFrame, *Settings, optionsFrame);
+    optionsFrame->setWidget(PageOptions);
+    QScrollArea* runFrame = AddPageFrame(RibbonTabs, tr("Make PDF"), "PageRunScroll");
+    PageRun = MakeChild<TRunPage>(runFrame, *Settings, Actions, runFrame);
+    runFrame->setWidget(PageRun);
     RibbonTabs->setCurrentIndex(0);
-}
-
-void TMosaroMain::CreateHomePage(TRibbonPage* page) {
-    auto addButton = [](TRibbonGroup* group, const char* name, QAction* action,
-                        const QString& caption) {
-        auto* button = MakeChild<TRibbonButton>(action, caption, true);
-        button->setObjectName(QString::fromLatin1(name));
-        group->AddWidget(button);
-        return button;
-    };
-    TRibbonGroup* project = page->AddGroup(tr("Project"));
-    project->setObjectName(QStringLiteral("ToolBarProject"));
-    addButton(project, "btnNew", actNew, actNew->text());
-    addButton(project, "btnOpen", actOpen, tr("Open Project"));
-    addButton(project, "btnSave", actSave, tr("Save Project"));
-
-    TRibbonGroup* insert = page->AddGroup(tr("Insert"));
-    insert->setObjectName(QStringLiteral("ToolBarInsert"));
-    addButton(insert, "btnAddImage", actInsertImage, tr("Add Picture"));
-    addButton(insert, "btnAddFolder", actInsertFolder, tr("Add Folder"));
-
-    TRibbonGroup* arrange = page->AddGroup(tr("Arrange images"));
-    arrange->setObjectName(QStringLiteral("ToolBarArrange"));
-    addButton(arrange, "btnMoveUp", actMoveUp, tr("Move Up"));
-    addButton(arrange, "btnMoveDown", actMoveDown, tr("Move Down"));
-    arrange->AddSeparator();
-    addButton(arrange, "btnClear", actClear, tr("Clear List"));
-    addButton(arrange, "btnRemove", actRemove, tr("Remove"));
-
-    TRibbonGroup* order = page->AddGroup(tr("Arrange"));
-    order->setObjectName(QStringLiteral("ToolBarOrder"));
-    auto* orderColumn = MakeChild<QVBoxLayout>();
-    orderColumn->setSpacing(0);
-    for (auto [name, action] :
-         {std::pair{"btnSortByName", actSortByName}, std::pair{"btnSortByDate", actSortByDate},
-          std::pair{"btnReverseOrder", actReverseOrder}}) {
-        auto* button = MakeChild<TRibbonButton>(action, action->text(), false);
-        button->setObjectName(QString::fromLatin1(name));
-        orderColumn->addWidget(button);
-    }
-    orderColumn->addStretch(1);
-    order->Content()->addLayout(orderColumn);
-}
-
-void TMosaroMain::CreateOptionsPage(TRibbonPage* page) {
-    TRibbonGroup* margins = page->AddGroup(tr("Margins"));
-    margins->setObjectName(QStringLiteral("ToolBarMargins"));
-    auto* marginGrid = MakeChild<QGridLayout>();
-    marginGrid->setHorizontalSpacing(10);
-    marginGrid->setVerticalSpacing(0);
-    edtLeftMargin = MakeMarginField("edtLeftMargin", tr("Left Margin"));
-    edtRightMargin = MakeMarginField("edtRightMargin", tr("Right Margin"));
-    edtTopMargin = MakeMarginField("edtTopMargin", tr("Top Margin"));
-    edtBottomMargin = MakeMarginField("edtBottomMargin", tr("Bottom Margin"));
-    // Each caption above its field, Left and Right in the first column, Top and Bottom in the
-    // second, so the group stays narrow.
-    int cell = 0;
-    for (QSpinBox* field : {edtLeftMargin, edtRightMargin, edtTopMargin, edtBottomMargin}) {
-        auto* label = MakeChild<QLabel>(field->accessibleName());
-        label->setBuddy(field);
-        const int row = (cell % 2) * 2;
-        const int column = cell / 2;
-        marginGrid->addWidget(label, row, column);
-        marginGrid->addWidget(field, row + 1, column);
-        ++cell;
-    }
-    margins->Content()->addLayout(marginGrid);
-    connect(edtLeftMargin, &QSpinBox::valueChanged, this, &TMosaroMain::edtLeftMarginChange);
-    connect(edtRightMargin, &QSpinBox::valueChanged, this, &TMosaroMain::edtRightMarginChange);
-    connect(edtTopMargin, &QSpinBox::valueChanged, this, &TMosaroMain::edtTopMarginChange);
-    connect(edtBottomMargin, &QSpinBox::valueChanged, this, &TMosaroMain::edtBottomMarginChange);
-
-    TRibbonGroup* output = page->AddGroup(tr("Output"));
-    output->setObjectName(QStringLiteral("ToolBarOutput"));
-    auto* outputColumn = MakeChild<QVBoxLayout>();
-    edtSeparateImages =
-        MakeCheckBox("edtSeparateImages", tr("Save every image to separate PDF file"));
-    edtSameFolder = MakeCheckBox("edtSameFolder", tr("Save to the same folder"));
-    edtAutoRotate = MakeCheckBox("edtAutoRotate", tr("Turn photos upright"));
-    edtAutoRotate->setStatusTip(tr("Show photos upright as the camera recorded how it was held"));
-    outputColumn->addWidget(edtSeparateImages);
-    outputColumn->addWidget(edtSameFolder);
-    outputColumn->addWidget(edtAutoRotate);
-    outputColumn->addStretch(1);
-    outputColumn->setSpacing(2);
-    output->Content()->addLayout(outputColumn);
-    connect(edtSeparateImages, &QCheckBox::toggled, this, &TMosaroMain::edtSeparateImagesClick);
-    connect(edtSameFolder, &QCheckBox::toggled, this, &TMosaroMain::edtSameFolderClick);
-    connect(edtAutoRotate, &QCheckBox::toggled, this, &TMosaroMain::edtAutoRotateClick);
-
-    TRibbonGroup* quality = page->AddGroup(tr("Quality"));
-    quality->setObjectName(QStringLiteral("ToolbarQuality"));
-    auto* qualityColumn = MakeChild<QVBoxLayout>();
-    TrackBarQuality = MakeChild<QSlider>(Qt::Horizontal);
-    TrackBarQuality->setObjectName(QStringLiteral("TrackBarQuality"));
-    TrackBarQuality->setRange(0, 10);
-    TrackBarQuality->setPageStep(1);
-    TrackBarQuality->setTickPosition(QSlider::TicksBelow);
-    TrackBarQuality->setTickInterval(1);
-    TrackBarQuality->setMinimumWidth(120);
-    TrackBarQuality->setStatusTip(tr("PDF document quality"));
-    TrackBarQuality->setAccessibleName(tr("PDF document quality"));
-    edtStretch = MakeCheckBox("edtStretch", tr("Stretch small images"));
-    auto* qualityLabel = MakeChild<QLabel>(tr("PDF document quality"));
-    qualityLabel->setBuddy(TrackBarQuality);
-    qualityColumn->addWidget(qualityLabel);
-    qualityColumn->addWidget(TrackBarQuality);
-    qualityColumn->addWidget(edtStretch);
-    qualityColumn->addStretch(1);
-    quality->Content()->addLayout(qualityColumn);
-    connect(TrackBarQuality, &QSlider::valueChanged, this, &TMosaroMain::TrackBarQualityChange);
-    connect(edtStretch, &QCheckBox::toggled, this, &TMosaroMain::edtStretchClick);
-
-    TRibbonGroup* layout = page->AddGroup(tr("Page Layout"));
-    layout->setObjectName(QStringLiteral("ToolBarPageLayout"));
-    auto makeToggle = [](const char* name, const QString& caption, TRibbonIcon icon) {
-        auto* button = MakeChild<QToolButton>();
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(caption);
-        button->setAccessibleName(caption);
-        button->setIcon(RibbonIcon(icon));
-        button->setIconSize(QSize(24, 24));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        return button;
-    };
-    btnPortait = makeToggle("btnPortait", tr("Portrait"), TRibbonIcon::Portrait);
-    btnLandscape = makeToggle("btnLandscape", tr("Landscape"), TRibbonIcon::Landscape);
-    auto* orientation = MakeChild<QButtonGroup>(this);
-    orientation->setExclusive(true);
-    orientation->addButton(btnPortait);
-    orientation->addButton(btnLandscape);
-    auto* orientationColumn = MakeChild<QVBoxLayout>();
-    orientationColumn->setSpacing(1);
-    orientationColumn->addWidget(btnPortait);
-    orientationColumn->addWidget(btnLandscape);
-    orientationColumn->addStretch(1);
-    layout->Content()->addLayout(orientationColumn);
-    connect(btnPortait, &QToolButton::toggled, this, &TMosaroMain::btnPortaitClick);
-    connect(btnLandscape, &QToolButton::toggled, this, &TMosaroMain::btnLandscapeClick);
-
-    // Beside the orientation: the paper size of the pages.
-    auto* paperColumn = MakeChild<QVBoxLayout>();
-    auto* paperLabel = MakeChild<QLabel>(tr("Paper size"));
-    cmbPaperSize = MakeChild<QComboBox>();
-    cmbPaperSize->setObjectName(QStringLiteral("cmbPaperSize"));
-    cmbPaperSize->setAccessibleName(tr("Paper size"));
-    cmbPaperSize->setStatusTip(tr("The size of the PDF pages"));
-    cmbPaperSize->addItems({tr("A4"), tr("A5"), tr("A3"), tr("Letter"), tr("Legal")});
-    paperLabel->setBuddy(cmbPaperSize);
-    paperColumn->addWidget(paperLabel);
-    paperColumn->addWidget(cmbPaperSize);
-    paperColumn->addStretch(1);
-    layout->Content()->addLayout(paperColumn);
-    connect(cmbPaperSize, &QComboBox::currentIndexChanged, this, &TMosaroMain::cmbPaperSizeChange);
-}
-
-void TMosaroMain::CreateRunPage(TRibbonPage* page) {
-    TRibbonGroup* run = page->AddGroup(tr("Run"));
-    run->setObjectName(QStringLiteral("ToolBarRun"));
-    auto* fields = MakeChild<QGridLayout>();
-    fields->setHorizontalSpacing(6);
-    auto* folderLabel = MakeChild<QLabel>(tr("Output folder"));
-    edtOutputFolder = MakeChild<QLineEdit>();
-    edtOutputFolder->setObjectName(QStringLiteral("edtOutputFolder"));
-    edtOutputFolder->setAccessibleName(tr("Output folder"));
-    edtOutputFolder->setMinimumWidth(280);
-    folderLabel->setBuddy(edtOutputFolder);
-    auto* browse = MakeChild<QToolButton>();
-    browse->setObjectName(QStringLiteral("btnBrowseOutputFolder"));
-    browse->setIcon(RibbonIcon(TRibbonIcon::Browse));
-    browse->setToolTip(tr("Select Directory"));
-    browse->setAccessibleName(tr("Select Directory"));
-    browse->setStatusTip(tr("Select Directory"));
-    connect(browse, &QToolButton::clicked, this,
-            [this] { Guarded([this] { BrowseOutputFolder(); }); });
-    auto* nameLabel = MakeChild<QLabel>(tr("Output file name"));
-    edtFileName = MakeChild<QLineEdit>();
-    edtFileName->setObjectName(QStringLiteral("edtFileName"));
-    edtFileName->setAccessibleName(tr("Output file name"));
-    nameLabel->setBuddy(edtFileName);
-    fields->addWidget(folderLabel, 0, 0);
-    fields->addWidget(edtOutputFolder, 0, 1);
-    fields->addWidget(browse, 0, 2);
-    fields->addWidget(nameLabel, 1, 0);
-    fields->addWidget(edtFileName, 1, 1);
-    fields->setRowStretch(2, 1);
-    run->Content()->addLayout(fields);
-    connect(edtOutputFolder, &QLineEdit::textChanged, this, &TMosaroMain::edtOutputFolderChange);
-    run->AddSeparator();
-    auto* btnRun = MakeChild<TRibbonButton>(actRun, tr("Make PDF"), true);
-    btnRun->setObjectName(QStringLiteral("btnRun"));
-    run->AddWidget(btnRun);
-    auto* btnStop = MakeChild<TRibbonButton>(actStop, tr("Stop"), true);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
-    run->AddWidget(btnStop);
 }
 
 void TMosaroMain::CreateWorkplace() {
@@ -576,40 +334,38 @@ void TMosaroMain::CreateWorkplace() {
     workplace->setPalette(sky);
     auto* listArea = MakeChild<QVBoxLayout>(workplace);
     listArea->setContentsMargins(6, 6, 6, 6);
-    FilesListView = MakeChild<TFilesListView>(workplace);
+    FilesListView = MakeChild<TFilesListView>(listArea);
     FilesListView->setObjectName(QStringLiteral("FilesList"));
     FilesListView->setAccessibleName(tr("Images list"));
     FilesListView->setStatusTip(tr("Images list"));
-    ListModel = MakeChild<TImageListModel>(ImageList, this);
     FilesListView->setModel(ListModel);
     FilesListView->header()->setSectionResizeMode(QHeaderView::Interactive);
-    FilesListView->setColumnWidth(0, ImageList.ColumnWidth(0));
+    FilesListView->setColumnWidth(0, Images().ColumnWidth(0));
     connect(ListModel, &TImageListModel::RowMoved, FilesListView, &TFilesListView::SelectRow);
     connect(ListModel, &QAbstractItemModel::modelReset, this, [this] {
         FilesListView->resizeColumnToContents(0);
         FilesListView->setColumnWidth(
-            0, std::max(FilesListView->columnWidth(0), ImageList.ColumnWidth(0)));
+            0, std::max(FilesListView->columnWidth(0), Images().ColumnWidth(0)));
     });
-    listArea->addWidget(FilesListView);
     layout->addWidget(workplace, 1);
     setCentralWidget(central);
     setAcceptDrops(true);
 }
 
 void TMosaroMain::CreateContextMenu() {
-    ContextMenu = MakeChild<QMenu>(this);
+    ContextMenu = MakeChild<QMenu>(this, this);
     ContextMenu->setObjectName(QStringLiteral("AdvPopupMenu1"));
-    ContextMenu->addAction(actInsertImage);
-    ContextMenu->addAction(actInsertFolder);
+    ContextMenu->addAction(Actions.actInsertImage);
+    ContextMenu->addAction(Actions.actInsertFolder);
     ContextMenu->addSeparator();
-    ContextMenu->addAction(actRemove);
-    ContextMenu->addAction(actClear);
+    ContextMenu->addAction(Actions.actRemove);
+    ContextMenu->addAction(Actions.actClear);
     ContextMenu->addSeparator();
-    ContextMenu->addAction(actPreviewImage);
+    ContextMenu->addAction(Actions.actPreviewImage);
     ContextMenu->addSeparator();
-    ContextMenu->addAction(actSortByName);
-    ContextMenu->addAction(actSortByDate);
-    ContextMenu->addAction(actReverseOrder);
+    ContextMenu->addAction(Actions.actSortByName);
+    ContextMenu->addAction(Actions.actSortByDate);
+    ContextMenu->addAction(Actions.actReverseOrder);
     connect(FilesListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateActions();
         ContextMenu->popup(FilesListView->viewport()->mapToGlobal(at));
@@ -620,7 +376,7 @@ void TMosaroMain::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(true);
-    StatusPanel0 = MakeChild<QLabel>(tr("Save All"), bar);
+    StatusPanel0 = MakeChild<QLabel>(bar, tr("Save All"));
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setFixedWidth(180);
     StatusPanel0->setAccessibleName(tr("Hint"));
@@ -653,55 +409,16 @@ void TMosaroMain::CreateStatusBar() {
 void TMosaroMain::FormCreate() {
     setWindowTitle(tr("Mosaro (Freeware)"));
     setStatusTip(tr("Convert images to PDF"));
-    // The settings folder is made on the way, so the first change can be stored.
-    GetSettingsFolder();
-    Settings = std::make_unique<TMosaroSettings>(GetSettingsFileName());
     ApplyWindowPlacement();
-    Guarded([this] {
-        {
-            // Setting the boxes runs no handler: both stay enabled at start-up.
-            const QSignalBlocker sameBlock(edtSameFolder);
-            const QSignalBlocker separateBlock(edtSeparateImages);
-            edtSameFolder->setChecked(Settings->SameFolder());
-            edtSeparateImages->setChecked(Settings->SeparateImages());
-        }
-        edtOutputFolder->setText(QString::fromStdString(Settings->OutputFolder()));
-        if (edtOutputFolder->text().isEmpty()) {
-            edtOutputFolder->setText(QString::fromStdString(GetDocumentsFolder()));
-        }
-        edtFileName->setText(QStringLiteral("Document.pdf"));
-        {
-            const QSignalBlocker portraitBlock(btnPortait);
-            const QSignalBlocker landscapeBlock(btnLandscape);
-            (Settings->Portrait() ? btnPortait : btnLandscape)->setChecked(true);
-        }
-        // A value the field limits is written back by its handler.
-        edtLeftMargin->setValue(Settings->LeftOffset());
-        edtRightMargin->setValue(Settings->RightOffset());
-        edtTopMargin->setValue(Settings->TopOffset());
-        edtBottomMargin->setValue(Settings->BottomOffset());
-        {
-            const QSignalBlocker stretchBlock(edtStretch);
-            edtStretch->setChecked(Settings->Stretch());
-        }
-        {
-            const QSignalBlocker rotateBlock(edtAutoRotate);
-            edtAutoRotate->setChecked(Settings->AutoRotate());
-        }
-        {
-            const QSignalBlocker paperBlock(cmbPaperSize);
-            cmbPaperSize->setCurrentIndex(Settings->PaperSize());
-        }
-        // Moving the slider from 0 stores its position x 10: a stored 75 becomes 70.
-        TrackBarQuality->setValue(std::clamp(Settings->Quality() / 10, 0, 10));
-    });
+    Guarded(this, [this] { PageOptions->LoadFromSettings(); });
+    Guarded(this, [this] { PageRun->LoadFromSettings(); });
     // The rich hints of the controls and menu entries, with the copies between them.
     Hints = MakeChild<TRichHintController>(this);
     InstallDesignedRichHints(*Hints, this);
 }
 
 void TMosaroMain::ApplyWindowPlacement() {
-    Guarded([this] {
+    Guarded(this, [this] {
         if (Settings->WindowMaximized()) {
             setWindowState(windowState() | Qt::WindowMaximized);
             return;
@@ -728,14 +445,14 @@ void TMosaroMain::FormDestroy() {
     Settings->SetWindowHeight(height());
     Settings->SetWindowWidth(width());
     Settings->SetWindowMaximized(maximized);
-    Settings->SetOutputFolder(ToStd(edtOutputFolder->text()));
+    Settings->SetOutputFolder(PageRun->OutputFolderText());
 }
 
 void TMosaroMain::closeEvent(QCloseEvent* event) {
     // A running job stops at its next image; its thread is gone before the window is.
-    Runner->StopAndWait();
+    Job->StopAndWait();
     if (!Destroyed) {
-        Guarded([this] { FormDestroy(); });
+        Guarded(this, [this] { FormDestroy(); });
     }
     event->accept();
 }
@@ -778,7 +495,7 @@ void TMosaroMain::dropEvent(QDropEvent* event) {
     }
     const std::vector<std::string> paths = LocalPathsOf(*event->mimeData());
     event->acceptProposedAction();
-    Guarded([&] { ListModel->AddPaths(paths); });
+    Guarded(this, [&] { ListModel->AddPaths(paths); });
 }
 
 void TMosaroMain::OpenPaths(const QStringList& paths) {
@@ -792,107 +509,31 @@ void TMosaroMain::OpenPaths(const QStringList& paths) {
             images.push_back(ToStd(absolute));
         }
     }
-    Guarded([&] {
+    Guarded(this, [&] {
         if (!project.isEmpty()) {
-            ListModel->OpenProject(ToStd(project));
+            OpenProject(ToStd(project));
         }
     });
-    Guarded([&] { ListModel->AddPaths(images); });
+    Guarded(this, [&] { ListModel->AddPaths(images); });
 }
 
 bool TMosaroMain::Running() const {
-    return Runner->Running();
+    return Job->Running();
+}
+
+const TImageList& TMosaroMain::Images() const {
+    return ListModel->Images();
 }
 
 void TMosaroMain::UpdateActions() {
     const bool running = Running();
-    actNew->setEnabled(!running);
-    actOpen->setEnabled(!running);
-    actSave->setEnabled(!running);
-    actSaveAs->setEnabled(!running);
-    actRun->setEnabled(!running && !ImageList.IsEmpty());
-    actPreviewImage->setEnabled(FilesListView->SelectedRow() >= 0);
-    actStop->setEnabled(running);
-}
-
-// Option handlers --------------------------------------------------------------------------
-
-void TMosaroMain::edtLeftMarginChange(int value) {
-    Guarded([&] { Settings->SetLeftOffset(value); });
-}
-
-void TMosaroMain::edtRightMarginChange(int value) {
-    Guarded([&] { Settings->SetRightOffset(value); });
-}
-
-void TMosaroMain::edtTopMarginChange(int value) {
-    Guarded([&] { Settings->SetTopOffset(value); });
-}
-
-void TMosaroMain::edtBottomMarginChange(int value) {
-    Guarded([&] { Settings->SetBottomOffset(value); });
-}
-
-void TMosaroMain::edtSeparateImagesClick(bool ticked) {
-    Guarded([&] {
-        Settings->SetSeparateImages(ticked);
-        if (ticked) {
-            edtSameFolder->setEnabled(true);
-        } else {
-            {
-                const QSignalBlocker block(edtSameFolder);
-                edtSameFolder->setChecked(false);
-            }
-            Settings->SetSameFolder(false);
-            edtSameFolder->setEnabled(false);
-        }
-    });
-}
-
-void TMosaroMain::edtSameFolderClick(bool ticked) {
-    Guarded([&] { Settings->SetSameFolder(ticked); });
-}
-
-void TMosaroMain::edtStretchClick(bool ticked) {
-    Guarded([&] { Settings->SetStretch(ticked); });
-}
-
-void TMosaroMain::edtAutoRotateClick(bool ticked) {
-    Guarded([&] { Settings->SetAutoRotate(ticked); });
-}
-
-void TMosaroMain::TrackBarQualityChange(int position) {
-    Guarded([&] { Settings->SetQuality(position * 10); });
-}
-
-void TMosaroMain::btnPortaitClick(bool down) {
-    if (down) {
-        Guarded([&] { Settings->SetPortrait(true); });
-    }
-}
-
-void TMosaroMain::btnLandscapeClick(bool down) {
-    if (down) {
-        Guarded([&] { Settings->SetPortrait(false); });
-    }
-}
-
-void TMosaroMain::edtOutputFolderChange(const QString& text) {
-    Guarded([&] { Settings->SetOutputFolder(ToStd(text)); });
-}
-
-void TMosaroMain::cmbPaperSizeChange(int index) {
-    if (index >= 0) {
-        Guarded([&] { Settings->SetPaperSize(index); });
-    }
-}
-
-void TMosaroMain::BrowseOutputFolder() {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, tr("Select Directory"), edtOutputFolder->text(), QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty()) {
-        edtOutputFolder->setText(folder);
-    }
+    Actions.actNew->setEnabled(!running);
+    Actions.actOpen->setEnabled(!running);
+    Actions.actSave->setEnabled(!running);
+    Actions.actSaveAs->setEnabled(!running);
+    Actions.actRun->setEnabled(!running && !Images().IsEmpty());
+    Actions.actPreviewImage->setEnabled(FilesListView->SelectedRow() >= 0);
+    Actions.actStop->setEnabled(running);
 }
 
 // Commands ---------------------------------------------------------------------------------
@@ -912,17 +553,33 @@ void TMosaroMain::actOpenExecute() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    ListModel->OpenProject(ToStd(dialog.selectedFiles().first()));
+    OpenProject(ToStd(dialog.selectedFiles().first()));
+}
+
+void TMosaroMain::OpenProject(const std::string& path) {
+    ListModel->Change([&](TImageList& list) { list.OpenProject(path); });
     for (int column = 0; column < TImageList::ColumnCount; ++column) {
-        FilesListView->setColumnWidth(column, ImageList.ColumnWidth(column));
+        FilesListView->setColumnWidth(column, Images().ColumnWidth(column));
+    }
+}
+
+void TMosaroMain::StoreColumnWidths() {
+    for (int column = 0; column < TImageList::ColumnCount; ++column) {
+        ListModel->SetColumnWidth(column, FilesListView->columnWidth(column));
+    }
+}
+
+void TMosaroMain::SaveProjectTo(const std::string& path) {
+    StoreColumnWidths();
+    ListModel->SetProjectFileName(path);
+    if (!path.empty()) {
+        Images().SaveProject();
     }
 }
 
 void TMosaroMain::actSaveExecute() {
-    for (int column = 0; column < TImageList::ColumnCount; ++column) {
-        ImageList.SetColumnWidth(column, FilesListView->columnWidth(column));
-    }
-    if (!ListModel->SaveProject()) {
+    StoreColumnWidths();
+    if (!Images().SaveProject()) {
         actSaveAsExecute();
     }
 }
@@ -936,10 +593,7 @@ void TMosaroMain::actSaveAsExecute() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    for (int column = 0; column < TImageList::ColumnCount; ++column) {
-        ImageList.SetColumnWidth(column, FilesListView->columnWidth(column));
-    }
-    ListModel->SaveProjectAs(ToStd(dialog.selectedFiles().first()));
+    SaveProjectTo(ToStd(dialog.selectedFiles().first()));
 }
 
 QPrinter& TMosaroMain::ListPrinter() {
@@ -963,7 +617,7 @@ void TMosaroMain::actPrintExecute() {
     QCoreApplication::processEvents();
     QPrintDialog dialog(&ListPrinter(), this);
     if (dialog.exec() == QDialog::Accepted) {
-        PrintImageList(ListPrinter(), ImageList.Entries());
+        PrintImageList(ListPrinter(), Images().Entries());
     }
 }
 
@@ -1025,7 +679,7 @@ void TMosaroMain::actInsertFolderExecute() {
 void TMosaroMain::actPreviewImageExecute() {
     const int row = FilesListView->SelectedRow();
     if (row >= 0) {
-        Opener(EntryPath(ImageList.Entry(static_cast<std::size_t>(row))));
+        Opener(EntryPath(Images().Entry(static_cast<std::size_t>(row))));
     }
 }
 
@@ -1034,11 +688,11 @@ void TMosaroMain::Rearrange(TChange change) {
     const int row = FilesListView->SelectedRow();
     std::optional<TImageListEntry> selected;
     if (row >= 0) {
-        selected = ImageList.Entry(static_cast<std::size_t>(row));
+        selected = Images().Entry(static_cast<std::size_t>(row));
     }
     ListModel->Change(change);
     if (selected) {
-        const auto& entries = ImageList.Entries();
+        const auto& entries = Images().Entries();
         const auto found = std::find(entries.begin(), entries.end(), *selected);
         if (found != entries.end()) {
             FilesListView->SelectRow(static_cast<int>(found - entries.begin()));
@@ -1065,7 +719,7 @@ void TMosaroMain::OpenHome() {
 // The conversion ---------------------------------------------------------------------------
 
 void TMosaroMain::actRunExecute() {
-    if (ImageList.IsEmpty() || Running()) {
+    if (Images().IsEmpty() || Running()) {
         return;
     }
     // Options are taken once, now: a change made while the job runs applies to the next job.
@@ -1073,78 +727,14 @@ void TMosaroMain::actRunExecute() {
     if (ApplyDefaultOutputFolder(options)) {
         Settings->SetOutputFolder(options.OutputFolder);
     }
-    Timer1.stop();
-    Progress->setValue(0);
-    Runner->Start(ImageList.EntryPaths(), ToStd(edtFileName->text()), std::move(options));
+    Job->Start(Images().EntryPaths(), PageRun->FileNameText(), std::move(options));
     UpdateActions();
 }
 
 void TMosaroMain::actStopExecute() {
     if (Running()) {
-        Runner->RequestStop();
+        Job->RequestStop();
     }
-}
-
-void TMosaroMain::JobEnded(const TConversionOutcome& outcome) {
-    UpdateActions();
-    if (outcome.Failed) {
-        // The progress keeps its position after an error.
-        ShowError(this, outcome.ErrorMessage);
-        ShowJobNotices(outcome.Result);
-    } else if (outcome.Result.Stopped) {
-        Progress->setValue(0);
-        ShowJobNotices(outcome.Result);
-    } else {
-        Progress->setValue(100);
-        Timer1.start();
-        ShowJobNotices(outcome.Result);
-        if (!outcome.Result.PathToOpen.empty()) {
-            Opener(outcome.Result.PathToOpen);
-        }
-    }
-    emit JobFinished();
-}
-
-void TMosaroMain::ShowJobNotices(const TConversionResult& result) {
-    QString text;
-    if (result.Stopped) {
-        text = tr("The conversion was stopped; the PDF that was being written was not kept.");
-    }
-    if (!result.UnreadableImages.empty()) {
-        std::vector<QString> lines;
-        for (const TUnreadableImage& image : result.UnreadableImages) {
-            lines.push_back(QString::fromStdString(image.Path) + QStringLiteral(": ") +
-                            QString::fromStdString(image.Reason));
-        }
-        if (!text.isEmpty()) {
-            text += QStringLiteral("\n\n");
-        }
-        text += tr("These images could not be read and have no page:") + NoticeList(lines);
-    }
-    if (!result.Collisions.empty()) {
-        std::vector<QString> lines;
-        for (const TOutputCollision& collision : result.Collisions) {
-            QStringList images;
-            for (const std::string& image : collision.ImagePaths) {
-                images << QString::fromStdString(image);
-            }
-            lines.push_back(QString::fromStdString(collision.OutputPath) + QStringLiteral(" <- ") +
-                            images.join(QStringLiteral(", ")));
-        }
-        if (!text.isEmpty()) {
-            text += QStringLiteral("\n\n");
-        }
-        text += tr("Several images were written to the same PDF; it holds the last of them:") +
-                NoticeList(lines);
-    }
-    if (!text.isEmpty()) {
-        ShowMessage(this, result.Stopped ? TMessageKind::Information : TMessageKind::Warning, text);
-    }
-}
-
-void TMosaroMain::Timer1Timer() {
-    Timer1.stop();
-    Progress->setValue(0);
 }
 
 } // namespace mosaro

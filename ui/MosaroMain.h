@@ -1,41 +1,38 @@
 #pragma once
 
-#include "core/ImageList.h"
 #include "core/MosaroSettings.h"
-#include "ui/ConversionRunner.h"
+#include "ui/MainActions.h"
 
 #include <QMainWindow>
 #include <QStringList>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPrinter;
 class QProgressBar;
-class QSlider;
-class QSpinBox;
 class QTabWidget;
 class QToolButton;
 
 namespace mosaro {
 
 class TFilesListView;
+class TImageList;
 class TImageListModel;
-class TRibbonGroup;
-class TRibbonPage;
+class TJobPresenter;
+class THomePage;
+class TOptionsPage;
 class TRichHintController;
+class TRunPage;
 
 // Mosaro's main window: the ribbon with its pages Home, Options and Make PDF, the image list,
-// and the status bar with the hint, the link and the progress of a conversion. Every option
-// control stores its option at once; "Make PDF" runs the conversion on a worker thread.
-// Controls and actions carry their names as object names (edtLeftMargin, actRun ...).
+// and the status bar with the hint, the link and the progress of a conversion. The window
+// holds the commands (its actions) and their enablement; the pages, the list model and the
+// job's presentation are units of their own. Controls and actions carry their names as object
+// names (edtLeftMargin, actRun ...).
 class TMosaroMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -50,7 +47,7 @@ public:
     void OpenPaths(const QStringList& paths);
 
     bool Running() const;
-    TImageList& Images() { return ImageList; }
+    const TImageList& Images() const;
     TImageListModel* Model() const { return ListModel; }
     TFilesListView* FilesList() const { return FilesListView; }
     QProgressBar* ProgressBar() const { return Progress; }
@@ -106,9 +103,6 @@ private:
     QAction* MakeAction(const char* name, const QString& caption, const QString& hint,
                         const QKeySequence& shortcut, void (TMosaroMain::*handler)());
     void CreateRibbon();
-    void CreateHomePage(TRibbonPage* page);
-    void CreateOptionsPage(TRibbonPage* page);
-    void CreateRunPage(TRibbonPage* page);
     void CreateApplicationMenu();
     void CreateWorkplace();
     void CreateStatusBar();
@@ -118,41 +112,21 @@ private:
     void FormDestroy();
     void ApplyWindowPlacement();
 
-    // Option handlers: each stores its option at once.
-    void edtLeftMarginChange(int value);
-    void edtRightMarginChange(int value);
-    void edtTopMarginChange(int value);
-    void edtBottomMarginChange(int value);
-    void edtSeparateImagesClick(bool ticked);
-    void edtSameFolderClick(bool ticked);
-    void edtStretchClick(bool ticked);
-    void edtAutoRotateClick(bool ticked);
-    void TrackBarQualityChange(int position);
-    void btnPortaitClick(bool down);
-    void btnLandscapeClick(bool down);
-    void edtOutputFolderChange(const QString& text);
-    void cmbPaperSizeChange(int index);
-    void BrowseOutputFolder();
-
+    // Project files: the list is read from and written to them by these commands.
+    void OpenProject(const std::string& path);
+    void SaveProjectTo(const std::string& path);
+    void StoreColumnWidths();
     // Runs a change of the whole list's order and keeps the selected entry selected.
     template <class TChange>
     void Rearrange(TChange change);
-    void JobEnded(const TConversionOutcome& outcome);
-    void ShowJobNotices(const TConversionResult& result);
-    void Timer1Timer();
     void OpenHome();
 
-    // Runs a handler; an error it raises is shown in the "Mosaro" box and the window goes on.
-    template <class THandler>
-    void Guarded(THandler handler);
-
     std::unique_ptr<TMosaroSettings> Settings;
-    TImageList ImageList;
+    TMainActions Actions;
     TImageListModel* ListModel = nullptr;
-    TConversionRunner* Runner = nullptr;
+    TJobPresenter* Job = nullptr;
     TRichHintController* Hints = nullptr;
     std::unique_ptr<QPrinter> Printer;
-    QTimer Timer1;
     TOpener Opener;
     bool Destroyed = false;
 
@@ -161,50 +135,14 @@ private:
     QMenu* ApplicationMenu = nullptr;
     QMenu* ContextMenu = nullptr;
     QLabel* Label1 = nullptr;
-    TRibbonPage* PageHome = nullptr;
-    TRibbonPage* PageOptions = nullptr;
-    TRibbonPage* PageRun = nullptr;
+    THomePage* PageHome = nullptr;
+    TOptionsPage* PageOptions = nullptr;
+    TRunPage* PageRun = nullptr;
     TFilesListView* FilesListView = nullptr;
-
-    QSpinBox* edtLeftMargin = nullptr;
-    QSpinBox* edtRightMargin = nullptr;
-    QSpinBox* edtTopMargin = nullptr;
-    QSpinBox* edtBottomMargin = nullptr;
-    QCheckBox* edtSeparateImages = nullptr;
-    QCheckBox* edtSameFolder = nullptr;
-    QSlider* TrackBarQuality = nullptr;
-    QCheckBox* edtStretch = nullptr;
-    QCheckBox* edtAutoRotate = nullptr;
-    QToolButton* btnPortait = nullptr;
-    QToolButton* btnLandscape = nullptr;
-    QComboBox* cmbPaperSize = nullptr;
-    QLineEdit* edtOutputFolder = nullptr;
-    QLineEdit* edtFileName = nullptr;
 
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QProgressBar* Progress = nullptr;
-
-    QAction* actNew = nullptr;
-    QAction* actOpen = nullptr;
-    QAction* actSave = nullptr;
-    QAction* actSaveAs = nullptr;
-    QAction* actPrintSetup = nullptr;
-    QAction* actPrint = nullptr;
-    QAction* actExit = nullptr;
-    QAction* actOptions = nullptr;
-    QAction* actRun = nullptr;
-    QAction* actMoveUp = nullptr;
-    QAction* actMoveDown = nullptr;
-    QAction* actRemove = nullptr;
-    QAction* actClear = nullptr;
-    QAction* actInsertImage = nullptr;
-    QAction* actInsertFolder = nullptr;
-    QAction* actPreviewImage = nullptr;
-    QAction* actStop = nullptr;
-    QAction* actSortByName = nullptr;
-    QAction* actSortByDate = nullptr;
-    QAction* actReverseOrder = nullptr;
 };
 
 } // namespace mosaro

@@ -50,20 +50,17 @@ TRibbonGroup::TRibbonGroup(const QString& caption, QWidget* parent)
     auto* outer = MakeChild<QHBoxLayout>(this);
     outer->setContentsMargins(4, 2, 0, 0);
     outer->setSpacing(4);
-    auto* column = MakeChild<QVBoxLayout>();
+    auto* column = MakeChild<QVBoxLayout>(outer);
     column->setSpacing(0);
-    outer->addLayout(column);
-    ContentLayout = MakeChild<QHBoxLayout>();
+    ContentLayout = MakeChild<QHBoxLayout>(column);
     ContentLayout->setSpacing(2);
-    column->addLayout(ContentLayout, 1);
-    CaptionWidget = MakeChild<QLabel>(caption, this);
+    column->setStretchFactor(ContentLayout, 1);
+    CaptionWidget = MakeChild<QLabel>(column, caption);
     CaptionWidget->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     CaptionWidget->setObjectName(QStringLiteral("RibbonGroupCaption"));
-    column->addWidget(CaptionWidget);
-    auto* line = MakeChild<QFrame>(this);
+    auto* line = MakeChild<QFrame>(outer);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(line);
 }
 
 void TRibbonGroup::AddWidget(QWidget* widget) {
@@ -71,10 +68,9 @@ void TRibbonGroup::AddWidget(QWidget* widget) {
 }
 
 void TRibbonGroup::AddSeparator() {
-    auto* line = MakeChild<QFrame>(this);
+    auto* line = MakeChild<QFrame>(ContentLayout);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
-    ContentLayout->addWidget(line);
 }
 
 TRibbonPage::TRibbonPage(QWidget* parent) : QWidget(parent) {
@@ -85,7 +81,7 @@ TRibbonPage::TRibbonPage(QWidget* parent) : QWidget(parent) {
 }
 
 TRibbonGroup* TRibbonPage::AddGroup(const QString& caption) {
-    auto* group = MakeChild<TRibbonGroup>(caption, this);
+    auto* group = MakeChild<TRibbonGroup>(this, caption);
     GroupsLayout->insertWidget(GroupsLayout->count() - 1, group);
     return group;
 }

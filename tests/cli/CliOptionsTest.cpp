@@ -7,25 +7,30 @@
 namespace mosaro {
 namespace {
 
+using O = TConversionOptions;
+
 TEST(CliOptions, ReadsEveryOption) {
-    const auto options = ParseCommandLine({"--output-folder", "/out", "-s", "-q", "60",
-                                           "--paper=letter", "--landscape", "--margins", "1,2,3,4",
-                                           "--no-stretch", "--keep-order", "--open", "--settings",
-                                           "my.ini", "--quiet", "-j", "3", "a.jpg", "pics", "--", "-odd.png"});
+    const auto options = ParseCommandLine(
+        {"--output-folder", "/out", "-s", "-q", "60", "--paper=letter", "--landscape", "--margins",
+         "1,2,3,4", "--no-stretch", "--keep-order", "--open", "--settings", "my.ini", "--quiet",
+         "-j", "3", "a.jpg", "pics", "--", "-odd.png"});
     EXPECT_EQ(options.Action, TCliAction::Run);
     EXPECT_EQ(options.Inputs, (std::vector<std::string>{"a.jpg", "pics", "-odd.png"}));
-    EXPECT_EQ(options.OutputFolder, "/out");
-    EXPECT_TRUE(options.Separate);
-    EXPECT_EQ(options.SameFolder, std::nullopt);
-    EXPECT_EQ(ParseCommandLine({"-s", "--no-same-folder", "a.jpg"}).SameFolder, false);
-    EXPECT_EQ(ParseCommandLine({"-s", "--same-folder", "a.jpg"}).SameFolder, true);
-    EXPECT_EQ(options.Quality, 60);
-    EXPECT_EQ(options.PaperSize, 3);
-    EXPECT_EQ(options.Portrait, false);
-    EXPECT_EQ(options.Margins, (std::array<int, 4>{1, 2, 3, 4}));
-    EXPECT_EQ(options.Stretch, false);
+    EXPECT_EQ(options.Given.Get(&O::OutputFolder), "/out");
+    EXPECT_EQ(options.Given.Get(&O::SeparateImages), true);
+    EXPECT_EQ(options.Given.Get(&O::SameFolder), std::nullopt);
+    EXPECT_EQ(ParseCommandLine({"-s", "--no-same-folder", "a.jpg"}).Given.Get(&O::SameFolder),
+              false);
+    EXPECT_EQ(ParseCommandLine({"-s", "--same-folder", "a.jpg"}).Given.Get(&O::SameFolder), true);
+    EXPECT_EQ(options.Given.Get(&O::Quality), 60);
+    EXPECT_EQ(options.Given.Get(&O::PaperSize), 3);
+    EXPECT_EQ(options.Given.Get(&O::Portrait), false);
+    EXPECT_EQ((std::vector{options.Given.Get(&O::LeftOffset), options.Given.Get(&O::RightOffset),
+                           options.Given.Get(&O::TopOffset), options.Given.Get(&O::BottomOffset)}),
+              (std::vector<std::optional<int>>{1, 2, 3, 4}));
+    EXPECT_EQ(options.Given.Get(&O::Stretch), false);
     EXPECT_TRUE(options.KeepOrder);
-    EXPECT_TRUE(options.Open);
+    EXPECT_EQ(options.Given.Get(&O::OpenResult), true);
     EXPECT_EQ(options.SettingsFile, "my.ini");
     EXPECT_TRUE(options.Quiet);
     EXPECT_EQ(options.Jobs, 3U);
@@ -35,15 +40,16 @@ TEST(CliOptions, ReadsEveryOption) {
 TEST(CliOptions, LeavesUnsetOptionsToTheSettingsFile) {
     const auto options = ParseCommandLine({"-oout.pdf", "-q0", "x.png"});
     EXPECT_EQ(options.Output, "out.pdf");
-    EXPECT_EQ(options.Quality, 0);
-    EXPECT_FALSE(options.PaperSize);
-    EXPECT_FALSE(options.Portrait);
-    EXPECT_FALSE(options.Margins);
-    EXPECT_FALSE(options.Stretch);
-    EXPECT_FALSE(options.Open);
+    EXPECT_EQ(options.Given.Get(&O::Quality), 0);
+    EXPECT_FALSE(options.Given.Get(&O::PaperSize));
+    EXPECT_FALSE(options.Given.Get(&O::Portrait));
+    EXPECT_FALSE(options.Given.Get(&O::LeftOffset));
+    EXPECT_FALSE(options.Given.Get(&O::Stretch));
+    EXPECT_FALSE(options.Given.Get(&O::OpenResult));
     EXPECT_EQ(options.Jobs, 0U);
     // The later of two opposite flags wins.
-    EXPECT_EQ(ParseCommandLine({"--landscape", "--portrait", "a.bmp"}).Portrait, true);
+    EXPECT_EQ(ParseCommandLine({"--landscape", "--portrait", "a.bmp"}).Given.Get(&O::Portrait),
+              true);
 }
 
 TEST(CliOptions, HelpAndVersionWinWhereverTheyStand) {

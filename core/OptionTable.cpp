@@ -1,0 +1,312 @@
+#include "core/OptionTable.h"
+
+#include "base/MosaroError.h"
+
+#include <algorithm>
+#include <array>
+
+namespace mosaro {
+
+namespace {
+
+using O = TConversionOptions;
+using K = TControlKind;
+
+constexpr TOptionChoice Orientations[] = {
+    {.Value = 1,
+     .Caption = "Portrait",
+     .Name = "btnPortait",
+     .Icon = "Portrait",
+     .HintTitle = "Portrait Layout",
+     .Hint = "Produce PDF pages in portrait orientation"},
+    {.Value = 0,
+     .Caption = "Landscape",
+     .Name = "btnLandscape",
+     .Icon = "Landscape",
+     .HintTitle = "Landscape Layout",
+     .Hint = "Produce PDF pages in landscape orientation"},
+};
+
+// The paper table of the PDF document, by index.
+constexpr TOptionChoice Papers[] = {
+    {.Value = 0, .Caption = "A4"},    {.Value = 1, .Caption = "A5"},
+    {.Value = 2, .Caption = "A3"},    {.Value = 3, .Caption = "Letter"},
+    {.Value = 4, .Caption = "Legal"},
+};
+
+constexpr TOptionControl MarginField(std::string_view name, std::string_view caption,
+                                     bool newColumn) {
+    return {.Kind = K::SpinBox,
+            .Name = name,
+            .Group = "ToolBarMargins",
+            .NewColumn = newColumn,
+            .Caption = caption,
+            .Minimum = 0,
+            .Maximum = 100};
+}
+
+constexpr TOptionCli Margins{.Flags = {{.Name = "--margins"}},
+                             .ValueName = "L,R,T,B",
+                             .Noun = "margins",
+                             .Help = "left, right, top, bottom margins in points"};
+
+// Every option. A new option is one row here and its member in TConversionOptions.
+const std::array Rows{
+    TOptionRow{
+        .Member = &O::OutputFolder,
+        .Section = "Output",
+        .Key = "Folder",
+        .Cli = {.Flags = {{.Name = "--output-folder"}},
+                .ValueName = "DIR",
+                .Noun = "folder",
+                .Help = "folder that receives the PDF files (default: the settings\n"
+                        "file's output folder, else the documents folder)"},
+    },
+    TOptionRow{
+        .Member = &O::SeparateImages,
+        .Section = "Output",
+        .Key = "SeparateImages",
+        .Control = {.Kind = K::CheckBox,
+                    .Name = "edtSeparateImages",
+                    .Group = "ToolBarOutput",
+                    .Caption = "Save every image to separate PDF file",
+                    .HintTitle = "Separate images",
+                    .Hint = "Convert one image file to one PDF file. It will convert all image "
+                            "files into separate PDF files."},
+        .Cli = {.Flags = {{.Name = "--separate", .Short = 's'}},
+                .Help = "one PDF per image, written beside its image unless\n"
+                        "--output-folder or --no-same-folder is given (the settings\n"
+                        "file's same-folder option is on unless changed there)"},
+    },
+    TOptionRow{
+        .Member = &O::SameFolder,
+        .Section = "Output",
+        .Key = "SameFolder",
+        .OnlyWith = &O::SeparateImages,
+        .Control = {.Kind = K::CheckBox,
+                    .Name = "edtSameFolder",
+                    .Group = "ToolBarOutput",
+                    .Caption = "Save to the same folder",
+                    .HintTitle = "Save to the same folder",
+                    .Hint = "The output folder is the same as input folder. This option is only "
+                            "valid if you selected to convert the separate images to PDF files"},
+        .Cli = {.Flags = {{.Name = "--same-folder"}, {.Name = "--no-same-folder", .Sets = false}},
+                .Help = "with --separate: each PDF beside its image, or every PDF\n"
+                        "into the output folder"},
+    },
+    TOptionRow{
+        .Member = &O::AutoRotate,
+        .Section = "Output",
+        .Key = "AutoRotate",
+        .Control = {.Kind = K::CheckBox,
+                    .Name = "edtAutoRotate",
+                    .Group = "ToolBarOutput",
+                    .Caption = "Turn photos upright",
+                    .Hint = "Show photos upright as the camera recorded how it was held"},
+        .Cli = {.Flags = {{.Name = "--auto-rotate"}, {.Name = "--no-auto-rotate", .Sets = false}},
+                .Help = "show photos upright as their camera's orientation tag says\n"
+                        "(the default), or exactly as their pixels are stored"},
+    },
+    TOptionRow{
+        .Member = &O::Quality,
+        .Section = "Output",
+        .Key = "Quality",
+        .Range = {.Minimum = 0, .Maximum = 100},
+        // The track bar has eleven positions: a stored 75 shows, and is stored back, as 70.
+        .Control = {.Kind = K::Slider,
+                    .Name = "TrackBarQuality",
+                    .Group = "ToolbarQuality",
+                    .Caption = "PDF document quality",
+                    .Hint = "PDF document quality",
+                    .Minimum = 0,
+                    .Maximum = 10,
+                    .Step = 10},
+        .Cli = {.Flags = {{.Name = "--quality", .Short = 'q'}},
+                .ValueName = "N",
+                .Noun = "quality",
+                .Help = "0..100 (100 and 0 embed JPEG files unchanged)"},
+    },
+    TOptionRow{
+        .Member = &O::Stretch,
+        .Section = "Output",
+        .Key = "Stretch",
+        .Control = {.Kind = K::CheckBox,
+                    .Name = "edtStretch",
+                    .Group = "ToolbarQuality",
+                    .Caption = "Stretch small images",
+                    .HintTitle = "Stretch small images",
+                    .Hint = "Stretch the images smaller than the page size to the size of the "
+                            "page taking in account the value of the offsets"},
+        .Cli = {.Flags = {{.Name = "--stretch"}, {.Name = "--no-stretch", .Sets = false}},
+                .Help = "enlarge images smaller than the page (or keep their size)"},
+    },
+    TOptionRow{
+        .Member = &O::Portrait,
+        .Section = "Page",
+        .Key = "Portrait",
+        .Control = {.Kind = K::ButtonPair,
+                    .Group = "ToolBarPageLayout",
+                    .Caption = "Orientation",
+                    .Choices = Orientations},
+        .Cli = {.Flags = {{.Name = "--landscape", .Sets = false}, {.Name = "--portrait"}}},
+    },
+    TOptionRow{
+        .Member = &O::PaperSize,
+        .Section = "Page",
+        .Key = "Size",
+        .Range = {.Minimum = 0, .Maximum = 4, .OutOfRange = TOutOfRange::Default},
+        .Control = {.Kind = K::ComboBox,
+                    .Name = "cmbPaperSize",
+                    .Group = "ToolBarPageLayout",
+                    .NewColumn = true,
+                    .Caption = "Paper size",
+                    .Hint = "The size of the PDF pages",
+                    .Choices = Papers},
+        .Cli = {.Flags = {{.Name = "--paper"}}, .ValueName = "NAME", .Noun = "paper"},
+    },
+    // The margin fields hold 0..100 points; the settings file takes any number.
+    TOptionRow{.Member = &O::LeftOffset,
+               .Section = "Offset",
+               .Key = "Left",
+               .Control = MarginField("edtLeftMargin", "Left Margin", false),
+               .Cli = Margins},
+    TOptionRow{.Member = &O::RightOffset,
+               .Section = "Offset",
+               .Key = "Right",
+               .Control = MarginField("edtRightMargin", "Right Margin", false),
+               .Cli = Margins},
+    TOptionRow{.Member = &O::TopOffset,
+               .Section = "Offset",
+               .Key = "Top",
+               .Control = MarginField("edtTopMargin", "Top Margin", true),
+               .Cli = Margins},
+    TOptionRow{.Member = &O::BottomOffset,
+               .Section = "Offset",
+               .Key = "Bottom",
+               .Control = MarginField("edtBottomMargin", "Bottom Margin", false),
+               .Cli = Margins},
+    // Read only: no command writes it. The command-line tool opens a result only when asked.
+    TOptionRow{
+        .Member = &O::OpenResult,
+        .Section = "Output",
+        .Key = "Run",
+        .Writable = false,
+        .Cli = {.Flags = {{.Name = "--open"}},
+                .Help = "open the result with the desktop's viewer (never by default);\n"
+                        "only a single result is opened: with --separate, only when\n"
+                        "there is one image"},
+    },
+};
+
+constexpr std::array Groups{
+    TOptionGroup{"ToolBarMargins", "Margins"},
+    TOptionGroup{"ToolBarOutput", "Output"},
+    TOptionGroup{"ToolbarQuality", "Quality"},
+    TOptionGroup{"ToolBarPageLayout", "Page Layout"},
+};
+
+[[noreturn]] void WrongType(const TOptionRow& row) {
+    throw EMosaroError("option " + row.Name() + ": value of the wrong type");
+}
+
+} // namespace
+
+std::string TOptionRow::Name() const {
+    return "[" + std::string(Section) + "] " + std::string(Key);
+}
+
+std::span<const TOptionRow> OptionRows() {
+    return Rows;
+}
+
+std::span<const TOptionGroup> OptionGroups() {
+    return Groups;
+}
+
+const TOptionRow& OptionRow(const TOptionMember& member) {
+    const auto found = std::find_if(Rows.begin(), Rows.end(),
+                                    [&](const TOptionRow& row) { return row.Member == member; });
+    if (found == Rows.end()) {
+        throw EMosaroError("no option stores this member of the conversion options");
+    }
+    return *found;
+}
+
+TOptionValue DefaultValue(const TOptionRow& row) {
+    static const TConversionOptions defaults;
+    return ValueIn(defaults, row);
+}
+
+int Limited(const TOptionRow& row, int value) {
+    const TOptionRange& range = row.Range;
+    if (value >= range.Minimum && value <= range.Maximum) {
+        return value;
+    }
+    if (range.OutOfRange == TOutOfRange::Default) {
+        return std::get<int>(DefaultValue(row));
+    }
+    return std::clamp(value, range.Minimum, range.Maximum);
+}
+
+TOptionValue ValueIn(const TConversionOptions& options, const TOptionRow& row) {
+    return std::visit([&](auto member) -> TOptionValue { return options.*member; }, row.Member);
+}
+
+void SetValueIn(TConversionOptions& options, const TOptionRow& row, const TOptionValue& value) {
+    std::visit(
+        [&](auto member) {
+            using TValue = std::remove_reference_t<decltype(options.*member)>;
+            const auto* typed = std::get_if<TValue>(&value);
+            if (typed == nullptr) {
+                WrongType(row);
+            }
+            options.*member = *typed;
+        },
+        row.Member);
+}
+
+int ControlPosition(const TOptionRow& row, int value) {
+    const TOptionControl& control = row.Control;
+    return std::clamp(value / control.Step, control.Minimum, control.Maximum);
+}
+
+int PositionValue(const TOptionRow& row, int position) {
+    return Limited(row, position * row.Control.Step);
+}
+
+std::vector<const TOptionRow*> RowsOnlyWith(const TOptionRow& row) {
+    std::vector<const TOptionRow*> rows;
+    for (const TOptionRow& other : Rows) {
+        if (other.OnlyWith != nullptr && TOptionMember(other.OnlyWith) == row.Member) {
+            rows.push_back(&other);
+        }
+    }
+    return rows;
+}
+
+void TOptionValues::Set(const TOptionRow& row, TOptionValue value) {
+    for (auto& [given, stored] : Values) {
+        if (given == &row) {
+            stored = std::move(value);
+            return;
+        }
+    }
+    Values.emplace_back(&row, std::move(value));
+}
+
+const TOptionValue* TOptionValues::Find(const TOptionRow& row) const {
+    for (const auto& [given, stored] : Values) {
+        if (given == &row) {
+            return &stored;
+        }
+    }
+    return nullptr;
+}
+
+void TOptionValues::ApplyTo(TConversionOptions& options) const {
+    for (const auto& [row, value] : Values) {
+        SetValueIn(options, *row, value);
+    }
+}
+
+} // namespace mosaro

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/OptionTable.h"
+#include "ui/Ribbon.h"
+
+#include <vector>
+
+class QVBoxLayout;
+
+namespace mosaro {
+
+class TMosaroSettings;
+
+// The ribbon page "Options", built from the option table: a group per table group, in it a
+// control per row, with the row's caption (also its accessible name), hint (also its accessible
+// description), kind and range. Each control stores its option the moment it changes, a screen
+// reader's change included; an error while storing is shown in the "Mosaro" box.
+class TOptionsPage : public TRibbonPage {
+    Q_OBJECT
+public:
+    TOptionsPage(TMosaroSettings& settings, QWidget* parent);
+
+    // Shows every stored option in its control, as the window does at start-up: boxes, lists
+    // and buttons are set without storing anything (both output boxes stay enabled), while a
+    // field or slider that cannot show a stored value limits it and stores what it shows (a
+    // margin of 150 becomes 100, a quality of 75 becomes 70).
+    void LoadFromSettings();
+
+private:
+    // A control of a row; each button of a pair is one, with the choice it stands for.
+    struct TControl {
+        const TOptionRow* Row;
+        QWidget* Widget;
+        int Choice;
+    };
+
+    void AddControl(const TOptionRow& row, QVBoxLayout* column);
+    // Shows a value without storing it.
+    void Show(const TControl& control, const TOptionValue& value);
+    // Stores a change and shows what it implies for the options that depend on it.
+    void Store(const TOptionRow& row, const TOptionValue& value);
+
+    TMosaroSettings& Settings;
+    std::vector<TControl> Controls;
+};
+
+} // namespace mosaro

@@ -1,0 +1,90 @@
+#include "ui/RunPage.h"
+
+#include "core/MosaroSettings.h"
+#include "core/MosaroUtils.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MainActions.h"
+#include "ui/QtChild.h"
+#include "ui/RibbonIcons.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace mosaro {
+
+TRunPage::TRunPage(TMosaroSettings& settings, const TMainActions& actions, QWidget* parent)
+    : TRibbonPage(parent), Settings(settings) {
+    setObjectName(QStringLiteral("PageRun"));
+    setStatusTip(tr("Make PDF file(s)"));
+
+    TRibbonGroup* run = AddGroup(tr("Run"));
+    run->setObjectName(QStringLiteral("ToolBarRun"));
+    auto* fields = MakeChild<QGridLayout>(run->Content());
+    fields->setHorizontalSpacing(6);
+    auto* folderLabel = MakeChild<QLabel>(run, tr("Output folder"));
+    edtOutputFolder = MakeChild<QLineEdit>(run);
+    edtOutputFolder->setObjectName(QStringLiteral("edtOutputFolder"));
+    edtOutputFolder->setAccessibleName(tr("Output folder"));
+    edtOutputFolder->setMinimumWidth(280);
+    folderLabel->setBuddy(edtOutputFolder);
+    auto* browse = MakeChild<QToolButton>(run);
+    browse->setObjectName(QStringLiteral("btnBrowseOutputFolder"));
+    browse->setIcon(RibbonIcon(TRibbonIcon::Browse));
+    browse->setToolTip(tr("Select Directory"));
+    browse->setAccessibleName(tr("Select Directory"));
+    browse->setStatusTip(tr("Select Directory"));
+    connect(browse, &QToolButton::clicked, this,
+            [this] { Guarded(this, [this] { BrowseOutputFolder(); }); });
+    auto* nameLabel = MakeChild<QLabel>(run, tr("Output file name"));
+    edtFileName = MakeChild<QLineEdit>(run);
+    edtFileName->setObjectName(QStringLiteral("edtFileName"));
+    edtFileName->setAccessibleName(tr("Output file name"));
+    nameLabel->setBuddy(edtFileName);
+    fields->addWidget(folderLabel, 0, 0);
+    fields->addWidget(edtOutputFolder, 0, 1);
+    fields->addWidget(browse, 0, 2);
+    fields->addWidget(nameLabel, 1, 0);
+    fields->addWidget(edtFileName, 1, 1);
+    fields->setRowStretch(2, 1);
+    connect(edtOutputFolder, &QLineEdit::textChanged, this, &TRunPage::edtOutputFolderChange);
+    run->AddSeparator();
+    auto* btnRun = MakeChild<TRibbonButton>(run->Content(), actions.actRun, tr("Make PDF"), true);
+    btnRun->setObjectName(QStringLiteral("btnRun"));
+    auto* btnStop = MakeChild<TRibbonButton>(run->Content(), actions.actStop, tr("Stop"), true);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+}
+
+void TRunPage::LoadFromSettings() {
+    // Each assignment stores the folder: an empty setting becomes the documents folder now.
+    edtOutputFolder->setText(QString::fromStdString(Settings.OutputFolder()));
+    if (edtOutputFolder->text().isEmpty()) {
+        edtOutputFolder->setText(QString::fromStdString(GetDocumentsFolder()));
+    }
+    edtFileName->setText(QStringLiteral("Document.pdf"));
+}
+
+std::string TRunPage::OutputFolderText() const {
+    return edtOutputFolder->text().toStdString();
+}
+
+std::string TRunPage::FileNameText() const {
+    return edtFileName->text().toStdString();
+}
+
+void TRunPage::edtOutputFolderChange(const QString& text) {
+    Guarded(this, [&] { Settings.SetOutputFolder(text.toStdString()); });
+}
+
+void TRunPage::BrowseOutputFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Select Directory"), edtOutputFolder->text(), QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty()) {
+        edtOutputFolder->setText(folder);
+    }
+}
+
+} // namespace mosaro

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/Ribbon.h"
+
+#include <string>
+
+class QLineEdit;
+
+namespace mosaro {
+
+class TMosaroSettings;
+struct TMainActions;
+
+// The ribbon page "Make PDF": the output folder (stored at every change, typed or chosen with
+// the browse button), the output file name (never stored) and the buttons Make PDF and Stop.
+class TRunPage : public TRibbonPage {
+    Q_OBJECT
+public:
+    TRunPage(TMosaroSettings& settings, const TMainActions& actions, QWidget* parent);
+
+    // The stored output folder, or the documents folder (stored then) when none is; the file
+    // name "Document.pdf".
+    void LoadFromSettings();
+    std::string OutputFolderText() const;
+    std::string FileNameText() const;
+
+private:
+    void edtOutputFolderChange(const QString& text);
+    void BrowseOutputFolder();
+
+    TMosaroSettings& Settings;
+    QLineEdit* edtOutputFolder = nullptr;
+    QLineEdit* edtFileName = nullptr;
+};
+
+} // namespace mosaro
