@@ -2,12 +2,14 @@
 
 #include "base/FileSource.h"
 #include "codec/Bitmap.h"
+#include "codec/GdiPlusPicture.h"
 #include "codec/Graphic.h"
 #include "codec/JpegImage.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/JpegInfo.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfSpool.h"
+#include "pdf/PreparedSamples.h"
 
 #include <array>
 #include <memory>
@@ -162,6 +164,8 @@ bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared) {
     prepared.Height = info.Height;
     prepared.ColourSpace = JpegColourSpace(info.ComponentBits);
     prepared.InvertedDecode = NeedsInvertedDecode(info);
+    prepared.ResolutionX = info.Resolution.X;
+    prepared.ResolutionY = info.Resolution.Y;
     prepared.Content = std::make_unique<TUnchangedFileContent>(file.Path(), file.Identity());
     return true;
 }
@@ -172,6 +176,10 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
     prepared.Width = picture->Width();
     prepared.Height = picture->Height();
     THeapMemoryStream bytes;
+    if (const auto* decoded = dynamic_cast<const TGdiPlusPicture*>(picture.get())) {
+        prepared.ResolutionX = decoded->Resolution().X;
+        prepared.ResolutionY = decoded->Resolution().Y;
+    }
 
     if (auto* jpeg = dynamic_cast<TJpegImage*>(picture.get())) {
         if (jpegQuality != 0) {
@@ -194,6 +202,14 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
         prepared.Kind = TPreparedImage::TKind::JpegPicture;
         prepared.ColourSpace = colourSpace;
         prepared.InvertedDecode = NeedsInvertedDecode(info);
+        prepared.Content = Spooled(bytes, spool);
+        return prepared;
+    }
+
+    // A decoded picture keeps its colours in the smallest form; bitmaps take the route below.
+    if (const auto* decoded = dynamic_cast<const TGdiPlusPicture*>(picture.get())) {
+        PrepareDecodedSamples(decoded->Pixels(), deflate, bytes, prepared);
+        picture.reset();
         prepared.Content = Spooled(bytes, spool);
         return prepared;
     }

@@ -69,7 +69,10 @@ struct TPreparedImage {
 bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared);
 // A picture as the constructor from a picture makes it, at the JPEG quality given (0 keeps a
 // JPEG picture's original bytes), with samples deflated when deflate is on (the document's
-// StreamCompression 1), its content stored in the spool. The picture is let go as soon as
+// StreamCompression 1), its content stored in the spool; except that a decoded picture
+// that is no JPEG keeps the same pixels in their smallest lossless form (grey, palette or
+// RGB of the fewest bits, Group 4 for black and white where smaller; PrepareDecodedSamples).
+// Carries the resolution a decoded picture's file states. The picture is let go as soon as
 // its pixels are no longer needed, so that only one copy of them is held at a time. Raises
 // what the spool raises; a palette that cannot be read raises EPdfInvalidValue "TPdfImage".
 TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jpegQuality,

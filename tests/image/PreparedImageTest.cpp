@@ -99,13 +99,13 @@ TEST(PreparedImage, GivesTheFileOfTheImageMadeInPlace) {
         rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3),
                                  200, static_cast<std::uint8_t>(i % 3 == 0 ? 255 : i)});
     }
+    // Decoded pictures of more than 256 colours stay RGB on both routes; those of fewer take
+    // their own form when prepared (tests/cli/NativeColourEndToEndTest.cpp).
     const TBytes png = test::EncodePngRgba(40, 30, rgba);
-    const TBytes tinyPng = test::EncodePngRgb(5, 6, TBytes(90, 0x40));
-    const TBytes bmp = test::EncodeBmp24(19, 7, test::GradientPixels(19, 7, 3));
+    const TBytes bmp = test::EncodeBmp24(40, 30, test::PhotoLikePixels(40, 30, 3));
     const std::vector<TCase> cases = {
         {"png_with_alpha", [&] { return Loaded<TGdiPlusPicture>(png); }, 0},
-        {"png_too_short_to_deflate", [&] { return Loaded<TGdiPlusPicture>(tinyPng); }, 75},
-        {"bmp", [&] { return Loaded<TGdiPlusPicture>(bmp); }, 0},
+        {"bmp", [&] { return Loaded<TGdiPlusPicture>(bmp); }, 75},
         {"png_under_a_jpeg_name", [&] { return Loaded<TJpegImage>(png); }, 0},
         {"bitmap_8_bits", [] { return PaletteBitmap(8); }, 0},
         {"bitmap_4_bits", [] { return PaletteBitmap(4); }, 0},
