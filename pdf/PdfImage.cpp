@@ -176,7 +176,8 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
     prepared.Width = picture->Width();
     prepared.Height = picture->Height();
     THeapMemoryStream bytes;
-    if (const auto* decoded = dynamic_cast<const TGdiPlusPicture*>(picture.get())) {
+    const auto* decoded = dynamic_cast<const TGdiPlusPicture*>(picture.get());
+    if (decoded != nullptr) {
         prepared.ResolutionX = decoded->Resolution().X;
         prepared.ResolutionY = decoded->Resolution().Y;
     }
@@ -207,7 +208,7 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
     }
 
     // A decoded picture keeps its colours in the smallest form; bitmaps take the route below.
-    if (const auto* decoded = dynamic_cast<const TGdiPlusPicture*>(picture.get())) {
+    if (decoded != nullptr) {
         PrepareDecodedSamples(decoded->Pixels(), deflate, bytes, prepared);
         picture.reset();
         prepared.Content = Spooled(bytes, spool);
