@@ -104,6 +104,9 @@ struct THeader {
     int BitsPerPixel = 0;
     std::uint32_t Compression = BiRgb;
     std::uint32_t ColoursUsed = 0;
+    // Pixels per metre; 0 or less when not stated.
+    std::int32_t XPixelsPerMetre = 0;
+    std::int32_t YPixelsPerMetre = 0;
     std::uint32_t Masks[4] = {0, 0, 0, 0}; // red, green, blue, alpha
     bool AlphaDeclared = false;
     std::size_t PaletteOffset = 0;
@@ -134,6 +137,8 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, THeader& header) {
         header.Height = static_cast<std::int32_t>(Get32(dib + 8));
         header.BitsPerPixel = Get16(dib + 14);
         header.Compression = Get32(dib + 16);
+        header.XPixelsPerMetre = static_cast<std::int32_t>(Get32(dib + 24));
+        header.YPixelsPerMetre = static_cast<std::int32_t>(Get32(dib + 28));
         header.ColoursUsed = Get32(dib + 32);
     }
     if (header.Height < 0) {
@@ -425,6 +430,8 @@ bool DecodeBmp(TStream& stream, TDecodedImage& image) {
         image.Clear();
         return false;
     }
+    image.Resolution =
+        ResolutionFromDensity(TDensityUnit::Metre, header.XPixelsPerMetre, header.YPixelsPerMetre);
     const bool runLength = header.Compression == BiRle8 || header.Compression == BiRle4;
     if (!runLength && !header.AlphaDeclared) {
         return true; // every pixel was written opaque

@@ -28,6 +28,7 @@ void TDecodedImage::Clear() {
     Width = 0;
     Height = 0;
     HasAlpha = false;
+    Resolution = TResolution{};
     TPixelBuffer().swap(Bgra);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codec/Resolution.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,6 +38,8 @@ struct TDecodedImage {
     TPixelBuffer Bgra;
     // True when some pixel is not fully opaque.
     bool HasAlpha = false;
+    // What the file says of its pixels' size; unknown when it says nothing.
+    TResolution Resolution;
 
     void Clear();
     // Sizes the pixel buffer, its contents undefined; false (and the image left empty) when

@@ -1,14 +1,13 @@
 #include "codec/ExifReader.h"
 
 #include "base/FileSource.h"
+#include "codec/JpegSegments.h"
 
 #include <algorithm>
 #include <array>
-#include <csetjmp>
 #include <cstring>
-#include <png.h>
-#include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 namespace mosaro {
 
@@ -17,10 +16,14 @@ namespace {
 constexpr std::uint16_t OrientationTag = 0x0112;
 constexpr std::uint16_t ExifIfdTag = 0x8769;
 constexpr std::uint16_t DateTimeOriginalTag = 0x9003;
+constexpr std::uint16_t XResolutionTag = 0x011A;
+constexpr std::uint16_t YResolutionTag = 0x011B;
+constexpr std::uint16_t ResolutionUnitTag = 0x0128;
 
 constexpr std::uint16_t AsciiType = 2;
 constexpr std::uint16_t ShortType = 3;
 constexpr std::uint16_t LongType = 4;
+constexpr std::uint16_t RationalType = 5;
 constexpr std::uint16_t IfdType = 13;
 
 // "YYYY:MM:DD HH:MM:SS"
@@ -33,8 +36,12 @@ constexpr int MaxJpegSegments = 4096;
 // A PNG has a handful of chunks before its image data; thousands mean something hostile.
 constexpr int MaxPngChunks = 4096;
 
-// libpng keeps no chunk larger than this for us (the Exif block included).
-constexpr png_alloc_size_t MaxPngChunkBytes = 8U * 1024U * 1024U;
+// No chunk before the image data larger than this is read (the Exif block included).
+constexpr std::uint32_t MaxPngChunkBytes = 8U * 1024U * 1024U;
+
+// "Exif", a zero byte and a pad byte precede the TIFF block of a JPEG's APP1 segment.
+constexpr std::size_t ExifHeaderSize = 6;
+constexpr std::array<std::uint8_t, 5> ExifName{'E', 'x', 'i', 'f', 0};
 
 // Bounds-checked reads in the byte order of a TIFF block.
 class TTiffView {
@@ -100,6 +107,24 @@ void ForEachEntry(const TTiffView& tiff, std::size_t offset, TVisit visit) {
     }
 }
 
+// ResolutionUnit's values; 1 means the picture states no unit.
+constexpr std::uint16_t InchUnit = 2;
+constexpr std::uint16_t CentimetreUnit = 3;
+
+// A RATIONAL entry's first value; 0 when it is of another type, outside the block, or has
+// a zero denominator.
+double Rational(const TTiffView& tiff, const TIfdEntry& entry) {
+    std::uint32_t offset = 0;
+    std::uint32_t numerator = 0;
+    std::uint32_t denominator = 0;
+    if (entry.Type != RationalType || entry.Count < 1 || !tiff.U32(entry.ValueField, offset) ||
+        !tiff.U32(offset, numerator) || !tiff.U32(std::size_t{offset} + 4, denominator) ||
+        denominator == 0) {
+        return 0;
+    }
+    return static_cast<double>(numerator) / denominator;
+}
+
 bool TwoDigits(const std::uint8_t* p, int& value) {
     if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') {
         return false;
@@ -128,254 +153,93 @@ std::optional<TExifDateTime> ParseDateTime(const std::uint8_t* p) {
     return value;
 }
 
-// A source of bytes read at an offset: the file in memory, or a file on disk.
-class TByteSource {
-public:
-    TByteSource() = default;
-    TByteSource(const TByteSource&) = delete;
-    TByteSource& operator=(const TByteSource&) = delete;
-    virtual ~TByteSource() = default;
-    // Copies count bytes from offset; false when they are not all there.
-    virtual bool ReadAt(std::uint64_t offset, void* target, std::size_t count) = 0;
-    virtual std::uint64_t Size() const = 0;
-};
-
-class TMemoryBytes : public TByteSource {
-public:
-    TMemoryBytes(const std::uint8_t* data, std::size_t size) : Data(data), DataSize(size) {}
-    bool ReadAt(std::uint64_t offset, void* target, std::size_t count) override {
-        if (offset > DataSize || count > DataSize - offset) {
-            return false;
-        }
-        if (count > 0) {
-            std::memcpy(target, Data + offset, count);
-        }
-        return true;
+// Reads the first APP1 segment that holds Exif data, among the segments before the scan.
+TExifInfo ReadJpegExif(TStream& stream) {
+    TJpegSegmentReader reader(stream);
+    if (!reader.ReadStart()) {
+        return {};
     }
-    std::uint64_t Size() const override { return DataSize; }
-
-private:
-    const std::uint8_t* Data;
-    std::size_t DataSize;
-};
-
-// Reads through a window of the file so that walking small segments costs few system calls.
-class TFileBytes : public TByteSource {
-public:
-    TFileBytes(int descriptor, std::uint64_t size)
-        : Descriptor(descriptor), FileSize(size), Window(WindowSize) {}
-    bool ReadAt(std::uint64_t offset, void* target, std::size_t count) override {
-        auto* out = static_cast<std::uint8_t*>(target);
-        while (count > 0) {
-            if (offset < WindowStart || offset >= WindowStart + WindowFilled) {
-                if (!Fill(offset)) {
-                    return false;
-                }
-            }
-            const auto inWindow = static_cast<std::size_t>(offset - WindowStart);
-            const std::size_t taken = std::min(count, WindowFilled - inWindow);
-            std::memcpy(out, Window.data() + inWindow, taken);
-            out += taken;
-            offset += taken;
-            count -= taken;
+    TJpegMarker marker;
+    for (int segments = 0; segments < MaxJpegSegments && reader.NextMarker(marker); ++segments) {
+        const int code = marker.Code;
+        if (code == jpeg_marker::StartOfScan || code == jpeg_marker::EndOfImage ||
+            code == jpeg_marker::StartOfImage) {
+            return {}; // no Exif data before the scan
         }
-        return true;
-    }
-    std::uint64_t Size() const override { return FileSize; }
-
-private:
-    static constexpr std::size_t WindowSize = 64 * 1024;
-
-    bool Fill(std::uint64_t offset) {
-        WindowStart = offset;
-        WindowFilled = 0;
-        while (WindowFilled < WindowSize) {
-            const ssize_t got =
-                ::pread(Descriptor, Window.data() + WindowFilled, WindowSize - WindowFilled,
-                        static_cast<off_t>(offset + WindowFilled));
-            if (got <= 0) {
-                break;
-            }
-            WindowFilled += static_cast<std::size_t>(got);
+        if (code != jpeg_marker::App1 ||
+            marker.DataLength < static_cast<std::int64_t>(ExifHeaderSize)) {
+            continue;
         }
-        return WindowFilled > 0;
-    }
-
-    int Descriptor;
-    std::uint64_t FileSize;
-    std::vector<std::uint8_t> Window;
-    std::uint64_t WindowStart = 0;
-    std::size_t WindowFilled = 0;
-};
-
-// Walks the segments before the scan and reads the first APP1 segment that holds Exif data.
-// Each segment is taken whole only when its declared length is inside the file.
-TExifInfo ReadJpegExif(TByteSource& source) {
-    std::uint64_t position = 2; // after SOI
-    for (int segments = 0; segments < MaxJpegSegments; ++segments) {
-        std::uint8_t byte = 0;
-        if (!source.ReadAt(position, &byte, 1) || byte != 0xFF) {
+        // Read only when the whole segment is inside the file.
+        std::vector<std::uint8_t> segment(static_cast<std::size_t>(marker.DataLength));
+        if (reader.ReadData(segment.data(), segment.size()) != segment.size()) {
             return {};
         }
-        // Any number of fill bytes may come before the marker code.
-        while (byte == 0xFF) {
-            ++position;
-            if (!source.ReadAt(position, &byte, 1)) {
-                return {};
-            }
+        if (const auto info = ParseExifSegment(segment.data(), segment.size())) {
+            return *info;
         }
-        const std::uint8_t marker = byte;
-        ++position;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            continue; // standalone markers carry no length
-        }
-        if (marker == 0xDA || marker == 0xD9 || marker == 0xD8 || marker == 0x00) {
-            return {}; // the scan, the end, or no JPEG marker at all: no Exif data before it
-        }
-        std::array<std::uint8_t, 2> lengthBytes{};
-        if (!source.ReadAt(position, lengthBytes.data(), 2)) {
-            return {};
-        }
-        const std::size_t length = (std::size_t{lengthBytes[0]} << 8) | lengthBytes[1];
-        if (length < 2) {
-            return {};
-        }
-        static constexpr std::array<std::uint8_t, 5> ExifName{'E', 'x', 'i', 'f', 0};
-        // "Exif", a zero byte and a pad byte precede the TIFF block.
-        constexpr std::size_t ExifHeaderSize = 6;
-        if (marker == 0xE1 && length - 2 >= ExifHeaderSize) {
-            std::vector<std::uint8_t> segment(length - 2);
-            if (!source.ReadAt(position + 2, segment.data(), segment.size())) {
-                return {}; // cut short: nothing past the file is read
-            }
-            if (std::equal(ExifName.begin(), ExifName.end(), segment.begin())) {
-                return ParseExifBlock(segment.data() + ExifHeaderSize,
-                                      segment.size() - ExifHeaderSize);
-            }
-        }
-        position += length;
     }
     return {};
 }
 
-struct TPngSource {
-    TByteSource* Bytes;
-    std::uint64_t Position;
-};
-
-void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
-    auto* source = static_cast<TPngSource*>(png_get_io_ptr(png));
-    if (!source->Bytes->ReadAt(source->Position, out, count)) {
-        png_error(png, "truncated");
-    }
-    source->Position += count;
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
 }
 
-void IgnorePngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
-
-[[noreturn]] void JumpOnPngError(png_structp png, png_const_charp /*message*/) {
-    png_longjmp(png, 1);
-}
-
-// The read structures of one PNG, released however the reading ends.
-class TPngHeaderReader {
-public:
-    TPngHeaderReader() = default;
-    TPngHeaderReader(const TPngHeaderReader&) = delete;
-    TPngHeaderReader& operator=(const TPngHeaderReader&) = delete;
-    ~TPngHeaderReader() {
-        if (Png != nullptr) {
-            png_destroy_read_struct(&Png, Info != nullptr ? &Info : nullptr, nullptr);
-        }
-    }
-
-    // Reads the chunks before the image data and copies the eXIf block, if any. libpng jumps
-    // back here on any error; only trivially destructible locals live in this frame.
-    bool ReadExifBlock(TPngSource& source, std::vector<std::uint8_t>& block) {
-        Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnPngError,
-                                     IgnorePngWarning);
-        if (Png == nullptr) {
-            return false;
-        }
-        Info = png_create_info_struct(Png);
-        if (Info == nullptr) {
-            return false;
-        }
-        if (setjmp(png_jmpbuf(Png)) != 0) {
-            return false;
-        }
-        png_set_read_fn(Png, &source, ReadPngBytes);
-        png_set_user_limits(Png, 0x7FFFFFFF, 0x7FFFFFFF);
-        png_set_chunk_malloc_max(Png, MaxPngChunkBytes);
-        // Text and colour profiles are not needed here: skip them instead of inflating them.
-        static constexpr png_byte Skipped[] = "iCCP\0iTXt\0sPLT\0tEXt\0zTXt";
-        png_set_keep_unknown_chunks(Png, PNG_HANDLE_CHUNK_NEVER, Skipped, 5);
-        png_read_info(Png, Info);
-#ifdef PNG_eXIf_SUPPORTED
-        png_uint_32 count = 0;
-        png_bytep exif = nullptr;
-        if (png_get_eXIf_1(Png, Info, &count, &exif) != 0 && exif != nullptr) {
-            block.assign(exif, exif + count);
-            return true;
-        }
-#else
-        (void)block;
-#endif
-        return false;
-    }
-
-private:
-    png_structp Png = nullptr;
-    png_infop Info = nullptr;
-};
-
-// Walks the chunks before the image data: each must lie inside the file and be of a size
-// libpng will keep, so that no chunk header can make libpng allocate what is not there.
-bool PngChunksAreSound(TByteSource& source) {
-    std::uint64_t position = 8; // after the signature
+// Walks the chunks before the image data for an eXIf chunk. Each chunk must lie inside the
+// file and be of a bounded size; the eXIf chunk's data is read only then, and counts only
+// when its checksum holds.
+TExifInfo ReadPngExif(TStream& stream) {
+    const std::int64_t size = stream.Size();
+    std::int64_t position = 8; // after the signature
     for (int chunks = 0; chunks < MaxPngChunks; ++chunks) {
         std::array<std::uint8_t, 8> header{};
-        if (!source.ReadAt(position, header.data(), header.size())) {
-            return false;
+        stream.Seek(position);
+        if (ReadFully(stream, header.data(), header.size()) != header.size()) {
+            return {};
         }
-        const std::uint32_t length = (std::uint32_t{header[0]} << 24) |
-                                     (std::uint32_t{header[1]} << 16) |
-                                     (std::uint32_t{header[2]} << 8) | header[3];
-        if (header[4] == 'I' && header[5] == 'D' && header[6] == 'A' && header[7] == 'T') {
-            return true; // libpng stops reading here
+        const std::uint32_t length = BigEndian32(header.data());
+        const bool first = chunks == 0;
+        if ((first && std::memcmp(header.data() + 4, "IHDR", 4) != 0) ||
+            std::memcmp(header.data() + 4, "IDAT", 4) == 0) {
+            return {};
         }
-        // Length, type, data and CRC.
-        const std::uint64_t end = position + 12 + std::uint64_t{length};
-        if (length > MaxPngChunkBytes || end > source.Size()) {
-            return false;
+        // Length, type, data and checksum.
+        const std::int64_t end = position + 12 + std::int64_t{length};
+        if (length > MaxPngChunkBytes || end > size) {
+            return {};
+        }
+        if (std::memcmp(header.data() + 4, "eXIf", 4) == 0) {
+            std::vector<std::uint8_t> chunk(4 + std::size_t{length} + 4);
+            std::copy(header.begin() + 4, header.end(), chunk.begin());
+            if (ReadFully(stream, chunk.data() + 4, chunk.size() - 4) != chunk.size() - 4) {
+                return {};
+            }
+            const auto checked = static_cast<uInt>(4 + length);
+            if (crc32(crc32(0L, Z_NULL, 0), chunk.data(), checked) !=
+                BigEndian32(chunk.data() + checked)) {
+                return {};
+            }
+            return ParseExifBlock(chunk.data() + 4, length);
         }
         position = end;
     }
-    return false;
+    return {};
 }
 
-TExifInfo ReadPngExif(TByteSource& source) {
-    if (!PngChunksAreSound(source)) {
-        return {};
-    }
-    TPngSource pngSource{&source, 0};
-    std::vector<std::uint8_t> block;
-    TPngHeaderReader reader;
-    if (!reader.ReadExifBlock(pngSource, block)) {
-        return {};
-    }
-    return ParseExifBlock(block.data(), block.size());
-}
-
-TExifInfo ReadExif(TByteSource& source) {
+TExifInfo ReadExif(TStream& stream) {
     std::array<std::uint8_t, 8> head{};
-    if (source.ReadAt(0, head.data(), 2) && head[0] == 0xFF && head[1] == 0xD8) {
-        return ReadJpegExif(source);
+    stream.Seek(0);
+    const std::size_t got = ReadFully(stream, head.data(), head.size());
+    stream.Seek(0);
+    if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
+        return ReadJpegExif(stream);
     }
     static constexpr std::array<std::uint8_t, 8> PngSignature{0x89, 'P',  'N',  'G',
                                                               0x0D, 0x0A, 0x1A, 0x0A};
-    if (source.ReadAt(0, head.data(), head.size()) && head == PngSignature) {
-        return ReadPngExif(source);
+    if (got == head.size() && head == PngSignature) {
+        return ReadPngExif(stream);
     }
     return {};
 }
@@ -402,8 +266,17 @@ TExifInfo ParseExifBlock(const std::uint8_t* data, std::size_t size) {
 
     bool orientationSeen = false;
     std::optional<std::uint32_t> exifIfd;
+    double xResolution = 0;
+    double yResolution = 0;
+    std::uint16_t resolutionUnit = InchUnit;
     ForEachEntry(tiff, firstIfd, [&](const TIfdEntry& entry) {
-        if (entry.Tag == OrientationTag && !orientationSeen) {
+        if (entry.Tag == XResolutionTag) {
+            xResolution = Rational(tiff, entry);
+        } else if (entry.Tag == YResolutionTag) {
+            yResolution = Rational(tiff, entry);
+        } else if (entry.Tag == ResolutionUnitTag && entry.Type == ShortType && entry.Count >= 1) {
+            tiff.U16(entry.ValueField, resolutionUnit);
+        } else if (entry.Tag == OrientationTag && !orientationSeen) {
             orientationSeen = true;
             std::uint16_t value = 0;
             if (entry.Type == ShortType && entry.Count >= 1 && tiff.U16(entry.ValueField, value) &&
@@ -418,6 +291,12 @@ TExifInfo ParseExifBlock(const std::uint8_t* data, std::size_t size) {
             }
         }
     });
+
+    if (resolutionUnit == InchUnit || resolutionUnit == CentimetreUnit) {
+        info.Resolution = ResolutionFromDensity(
+            resolutionUnit == InchUnit ? TDensityUnit::Inch : TDensityUnit::Centimetre, xResolution,
+            yResolution);
+    }
 
     // The Exif directory is read once; a pointer back to the first directory reads nothing new.
     if (exifIfd && *exifIfd != firstIfd) {
@@ -436,20 +315,30 @@ TExifInfo ParseExifBlock(const std::uint8_t* data, std::size_t size) {
     return info;
 }
 
+std::optional<TExifInfo> ParseExifSegment(const std::uint8_t* data, std::size_t size) {
+    if (data == nullptr || size < ExifHeaderSize ||
+        !std::equal(ExifName.begin(), ExifName.end(), data)) {
+        return std::nullopt;
+    }
+    return ParseExifBlock(data + ExifHeaderSize, size - ExifHeaderSize);
+}
+
 TExifInfo ReadExifInfo(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr) {
         return {};
     }
-    TMemoryBytes source(data, size);
+    TMemoryReader source(data, size);
     return ReadExif(source);
 }
 
-TExifInfo ReadExifInfo(const TFileSource& file) {
+TExifInfo ReadExifInfo(TFileSource& file) {
     if (!file.IsOpen()) {
         return {};
     }
-    TFileBytes source(file.Descriptor(), static_cast<std::uint64_t>(file.Size()));
-    return ReadExif(source);
+    const std::int64_t position = file.Position();
+    const TExifInfo info = ReadExif(file);
+    file.Seek(position);
+    return info;
 }
 
 TExifInfo ReadExifInfoFromFile(const std::string& path) {

@@ -35,6 +35,8 @@ public:
     bool Empty() const { return FImage.Width == 0; }
     TPictureFormat Format() const { return FFormat; }
     bool HasAlpha() const { return FImage.HasAlpha; }
+    // The resolution the file states; unknown when it states none.
+    const TResolution& Resolution() const { return FImage.Resolution; }
     // The decoded pixels: blue, green, red, alpha per pixel, rows of Width() * 4 bytes, top row
     // first.
     const TDecodedImage& Pixels() const { return FImage; }

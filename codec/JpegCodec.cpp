@@ -1,6 +1,9 @@
 #include "codec/JpegCodec.h"
 
 #include "base/FileSource.h"
+#include "codec/ExifReader.h"
+#include "codec/JpegSegments.h"
+#include "codec/NativeSamples.h"
 
 #include <algorithm>
 #include <array>
@@ -169,6 +172,8 @@ public:
         FInfo.mem->max_memory_to_use =
             static_cast<long>(std::min<std::uint64_t>(MaxPicturePixels() * 16, 1ULL << 34));
         FInfo.src = source.Manager();
+        // Kept for the resolution an Exif block may state.
+        jpeg_save_markers(&FInfo, JPEG_APP0 + 1, 0xFFFF);
         return jpeg_read_header(&FInfo, TRUE) == JPEG_HEADER_OK;
     }
 
@@ -202,6 +207,28 @@ public:
 
     jpeg_decompress_struct& Info() { return FInfo; }
     bool Cmyk() const { return FCmyk; }
+
+    // The JFIF density, else the first Exif block's resolution.
+    TResolution Resolution() const {
+        TResolution jfif;
+        if (FInfo.saw_JFIF_marker && (FInfo.density_unit == 1 || FInfo.density_unit == 2)) {
+            jfif = ResolutionFromDensity(FInfo.density_unit == 1 ? TDensityUnit::Inch
+                                                                 : TDensityUnit::Centimetre,
+                                         FInfo.X_density, FInfo.Y_density);
+        }
+        TResolution exif;
+        for (jpeg_saved_marker_ptr marker = FInfo.marker_list; marker != nullptr;
+             marker = marker->next) {
+            if (marker->marker != JPEG_APP0 + 1) {
+                continue;
+            }
+            if (const auto info = ParseExifSegment(marker->data, marker->data_length)) {
+                exif = info->Resolution;
+                break;
+            }
+        }
+        return JpegResolution(jfif, exif);
+    }
 
 private:
     // Files with Adobe's marker store CMYK inverted (0 is full ink); others store ink.
@@ -249,8 +276,9 @@ public:
         std::free(FBuffer); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
     }
 
-    // scratch holds one BGR row for pictures with alpha.
-    bool Encode(const TDecodedImage& image, int quality, std::uint8_t* scratch) {
+    // scratch holds one row of three bytes per pixel. A picture that is grey all over is
+    // coded as one grey component: smaller, and read back as the grey it is.
+    bool Encode(const TDecodedImage& image, int quality, bool grey, std::uint8_t* scratch) {
         if (setjmp(FError.Jump) != 0) {
             return false;
         }
@@ -259,20 +287,26 @@ public:
         jpeg_mem_dest(&FInfo, &FBuffer, &FSize);
         FInfo.image_width = static_cast<JDIMENSION>(image.Width);
         FInfo.image_height = static_cast<JDIMENSION>(image.Height);
-        FInfo.input_components = image.HasAlpha ? 3 : 4;
-        FInfo.in_color_space = image.HasAlpha ? JCS_EXT_BGR : JCS_EXT_BGRX;
+        if (grey) {
+            FInfo.input_components = 1;
+            FInfo.in_color_space = JCS_GRAYSCALE;
+        } else {
+            FInfo.input_components = image.HasAlpha ? 3 : 4;
+            FInfo.in_color_space = image.HasAlpha ? JCS_EXT_BGR : JCS_EXT_BGRX;
+        }
         jpeg_set_defaults(&FInfo);
         jpeg_set_quality(&FInfo, quality, TRUE);
         jpeg_start_compress(&FInfo, TRUE);
+        const int channels = grey ? 1 : 3;
         while (FInfo.next_scanline < FInfo.image_height) {
             const std::uint8_t* source = image.Row(static_cast<int>(FInfo.next_scanline));
             auto* row = const_cast<std::uint8_t*>(source); // the library only reads it
-            if (image.HasAlpha) {
+            if (grey || image.HasAlpha) {
                 // Alpha composited over white, as the picture would be drawn.
                 for (int x = 0; x < image.Width; ++x) {
-                    const int alpha = source[x * 4 + 3];
-                    for (int c = 0; c < 3; ++c) {
-                        scratch[x * 3 + c] = static_cast<std::uint8_t>(
+                    const int alpha = image.HasAlpha ? source[x * 4 + 3] : 255;
+                    for (int c = 0; c < channels; ++c) {
+                        scratch[x * channels + c] = static_cast<std::uint8_t>(
                             (source[x * 4 + c] * alpha + 255 * (255 - alpha) + 127) / 255);
                     }
                 }
@@ -319,6 +353,7 @@ bool DecodeJpeg(TStream& stream, TDecodedImage& image) {
     }
     // Colour and grey JPEG pixels are always opaque.
     image.HasAlpha = false;
+    image.Resolution = decoder.Resolution();
     return true;
 }
 
@@ -336,9 +371,10 @@ bool EncodeJpeg(const TDecodedImage& image, int quality, std::vector<std::uint8_
     if (image.Width <= 0 || image.Height <= 0) {
         return false;
     }
-    std::vector<std::uint8_t> scratch(image.HasAlpha ? std::size_t(image.Width) * 3 : 0);
+    const bool grey = IsGreyOverWhite(image);
+    std::vector<std::uint8_t> scratch(image.HasAlpha || grey ? std::size_t(image.Width) * 3 : 0);
     TJpegEncoder encoder;
-    if (!encoder.Encode(image, std::clamp(quality, 1, 100), scratch.data())) {
+    if (!encoder.Encode(image, std::clamp(quality, 1, 100), grey, scratch.data())) {
         return false;
     }
     output.assign(encoder.Data(), encoder.Data() + encoder.Size());

@@ -16,7 +16,8 @@ bool DecodeJpeg(TStream& stream, TDecodedImage& image);
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, TDecodedImage& image);
 
 // Encodes the pixels as a baseline JPEG file at quality (1 to 100; values outside are
-// clamped), alpha composited over white. Returns false, with output empty, on failure.
+// clamped), alpha composited over white; a picture that is then grey all over is coded as
+// greyscale (one component). Returns false, with output empty, on failure.
 bool EncodeJpeg(const TDecodedImage& image, int quality, std::vector<std::uint8_t>& output);
 
 } // namespace mosaro

@@ -104,6 +104,17 @@ public:
         return true;
     }
 
+    // The pHYs chunk's density, when it is given per metre.
+    TResolution Resolution() const {
+        png_uint_32 x = 0;
+        png_uint_32 y = 0;
+        int unit = PNG_RESOLUTION_UNKNOWN;
+        if (png_get_pHYs(FPng, FInfo, &x, &y, &unit) == 0 || unit != PNG_RESOLUTION_METER) {
+            return {};
+        }
+        return ResolutionFromDensity(TDensityUnit::Metre, x, y);
+    }
+
     png_uint_32 Width() const { return FWidth; }
     png_uint_32 Height() const { return FHeight; }
     bool Opaque() const { return FOpaque; }
@@ -135,6 +146,7 @@ bool DecodePng(TStream& source, TDecodedImage& image) {
     if (!reader.Opaque()) {
         image.ScanAlpha();
     }
+    image.Resolution = reader.Resolution();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Stream.h"
+#include "codec/Resolution.h"
 
 #include <cstdint>
 
@@ -15,6 +16,8 @@ struct TJpegInfo {
     std::int32_t ComponentBits = 0;
     // The file carries Adobe's APP14 marker. Files with it store CMYK values inverted.
     bool AdobeMarker = false;
+    // The JFIF density, else the Exif resolution, of the segments before the scan.
+    TResolution Resolution;
 };
 
 // Checks that the JPEG file in stream, read from its start, is one a PDF reader can show
@@ -23,9 +26,9 @@ struct TJpegInfo {
 // or four components and a size within the pixel bound; a scan holding data; and the end of
 // the image. Returns false, with info incomplete, for anything else: another coding process
 // (lossless, arithmetic, hierarchical), a file cut short or without its end marker, a stream
-// of 8 bytes or fewer. Reads the size and component count of the first frame header, and
-// whether Adobe's APP14 marker comes before the scan. The stream's position is left where
-// the reading stopped.
+// of 8 bytes or fewer. Reads the size and component count of the first frame header,
+// whether Adobe's APP14 marker comes before the scan, and the resolution the file states. The
+// stream's position is left where the reading stopped.
 bool ReadJpegInfo(TStream& stream, TJpegInfo& info);
 
 } // namespace mosaro

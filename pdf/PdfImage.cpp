@@ -2,12 +2,14 @@
 
 #include "base/FileSource.h"
 #include "codec/Bitmap.h"
+#include "codec/GdiPlusPicture.h"
 #include "codec/Graphic.h"
 #include "codec/JpegImage.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/JpegInfo.h"
 #include "pdf/PdfErrors.h"
 #include "pdf/PdfSpool.h"
+#include "pdf/PreparedSamples.h"
 
 #include <array>
 #include <memory>
@@ -20,8 +22,7 @@ namespace mosaro {
 namespace {
 
 constexpr int kPaletteSize = 256;
-// "<", seven characters ("RRGGBB ") per palette entry, ">".
-constexpr std::size_t kLookupTextLength = 2 + 7 * kPaletteSize;
+constexpr std::size_t kMaxPaletteBytes = 3 * kPaletteSize;
 
 // The device colour space that a JPEG's component count stands for; empty for none.
 std::string_view JpegColourSpace(std::int32_t componentBits) {
@@ -42,20 +43,45 @@ bool NeedsInvertedDecode(const TJpegInfo& info) {
     return info.ComponentBits == 32 && info.AdobeMarker;
 }
 
-std::string PaletteLookupText(const std::array<TPaletteEntry, kPaletteSize>& palette) {
+// "<", then "RRGGBB " for each entry, then ">".
+std::string PaletteLookupText(const std::vector<std::uint8_t>& palette) {
     static constexpr std::string_view kHexDigits = "0123456789ABCDEF";
     std::string text;
-    text.reserve(kLookupTextLength);
+    text.reserve(2 + palette.size() / 3 * 7);
     text += '<';
-    for (const TPaletteEntry& entry : palette) {
-        for (const std::uint8_t value : {entry.Red, entry.Green, entry.Blue}) {
-            text += kHexDigits[value >> 4];
-            text += kHexDigits[value & 0x0F];
+    for (std::size_t i = 0; i + 2 < palette.size(); i += 3) {
+        for (std::size_t k = i; k < i + 3; ++k) {
+            text += kHexDigits[palette[k] >> 4];
+            text += kHexDigits[palette[k] & 0x0F];
         }
         text += ' ';
     }
     text += '>';
     return text;
+}
+
+// The components per sample of a Samples image; 0 for a form that cannot be written.
+int SampleColours(const TPreparedImage& prepared) {
+    using TEncoding = TPreparedImage::TEncoding;
+    const std::int32_t bits = prepared.BitsPerComponent;
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8) {
+        return 0;
+    }
+    int colours = 0;
+    if (!prepared.Palette.empty()) {
+        const bool whole = prepared.Palette.size() % 3 == 0;
+        colours = whole && prepared.Palette.size() <= kMaxPaletteBytes ? 1 : 0;
+    } else if (prepared.ColourSpace == "DeviceGray") {
+        colours = 1;
+    } else if (prepared.ColourSpace == "DeviceRGB") {
+        colours = 3;
+    } else if (prepared.ColourSpace == "DeviceCMYK") {
+        colours = 4;
+    }
+    if (prepared.Encoding == TEncoding::CcittG4 && (colours != 1 || bits != 1)) {
+        return 0;
+    }
+    return colours;
 }
 
 // The bitmap whose pixels become the samples of a picture that is not a JPEG, and its
@@ -89,8 +115,16 @@ public:
     // The samples come from a drawing of the picture, which is not needed any more.
     bool OwnsBitmap() const { return Owned != nullptr; }
     bool IsIndexed() const { return Indexed; }
-    // Entries the bitmap's palette does not hold stay black.
-    const std::array<TPaletteEntry, kPaletteSize>& Entries() const { return Palette; }
+    // Red, green and blue of all 256 entries; those the bitmap's palette does not hold stay
+    // black.
+    std::vector<std::uint8_t> Entries() const {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(kMaxPaletteBytes);
+        for (const TPaletteEntry& entry : Palette) {
+            bytes.insert(bytes.end(), {entry.Red, entry.Green, entry.Blue});
+        }
+        return bytes;
+    }
 
 private:
     const TBitmap* MakeDrawing(const TGraphic& picture, int width, int height, int bits) {
@@ -130,6 +164,8 @@ bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared) {
     prepared.Height = info.Height;
     prepared.ColourSpace = JpegColourSpace(info.ComponentBits);
     prepared.InvertedDecode = NeedsInvertedDecode(info);
+    prepared.ResolutionX = info.Resolution.X;
+    prepared.ResolutionY = info.Resolution.Y;
     prepared.Content = std::make_unique<TUnchangedFileContent>(file.Path(), file.Identity());
     return true;
 }
@@ -140,6 +176,11 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
     prepared.Width = picture->Width();
     prepared.Height = picture->Height();
     THeapMemoryStream bytes;
+    const auto* decoded = dynamic_cast<const TGdiPlusPicture*>(picture.get());
+    if (decoded != nullptr) {
+        prepared.ResolutionX = decoded->Resolution().X;
+        prepared.ResolutionY = decoded->Resolution().Y;
+    }
 
     if (auto* jpeg = dynamic_cast<TJpegImage*>(picture.get())) {
         if (jpegQuality != 0) {
@@ -166,6 +207,14 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
         return prepared;
     }
 
+    // A decoded picture keeps its colours in the smallest form; bitmaps take the route below.
+    if (decoded != nullptr) {
+        PrepareDecodedSamples(decoded->Pixels(), deflate, bytes, prepared);
+        picture.reset();
+        prepared.Content = Spooled(bytes, spool);
+        return prepared;
+    }
+
     auto samples = std::make_unique<TSampleBitmap>(*picture);
     if (samples->OwnsBitmap()) {
         picture.reset();
@@ -174,16 +223,17 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
     const TBitmap& bitmap = samples->Bitmap();
     const bool indexed = samples->IsIndexed();
     const std::size_t rowBytes = static_cast<std::size_t>(prepared.Width) * (indexed ? 1 : 3);
+    prepared.ColourSpace = "DeviceRGB";
     if (indexed) {
-        prepared.PaletteLookup = PaletteLookupText(samples->Entries());
-    } else {
-        prepared.ColourSpace = "DeviceRGB";
+        prepared.Palette = samples->Entries();
     }
     // Short contents are written plain, as the stream itself would.
-    prepared.Deflated = deflate && static_cast<std::uint64_t>(rowBytes) * prepared.Height >=
-                                       static_cast<std::uint64_t>(MinCompressedStreamSize);
+    const bool deflated = deflate && static_cast<std::uint64_t>(rowBytes) * prepared.Height >=
+                                         static_cast<std::uint64_t>(MinCompressedStreamSize);
+    prepared.Encoding =
+        deflated ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
     std::optional<TPdfDeflater> deflater;
-    if (prepared.Deflated) {
+    if (deflated) {
         deflater.emplace(bytes);
     }
     std::vector<std::uint8_t> row(indexed ? 0 : rowBytes);
@@ -217,7 +267,8 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
 TPdfImage::TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unregistered)
     : TPdfXObject(document, true) {
     using TKind = TPreparedImage::TKind;
-    if (prepared.Kind == TKind::None || !prepared.Content) {
+    if (prepared.Kind == TKind::None || !prepared.Content ||
+        (prepared.Kind == TKind::Samples && SampleColours(prepared) == 0)) {
         throw EPdfInvalidValue("TPdfImage");
     }
     FPixelWidth = prepared.Width;
@@ -232,45 +283,85 @@ TPdfImage::TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unr
         if (!prepared.ColourSpace.empty()) {
             Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(prepared.ColourSpace));
         }
+        PutBitsPerComponent(8);
         break;
     case TKind::JpegPicture:
         UseJpegFilter();
         Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(prepared.ColourSpace));
         PutSize();
+        PutBitsPerComponent(8);
         break;
-    case TKind::Samples: {
-        TPdfArray* filters = FilterArray();
-        if (!prepared.Deflated && filters != nullptr) {
-            filters->RemoveName("FlateDecode");
-        } else if (prepared.Deflated &&
-                   (filters == nullptr || filters->FindName("FlateDecode") == nullptr)) {
-            if (filters == nullptr) {
-                filters = Dictionary().Put("Filter",
-                                           std::make_unique<TPdfArray>(Dictionary().ObjectMgr()));
-            }
-            filters->Append(std::make_unique<TPdfName>("FlateDecode"));
-        }
-        if (!prepared.PaletteLookup.empty()) {
-            auto colourSpace = std::make_unique<TPdfArray>(nullptr);
-            colourSpace->Append(std::make_unique<TPdfName>("Indexed"));
-            colourSpace->Append(std::make_unique<TPdfName>("DeviceRGB"));
-            colourSpace->Append(std::make_unique<TPdfNumber>(kPaletteSize - 1));
-            colourSpace->Append(std::make_unique<TPdfRawText>(prepared.PaletteLookup));
-            Dictionary().Put("ColorSpace", std::move(colourSpace));
-        } else {
-            Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(prepared.ColourSpace));
-        }
-        PutSize();
+    case TKind::Samples:
+        PutSampleEntries(prepared);
         break;
-    }
     case TKind::None:
         break;
     }
-    PutBitsPerComponent();
     if (prepared.InvertedDecode) {
         PutInvertedDecode();
     }
     SetFinalContent(std::move(prepared.Content));
+}
+
+void TPdfImage::PutSampleEntries(const TPreparedImage& prepared) {
+    using TEncoding = TPreparedImage::TEncoding;
+    TPdfDictionary& dictionary = Dictionary();
+    switch (prepared.Encoding) {
+    case TEncoding::Plain:
+    case TEncoding::Flate: {
+        // The filter array the stream started with says FlateDecode when compression is on.
+        TPdfArray* filters = FilterArray();
+        const bool deflated = prepared.Encoding == TEncoding::Flate;
+        if (!deflated && filters != nullptr) {
+            filters->RemoveName("FlateDecode");
+        } else if (deflated &&
+                   (filters == nullptr || filters->FindName("FlateDecode") == nullptr)) {
+            if (filters == nullptr) {
+                filters =
+                    dictionary.Put("Filter", std::make_unique<TPdfArray>(dictionary.ObjectMgr()));
+            }
+            filters->Append(std::make_unique<TPdfName>("FlateDecode"));
+        }
+        break;
+    }
+    case TEncoding::FlatePng: {
+        dictionary.Remove("Filter");
+        dictionary.Put("Filter", std::make_unique<TPdfName>("FlateDecode"));
+        auto parameters = std::make_unique<TPdfDictionary>(nullptr);
+        parameters->Put("Predictor", std::make_unique<TPdfNumber>(15));
+        parameters->Put("Colors", std::make_unique<TPdfNumber>(SampleColours(prepared)));
+        parameters->Put("BitsPerComponent",
+                        std::make_unique<TPdfNumber>(prepared.BitsPerComponent));
+        parameters->Put("Columns", std::make_unique<TPdfNumber>(prepared.Width));
+        dictionary.Put("DecodeParms", std::move(parameters));
+        break;
+    }
+    case TEncoding::CcittG4: {
+        dictionary.Remove("Filter");
+        dictionary.Put("Filter", std::make_unique<TPdfName>("CCITTFaxDecode"));
+        auto parameters = std::make_unique<TPdfDictionary>(nullptr);
+        parameters->Put("K", std::make_unique<TPdfNumber>(-1));
+        parameters->Put("Columns", std::make_unique<TPdfNumber>(prepared.Width));
+        parameters->Put("Rows", std::make_unique<TPdfNumber>(prepared.Height));
+        parameters->Put("BlackIs1",
+                        std::make_unique<TPdfRawText>(prepared.BlackIs1 ? "true" : "false"));
+        dictionary.Put("DecodeParms", std::move(parameters));
+        break;
+    }
+    }
+    if (!prepared.Palette.empty()) {
+        auto colourSpace = std::make_unique<TPdfArray>(nullptr);
+        colourSpace->Append(std::make_unique<TPdfName>("Indexed"));
+        colourSpace->Append(std::make_unique<TPdfName>("DeviceRGB"));
+        colourSpace->Append(std::make_unique<TPdfNumber>(
+            static_cast<std::int32_t>(prepared.Palette.size() / 3) - 1));
+        colourSpace->Append(std::make_unique<TPdfRawText>(PaletteLookupText(prepared.Palette)));
+        dictionary.Put("ColorSpace", std::move(colourSpace));
+    } else {
+        dictionary.Put("ColorSpace", std::make_unique<TPdfName>(prepared.ColourSpace));
+    }
+    PutSize();
+    PutBitsPerComponent(prepared.BitsPerComponent);
 }
 
 TPdfImage* TPdfImage::CreateFromPrepared(TPdfDocument& document, TPreparedImage&& prepared) {
@@ -312,7 +403,7 @@ TPdfImage::TPdfImage(TPdfDocument& document, TGraphic& picture, bool unregistere
         }
         Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(std::string(colourSpace)));
         PutSize();
-        PutBitsPerComponent();
+        PutBitsPerComponent(8);
         if (NeedsInvertedDecode(info)) {
             PutInvertedDecode();
         }
@@ -347,7 +438,7 @@ TPdfImage::TPdfImage(TPdfDocument& document, TGraphic& picture, bool unregistere
         }
     }
     PutSize();
-    PutBitsPerComponent();
+    PutBitsPerComponent(8);
 }
 
 TPdfImage::TPdfImage(TPdfDocument& document, THeapMemoryStream& stream, bool unregistered)
@@ -425,9 +516,8 @@ void TPdfImage::PutSize() {
     Dictionary().Put("Height", std::make_unique<TPdfNumber>(FPixelHeight));
 }
 
-void TPdfImage::PutBitsPerComponent() {
-    // The sample precision of a JPEG file is not consulted: readers only take 8 bits.
-    Dictionary().Put("BitsPerComponent", std::make_unique<TPdfNumber>(8));
+void TPdfImage::PutBitsPerComponent(std::int32_t bits) {
+    Dictionary().Put("BitsPerComponent", std::make_unique<TPdfNumber>(bits));
 }
 
 void TPdfImage::PutJpegEntries(const TJpegInfo& info) {
@@ -436,7 +526,8 @@ void TPdfImage::PutJpegEntries(const TJpegInfo& info) {
     if (!colourSpace.empty()) {
         Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(std::string(colourSpace)));
     }
-    PutBitsPerComponent();
+    // The sample precision of a JPEG file is not consulted: readers only take 8 bits.
+    PutBitsPerComponent(8);
     if (NeedsInvertedDecode(info)) {
         PutInvertedDecode();
     }

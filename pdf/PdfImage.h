@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mosaro {
 
@@ -16,22 +17,44 @@ class TPdfStreamContent;
 struct TJpegInfo;
 
 // An image made ready for a document without the document: its content is final (a JPEG
-// file, or deflated samples) and waits outside memory; only the facts for its dictionary
+// file, or encoded samples) and waits outside memory; only the facts for its dictionary
 // are held. Preparing is the slow part (decoding, encoding, compressing) and may run on any
 // thread; entering the result into a document is quick and gives exactly the image that
 // the constructors below make from the same picture or file.
 struct TPreparedImage {
     enum class TKind { None, JpegFile, JpegPicture, Samples };
+    // How the content of a Samples image is encoded.
+    enum class TEncoding {
+        // The samples themselves.
+        Plain,
+        // Deflated samples.
+        Flate,
+        // Deflated rows that each start with a PNG filter byte (a PNG file's joined IDAT
+        // data); written with the PNG predictor.
+        FlatePng,
+        // CCITT Group 4 of a one-component, 1-bit picture.
+        CcittG4,
+    };
     TKind Kind = TKind::None;
     std::int32_t Width = 0;
     std::int32_t Height = 0;
-    // The device colour space's name; empty for a JPEG file without one.
+    // The device colour space's name ("DeviceGray", "DeviceRGB", "DeviceCMYK"); empty for a
+    // JPEG file without one. Not used when the image has a palette.
     std::string ColourSpace;
-    // Samples only: the palette's lookup text of an indexed image, else empty.
-    std::string PaletteLookup;
-    // Samples only: the content is deflated (it is stored plain when that is short).
-    bool Deflated = false;
+    // Samples only: an indexed image's palette over DeviceRGB, red, green and blue of each
+    // entry from index 0 (1 to 256 entries); empty for a device colour space.
+    std::vector<std::uint8_t> Palette;
+    // Samples only: 1, 2, 4 or 8 (1 for CcittG4).
+    std::int32_t BitsPerComponent = 8;
+    // Samples only.
+    TEncoding Encoding = TEncoding::Plain;
+    // CcittG4 only: whether 1 bits are black (else white, the encoding's own sense).
+    bool BlackIs1 = false;
     bool InvertedDecode = false;
+    // Dots per inch across and down as the file states them; 0 when it states none. Carried
+    // for the page's geometry; it changes nothing in the image itself.
+    double ResolutionX = 0;
+    double ResolutionY = 0;
     std::unique_ptr<TPdfStreamContent> Content;
 
     TPreparedImage();
@@ -46,14 +69,19 @@ struct TPreparedImage {
 bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared);
 // A picture as the constructor from a picture makes it, at the JPEG quality given (0 keeps a
 // JPEG picture's original bytes), with samples deflated when deflate is on (the document's
-// StreamCompression 1), its content stored in the spool. The picture is let go as soon as
+// StreamCompression 1), its content stored in the spool; except that a decoded picture
+// that is no JPEG keeps the same pixels in their smallest lossless form (grey, palette or
+// RGB of the fewest bits, Group 4 for black and white where smaller; PrepareDecodedSamples).
+// Carries the resolution a decoded picture's file states. The picture is let go as soon as
 // its pixels are no longer needed, so that only one copy of them is held at a time. Raises
 // what the spool raises; a palette that cannot be read raises EPdfInvalidValue "TPdfImage".
 TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jpegQuality,
                               bool deflate, TPdfSpool& spool);
 
 // An image XObject: a stream whose content is either a whole JPEG file (filter DCTDecode)
-// or 8-bit samples, RGB or palette indices, that are deflated when the document is saved.
+// or samples: 8-bit RGB or palette indices from the constructors below, and from a prepared
+// image also grey, CMYK or palette samples of 1 to 8 bits, kept plain, deflated, as PNG rows
+// or in CCITT Group 4.
 //
 // The constructors take the Unregistered flag last. With false (what every caller of the
 // program passes) the image is entered into the document's cross-reference table, which
@@ -82,7 +110,9 @@ public:
     static TPdfImage* CreateFromPicture(TPdfDocument& document, TGraphic& picture);
     static TPdfImage* CreateFromJpegStream(TPdfDocument& document, THeapMemoryStream& stream);
     static TPdfImage* CreateFromJpegFile(TPdfDocument& document, const std::string& fileName);
-    // An image prepared beforehand; its content is taken over.
+    // An image prepared beforehand; its content is taken over. A form that cannot be written
+    // (no content, a palette of no or more than 256 entries, bits per component other than
+    // 1, 2, 4 or 8) raises EPdfInvalidValue "TPdfImage" before anything enters the table.
     static TPdfImage* CreateFromPrepared(TPdfDocument& document, TPreparedImage&& prepared);
     TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unregistered);
 
@@ -94,10 +124,12 @@ private:
     void PutImageType();
     void UseJpegFilter();
     void PutSize();
-    void PutBitsPerComponent();
+    void PutBitsPerComponent(std::int32_t bits);
     // Size, colour space, bits per component and Decode of a JPEG file's image.
     void PutJpegEntries(const TJpegInfo& info);
     void PutInvertedDecode();
+    // The filter, parameters, colour space, size and bits per component of samples.
+    void PutSampleEntries(const TPreparedImage& prepared);
 
     std::int32_t FPixelHeight = 0;
     std::int32_t FPixelWidth = 0;

@@ -3,7 +3,7 @@
 # What building the program needs.
 MOSARO_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
   qt6-base-dev libgl-dev
 )
 

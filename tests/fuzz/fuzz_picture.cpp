@@ -1,8 +1,12 @@
-// Loads arbitrary bytes as a picture (JPEG, PNG or BMP by content), then draws and re-encodes
-// what decoded, as the PDF images do.
+// Loads arbitrary bytes as a picture (JPEG, PNG or BMP by content), then draws, re-encodes and
+// turns into samples of their smallest form (Group 4 included) what decoded, as the PDF
+// images do.
+#include "base/Stream.h"
 #include "codec/Bitmap.h"
 #include "codec/JpegImage.h"
-#include "base/Stream.h"
+#include "pdf/HeapMemoryStream.h"
+#include "pdf/PdfImage.h"
+#include "pdf/PreparedSamples.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     picture.Draw(trueColour, {-3, -2, 40, 20});
     mosaro::TBitmap palette(9, 7, 8);
     picture.Draw(palette, {0, 0, 9, 7});
+    mosaro::THeapMemoryStream samples;
+    mosaro::TPreparedImage prepared;
+    mosaro::PrepareDecodedSamples(picture.Pixels(), true, samples, prepared);
     if (static_cast<std::int64_t>(picture.Width()) * picture.Height() <= 64 * 64) {
         TCountingStream stream;
         picture.SetCompressionQuality(static_cast<int>(size % 101));

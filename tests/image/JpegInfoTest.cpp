@@ -62,11 +62,19 @@ TBytes Fill(int count) {
     return fill;
 }
 
+// What a recognised file's frame header and markers give.
+struct TExpectedInfo {
+    std::int32_t Height = 0;
+    std::int32_t Width = 0;
+    std::int32_t ComponentBits = 0;
+    bool AdobeMarker = false;
+};
+
 struct TInfoCase {
     const char* Name;
     TBytes File;
     bool Recognised;
-    TJpegInfo Expected;
+    TExpectedInfo Expected;
 };
 
 void PrintTo(const TInfoCase& c, std::ostream* out) {
@@ -131,7 +139,7 @@ TBytes LibjpegWithFill(int count) {
     return file;
 }
 
-const TJpegInfo kNone{};
+const TExpectedInfo kNone{};
 
 INSTANTIATE_TEST_SUITE_P(
     LibjpegFiles, ReadJpegInfoCases,

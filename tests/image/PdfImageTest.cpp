@@ -379,14 +379,18 @@ TEST(PdfImageJpeg, PictureIsReencodedAtTheQualityOrKeepsItsFileAtZero) {
         TBytes File;
         int Quality;
         std::string ColourSpace;
-        std::string Tail; // entries after BitsPerComponent
+        std::string Tail;  // entries after BitsPerComponent
+        int ComponentBits; // of the bytes written
     };
-    // Re-encoded pictures are RGB; the file's own bytes keep their colour model.
+    // A grey picture is re-encoded grey, any other as RGB; the file's own bytes keep their
+    // colour model. The colour space is that of the bytes written.
     const std::vector<TCase> cases = {
-        {"grey_reencoded", JpegFile(TJpegColour::Grey), 75, "DeviceRGB", ""},
-        {"grey_original", JpegFile(TJpegColour::Grey), 0, "DeviceGray", ""},
+        {"grey_reencoded", JpegFile(TJpegColour::Grey), 75, "DeviceGray", "", 8},
+        {"rgb_reencoded", JpegFile(TJpegColour::Rgb), 75, "DeviceRGB", "", 24},
+        {"cmyk_reencoded", JpegFile(TJpegColour::Cmyk), 75, "DeviceRGB", "", 24},
+        {"grey_original", JpegFile(TJpegColour::Grey), 0, "DeviceGray", "", 8},
         {"cmyk_original", JpegFile(TJpegColour::Cmyk), 0, "DeviceCMYK",
-         "/Decode [1 0 1 0 1 0 1 0 ]\n"},
+         "/Decode [1 0 1 0 1 0 1 0 ]\n", 32},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -408,7 +412,7 @@ TEST(PdfImageJpeg, PictureIsReencodedAtTheQualityOrKeepsItsFileAtZero) {
             test::TBytesStream written(TBytes(image.Content.begin(), image.Content.end()));
             TJpegInfo info;
             ASSERT_TRUE(ReadJpegInfo(written, info));
-            EXPECT_EQ(info.ComponentBits, 24);
+            EXPECT_EQ(info.ComponentBits, c.ComponentBits);
             EXPECT_NE(image.Content, AsText(c.File));
         }
     }

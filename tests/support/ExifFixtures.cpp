@@ -1,6 +1,7 @@
 #include "tests/support/ExifFixtures.h"
 
 #include <stdexcept>
+#include <utility>
 #include <zlib.h>
 
 namespace mosaro::test {
@@ -58,19 +59,39 @@ std::vector<std::uint8_t> ExifBlock(const TExifFixture& fixture) {
                                 : std::vector<std::uint8_t>{'I', 'I'};
     w.U16(42);
     w.U32(8);
-    // IFD0 at 8: the orientation (when given) and the Exif IFD pointer.
-    const std::uint16_t ifd0Entries = fixture.Orientation ? 2 : 1;
+    // IFD0 at 8: the orientation and resolution tags (when given) and the Exif IFD pointer.
+    const std::uint16_t ifd0Entries =
+        1 + (fixture.Orientation ? 1 : 0) + (fixture.XResolution ? 1 : 0) +
+        (fixture.YResolution ? 1 : 0) + (fixture.ResolutionUnit ? 1 : 0);
     const std::uint32_t exifIfd = 8 + 2 + 12 * ifd0Entries + 4;
+    const std::uint16_t exifEntries = fixture.DateTaken ? 1 : 0;
+    // The resolutions' values (numerator, denominator) follow the Exif IFD and its text.
+    std::uint32_t rationalAt =
+        exifIfd + 2 + 12 * exifEntries + 4 +
+        (fixture.DateTaken ? static_cast<std::uint32_t>(fixture.DateTaken->size() + 1) : 0);
+    std::vector<std::uint32_t> rationals;
     w.U16(ifd0Entries);
     if (fixture.Orientation) {
         w.Entry(0x0112, 3, 1);
         w.ShortValue(static_cast<std::uint16_t>(*fixture.Orientation));
     }
+    for (const auto& [tag, value] :
+         {std::pair{0x011A, fixture.XResolution}, std::pair{0x011B, fixture.YResolution}}) {
+        if (value) {
+            w.Entry(static_cast<std::uint16_t>(tag), 5, 1);
+            w.U32(rationalAt);
+            rationalAt += 8;
+            rationals.insert(rationals.end(), {*value, 1});
+        }
+    }
+    if (fixture.ResolutionUnit) {
+        w.Entry(0x0128, 3, 1);
+        w.ShortValue(static_cast<std::uint16_t>(*fixture.ResolutionUnit));
+    }
     w.Entry(0x8769, 4, 1);
     w.U32(exifIfd);
     w.U32(0); // no next IFD
     // Exif IFD: DateTimeOriginal, its text right after the directory.
-    const std::uint16_t exifEntries = fixture.DateTaken ? 1 : 0;
     w.U16(exifEntries);
     if (fixture.DateTaken) {
         const std::uint32_t textAt = exifIfd + 2 + 12 + 4;
@@ -81,6 +102,9 @@ std::vector<std::uint8_t> ExifBlock(const TExifFixture& fixture) {
     if (fixture.DateTaken) {
         w.Bytes.insert(w.Bytes.end(), fixture.DateTaken->begin(), fixture.DateTaken->end());
         w.Bytes.push_back(0);
+    }
+    for (const std::uint32_t value : rationals) {
+        w.U32(value);
     }
     return w.Bytes;
 }

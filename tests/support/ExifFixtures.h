@@ -17,9 +17,14 @@ struct TExifFixture {
     // "YYYY:MM:DD HH:MM:SS" or anything else to store as DateTimeOriginal; none leaves it out.
     std::optional<std::string> DateTaken;
     bool BigEndian = false;
+    // XResolution and YResolution (whole numbers) and ResolutionUnit; none leaves each out.
+    std::optional<std::uint32_t> XResolution = std::nullopt;
+    std::optional<std::uint32_t> YResolution = std::nullopt;
+    std::optional<int> ResolutionUnit = std::nullopt;
 };
 
-// The TIFF block ("II*\0" or "MM\0*", IFD0 with Orientation and a pointer to the Exif IFD).
+// The TIFF block ("II*\0" or "MM\0*", IFD0 with Orientation, the resolution tags and a
+// pointer to the Exif IFD).
 std::vector<std::uint8_t> ExifBlock(const TExifFixture& fixture);
 
 // The JPEG file with an APP1 "Exif" segment holding the block placed right after SOI.
