@@ -152,19 +152,22 @@ private:
 };
 
 // Where the finished bytes of a prepared image go: the spool, or memory.
-using TContentKeeper =
-    std::function<std::unique_ptr<TPdfStreamContent>(std::unique_ptr<THeapMemoryStream>)>;
+using TContentKeeper = std::function<std::unique_ptr<TPdfStreamContent>(const THeapMemoryStream&)>;
 
 TContentKeeper KeepInSpool(TPdfSpool& spool) {
-    return [&spool](std::unique_ptr<THeapMemoryStream> bytes) {
-        const auto size = static_cast<std::size_t>(bytes->Size());
-        const std::int64_t offset = spool.Append(bytes->Memory(), size);
+    return [&spool](const THeapMemoryStream& bytes) -> std::unique_ptr<TPdfStreamContent> {
+        const auto size = static_cast<std::size_t>(bytes.Size());
+        const std::int64_t offset = spool.Append(bytes.Memory(), size);
         return std::make_unique<TSpooledContent>(spool, offset, static_cast<std::int64_t>(size));
     };
 }
 
-std::unique_ptr<TPdfStreamContent> KeepInMemory(std::unique_ptr<THeapMemoryStream> bytes) {
-    return std::make_unique<TMemoryContent>(std::move(bytes));
+std::unique_ptr<TPdfStreamContent> KeepInMemory(const THeapMemoryStream& bytes) {
+    auto copy = std::make_unique<THeapMemoryStream>();
+    const auto size = static_cast<std::size_t>(bytes.Size());
+    copy->Reserve(size);
+    copy->Write(bytes.Memory(), size);
+    return std::make_unique<TMemoryContent>(std::move(copy));
 }
 
 // A whole JPEG file's facts: size, colour space and whether its inks are stored inverted.
@@ -176,6 +179,26 @@ void TakeJpegFacts(const TJpegInfo& info, TPreparedImage& prepared) {
     prepared.InvertedDecode = NeedsInvertedDecode(info);
 }
 
+} // namespace
+
+TPreparedImage::TPreparedImage() = default;
+TPreparedImage::TPreparedImage(TPreparedImage&&) noexcept = default;
+TPreparedImage& TPreparedImage::operator=(TPreparedImage&&) noexcept = default;
+TPreparedImage::~TPreparedImage() = default;
+
+bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared) {
+    prepared = TPreparedImage{};
+    TJpegInfo info;
+    if (!ReadJpegInfo(file, info) || file.Failed()) {
+        return false;
+    }
+    TakeJpegFacts(info, prepared);
+    prepared.Content = std::make_unique<TUnchangedFileContent>(file.Path(), file.Identity());
+    return true;
+}
+
+namespace {
+
 // The picture (which owned holds when the caller gives it up, so that it is let go as soon
 // as its pixels are no longer needed) as JPEG content or samples.
 TPreparedImage PrepareFromPicture(TGraphic& picture, std::unique_ptr<TGraphic> owned,
@@ -184,21 +207,21 @@ TPreparedImage PrepareFromPicture(TGraphic& picture, std::unique_ptr<TGraphic> o
     TPreparedImage prepared;
     prepared.Width = picture.Width();
     prepared.Height = picture.Height();
-    auto bytes = std::make_unique<THeapMemoryStream>();
+    THeapMemoryStream bytes;
 
     if (auto* jpeg = dynamic_cast<TJpegImage*>(&picture)) {
         if (jpegQuality != 0) {
             jpeg->SetCompressionQuality(jpegQuality);
-            jpeg->SaveToStream(*bytes);
+            jpeg->SaveToStream(bytes);
         } else {
-            jpeg->SaveOriginalToStream(*bytes);
+            jpeg->SaveOriginalToStream(bytes);
         }
         owned.reset();
         // The original bytes of a greyscale or CMYK file keep their colour model, so the
         // colour space follows what was written; the encoder itself writes RGB.
         TJpegInfo info;
         std::string_view colourSpace;
-        if (ReadJpegInfo(*bytes, info)) {
+        if (ReadJpegInfo(bytes, info)) {
             colourSpace = JpegColourSpace(info.ComponentBits);
         }
         if (colourSpace.empty()) {
@@ -208,7 +231,7 @@ TPreparedImage PrepareFromPicture(TGraphic& picture, std::unique_ptr<TGraphic> o
         prepared.Kind = TPreparedImage::TKind::JpegPicture;
         prepared.ColourSpace = colourSpace;
         prepared.InvertedDecode = NeedsInvertedDecode(info);
-        prepared.Content = keep(std::move(bytes));
+        prepared.Content = keep(bytes);
         return prepared;
     }
 
@@ -231,7 +254,7 @@ TPreparedImage PrepareFromPicture(TGraphic& picture, std::unique_ptr<TGraphic> o
         deflated ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
     std::optional<TPdfDeflater> deflater;
     if (deflated) {
-        deflater.emplace(*bytes);
+        deflater.emplace(bytes);
     }
     std::vector<std::uint8_t> row(indexed ? 0 : rowBytes);
     const int step = bitmap.BitsPerPixel() / 8;
@@ -249,7 +272,7 @@ TPreparedImage PrepareFromPicture(TGraphic& picture, std::unique_ptr<TGraphic> o
         if (deflater) {
             deflater->Put(line, rowBytes);
         } else {
-            bytes->Write(line, rowBytes);
+            bytes.Write(line, rowBytes);
         }
     }
     if (deflater) {
@@ -257,27 +280,11 @@ TPreparedImage PrepareFromPicture(TGraphic& picture, std::unique_ptr<TGraphic> o
     }
     samples.reset();
     owned.reset();
-    prepared.Content = keep(std::move(bytes));
+    prepared.Content = keep(bytes);
     return prepared;
 }
 
 } // namespace
-
-TPreparedImage::TPreparedImage() = default;
-TPreparedImage::TPreparedImage(TPreparedImage&&) noexcept = default;
-TPreparedImage& TPreparedImage::operator=(TPreparedImage&&) noexcept = default;
-TPreparedImage::~TPreparedImage() = default;
-
-bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared) {
-    prepared = TPreparedImage{};
-    TJpegInfo info;
-    if (!ReadJpegInfo(file, info) || file.Failed()) {
-        return false;
-    }
-    TakeJpegFacts(info, prepared);
-    prepared.Content = std::make_unique<TUnchangedFileContent>(file.Path(), file.Identity());
-    return true;
-}
 
 TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jpegQuality,
                               bool deflate, TPdfSpool& spool) {
@@ -412,11 +419,7 @@ TPdfImage::TPdfImage(TPdfDocument& document, THeapMemoryStream& stream, bool unr
     TPreparedImage prepared;
     TakeJpegFacts(info, prepared);
     // The stream's position stays where the header reading stopped.
-    auto bytes = std::make_unique<THeapMemoryStream>();
-    const auto size = static_cast<std::size_t>(stream.Size());
-    bytes->Reserve(size);
-    bytes->Write(stream.Memory(), size);
-    prepared.Content = KeepInMemory(std::move(bytes));
+    prepared.Content = KeepInMemory(stream);
     Enter(std::move(prepared), unregistered);
 }
 
@@ -432,7 +435,7 @@ TPdfImage::TPdfImage(TPdfDocument& document, const std::string& fileName, bool u
     }
     TPreparedImage prepared;
     TakeJpegFacts(info, prepared);
-    prepared.Content = KeepInMemory(std::move(bytes));
+    prepared.Content = std::make_unique<TMemoryContent>(std::move(bytes));
     Enter(std::move(prepared), unregistered);
 }
 
