@@ -421,9 +421,9 @@ private:
             const std::uint64_t rowBytes =
                 (std::uint64_t{FHeader.Width} * FInfo.Colours * FHeader.Bits + 7) / 8;
             const std::uint64_t inflated = (rowBytes + 1) * FHeader.Height;
-            // Deflate adds a few bytes per 16 KiB even to data it cannot shrink; data much
-            // larger than that is padding the copy need not hold.
-            FIdatLimit = inflated + inflated / 64 + 1024;
+            // Even a poor encoder (fixed codes on noise) grows the rows by an eighth at most;
+            // data beyond that is padding that the copy need not hold: it is decoded instead.
+            FIdatLimit = inflated + inflated / 4 + 65536;
             const bool findLargestIndex =
                 FHeader.ColourType == 3 &&
                 FInfo.Palette.size() / 3 < (std::size_t{1} << FHeader.Bits);
