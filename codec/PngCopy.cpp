@@ -271,7 +271,7 @@ bool HeaderCopyable(const THeader& header) {
 
 class TPngWalk {
 public:
-    TPngWalk(TStream& source, std::vector<std::uint8_t>& idat, TPngCopyInfo& info)
+    TPngWalk(TStream& source, TStream& idat, TPngCopyInfo& info)
         : FSource(source), FIdat(idat), FInfo(info) {}
 
     TPngCopyCheck Run() {
@@ -430,27 +430,23 @@ private:
             FRows = std::make_unique<TRowCheck>(rowBytes, FHeader.Height, findLargestIndex,
                                                 FInfo.Width, FHeader.Bits);
             FIdatStarted = true;
-            const std::int64_t left = FSource.Size() - FSource.Position();
-            FIdat.reserve(static_cast<std::size_t>(
-                std::clamp<std::int64_t>(left, 0, static_cast<std::int64_t>(FIdatLimit))));
         }
-        if (length > FIdatLimit - FIdat.size()) {
+        if (length > FIdatLimit - FIdatSize) {
             return TPngCopyCheck::Decode;
         }
-        // A length beyond the end of the file is a cut file; nothing is sized from it.
-        if (static_cast<std::int64_t>(length) > FSource.Size() - FSource.Position()) {
-            return TPngCopyCheck::Damaged;
-        }
-        const std::size_t start = FIdat.size();
-        FIdat.resize(start + length);
-        if (!ReadData(FIdat.data() + start, length)) {
-            return TPngCopyCheck::Damaged;
-        }
-        for (std::size_t at = start; at < FIdat.size(); at += Piece) {
-            const std::size_t count = std::min(Piece, FIdat.size() - at);
-            if (!FInflate.Take(FIdat.data() + at, count, *FRows)) {
+        FIdatSize += length;
+        // Read, added to the CRC, handed over and inflated a piece at a time.
+        std::uint32_t left = length;
+        while (left > 0) {
+            const std::size_t part = std::min<std::size_t>(left, FBuffer.size());
+            if (!ReadData(FBuffer.data(), part)) {
                 return TPngCopyCheck::Damaged;
             }
+            FIdat.Write(FBuffer.data(), part);
+            if (!FInflate.Take(FBuffer.data(), part, *FRows)) {
+                return TPngCopyCheck::Damaged;
+            }
+            left -= static_cast<std::uint32_t>(part);
         }
         return TPngCopyCheck::Copyable;
     }
@@ -483,8 +479,8 @@ private:
     bool Skip(std::uint32_t length) {
         std::uint32_t left = length;
         while (left > 0) {
-            const std::size_t part = std::min<std::size_t>(left, FSkip.size());
-            if (!ReadData(FSkip.data(), part)) {
+            const std::size_t part = std::min<std::size_t>(left, FBuffer.size());
+            if (!ReadData(FBuffer.data(), part)) {
                 return false;
             }
             left -= static_cast<std::uint32_t>(part);
@@ -499,7 +495,8 @@ private:
     }
 
     TStream& FSource;
-    std::vector<std::uint8_t>& FIdat;
+    TStream& FIdat;
+    std::uint64_t FIdatSize = 0;
     TPngCopyInfo& FInfo;
     THeader FHeader;
     std::uint64_t FChunks = 0;
@@ -509,13 +506,12 @@ private:
     std::uint64_t FIdatLimit = 0;
     std::unique_ptr<TRowCheck> FRows;
     TInflateCheck FInflate;
-    std::array<std::uint8_t, 4096> FSkip{};
+    std::vector<std::uint8_t> FBuffer = std::vector<std::uint8_t>(Piece);
 };
 
 } // namespace
 
-TPngCopyCheck CheckPngCopy(TStream& source, std::vector<std::uint8_t>& idat, TPngCopyInfo& info) {
-    idat.clear();
+TPngCopyCheck CheckPngCopy(TStream& source, TStream& idat, TPngCopyInfo& info) {
     info = TPngCopyInfo{};
     TPngWalk walk(source, idat, info);
     return walk.Run();

@@ -39,9 +39,9 @@ enum class TPngCopyCheck {
 // Such a file is then checked whole: the CRC of every chunk, a zlib stream that ends exactly
 // where the IDAT data ends and inflates to exactly the rows the header announces (nothing
 // more), each row starting with a filter type from 0 to 4. The inflated rows are thrown away.
-// The header is held to the pixel bound before anything is sized from it, and the joined
-// IDAT data is held once, in idat, no larger than the rows could need. idat and info are
-// only meaningful for Copyable.
-TPngCopyCheck CheckPngCopy(TStream& source, std::vector<std::uint8_t>& idat, TPngCopyInfo& info);
+// The header is held to the pixel bound before anything is sized from it. The joined IDAT
+// data is written to idat as it is read, a piece at a time and no more than the rows could
+// need; it and info are only meaningful for Copyable.
+TPngCopyCheck CheckPngCopy(TStream& source, TStream& idat, TPngCopyInfo& info);
 
 } // namespace mosaro

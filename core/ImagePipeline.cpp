@@ -14,7 +14,6 @@
 #include <memory>
 #include <new>
 #include <system_error>
-#include <vector>
 
 namespace mosaro {
 
@@ -22,9 +21,8 @@ namespace {
 
 constexpr const char* NotAnImage = "not a readable image";
 
-// A PNG's checked pixel data moved to the spool as it is, with the PNG predictor.
-TPreparedImage PngCopied(const TPngCopyInfo& info, const std::vector<std::uint8_t>& idat,
-                         TPdfSpool& spool) {
+// A PNG's checked pixel data, already in the spool, with the PNG predictor.
+TPreparedImage PngCopied(const TPngCopyInfo& info, TSpoolWriter& idat) {
     TPreparedImage prepared;
     prepared.Kind = TPreparedImage::TKind::Samples;
     prepared.Width = info.Width;
@@ -35,9 +33,7 @@ TPreparedImage PngCopied(const TPngCopyInfo& info, const std::vector<std::uint8_
     prepared.Encoding = TPreparedImage::TEncoding::FlatePng;
     prepared.ResolutionX = info.ResolutionX;
     prepared.ResolutionY = info.ResolutionY;
-    const std::int64_t offset = spool.Append(idat.data(), idat.size());
-    prepared.Content =
-        std::make_unique<TSpooledContent>(spool, offset, static_cast<std::int64_t>(idat.size()));
+    prepared.Content = idat.Finish();
     return prepared;
 }
 
@@ -85,7 +81,8 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
         // A PNG that would become samples keeps its own compressed data where it can; one
         // under a JPEG name that is re-encoded as JPEG stays so.
         if (content == TPictureFormat::Png && !(jpegName && jpegQuality != 0)) {
-            std::vector<std::uint8_t> idat;
+            // The data goes to the spool as it is read; it is given back unless copied.
+            TSpoolWriter idat(spool);
             TPngCopyInfo info;
             const TPngCopyCheck check = CheckPngCopy(file, idat, info);
             if (file.ReadError() != 0) {
@@ -100,7 +97,7 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
                     result.Orientation = ReadExifInfo(file).Orientation;
                 }
                 file.Close();
-                result.Image = PngCopied(info, idat, spool);
+                result.Image = PngCopied(info, idat);
                 result.State = TPreparedSource::TState::Ready;
                 return result;
             }

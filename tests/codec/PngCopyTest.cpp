@@ -16,6 +16,21 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
+// Collects what is written to it.
+class TCollector : public TStream {
+public:
+    void Write(const void* data, std::size_t count) override {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        Bytes.insert(Bytes.end(), bytes, bytes + count);
+    }
+    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
+    std::int64_t Position() const override { return static_cast<std::int64_t>(Bytes.size()); }
+    void Seek(std::int64_t /*position*/) override {}
+    std::int64_t Size() const override { return static_cast<std::int64_t>(Bytes.size()); }
+
+    TBytes Bytes;
+};
+
 void PutBigEndian(TBytes& bytes, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         bytes.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -96,7 +111,7 @@ TEST(PngCopy, HandsOverTheResolutionAndLeavesOtherFormsToTheDecoder) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TMemoryReader source(c.File.data(), c.File.size());
-        TBytes idat;
+        TCollector idat;
         TPngCopyInfo info;
         ASSERT_EQ(CheckPngCopy(source, idat, info), c.Expected);
         if (c.Expected == TPngCopyCheck::Copyable) {
@@ -109,7 +124,7 @@ TEST(PngCopy, HandsOverTheResolutionAndLeavesOtherFormsToTheDecoder) {
             EXPECT_NEAR(info.ResolutionY, c.ResolutionY, 1e-6);
             TBytes plain(8);
             uLongf size = plain.size();
-            ASSERT_EQ(uncompress(plain.data(), &size, idat.data(), idat.size()), Z_OK);
+            ASSERT_EQ(uncompress(plain.data(), &size, idat.Bytes.data(), idat.Bytes.size()), Z_OK);
             EXPECT_EQ(plain, (TBytes{0, 10, 20, 30, 1, 5, 5, 5}));
         }
     }

@@ -40,6 +40,18 @@ private:
     std::size_t Offset = 0;
 };
 
+// Counts what is written to it.
+class TCounter : public mosaro::TStream {
+public:
+    void Write(const void* /*data*/, std::size_t count) override { Count += count; }
+    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
+    std::int64_t Position() const override { return static_cast<std::int64_t>(Count); }
+    void Seek(std::int64_t /*position*/) override {}
+    std::int64_t Size() const override { return static_cast<std::int64_t>(Count); }
+
+    std::size_t Count = 0;
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,13 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++data;
     --size;
     TTrickleStream stream(data, size, piece);
-    std::vector<std::uint8_t> idat;
+    TCounter idat;
     mosaro::TPngCopyInfo info;
     if (mosaro::CheckPngCopy(stream, idat, info) != mosaro::TPngCopyCheck::Copyable) {
         return 0;
     }
     const bool palette = !info.Palette.empty();
-    if (idat.size() > size || info.Palette.size() % 3 != 0 || info.Palette.size() > 768 ||
+    if (idat.Count > size || info.Palette.size() % 3 != 0 || info.Palette.size() > 768 ||
         (palette && info.Colours != 1) || (info.Colours != 1 && info.Colours != 3)) {
         __builtin_trap();
     }
