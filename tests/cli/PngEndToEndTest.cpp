@@ -7,6 +7,8 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
@@ -154,6 +156,21 @@ TEST_F(PngEndToEnd, DamagedFilesAreNamedUnreadable) {
             << run.Output;
     }
     EXPECT_EQ(test::PageCount(Scratch.Join("partial.pdf")), 1);
+}
+
+// A PNG saved under a JPEG name is re-encoded as JPEG at a quality below 100, as it always
+// was; when JPEG files are kept as they are, its own data is copied.
+TEST_F(PngEndToEnd, APngUnderAJpegNameIsCopiedOnlyWhenJpegsAreKept) {
+    const TCase& copied = *std::find_if(Readable.begin(), Readable.end(),
+                                        [](const TCase& c) { return c.Kind == "copied"; });
+    std::filesystem::copy_file(Scratch.Join(copied.Name), Scratch.Join("renamed.jpg"));
+    for (const auto& [quality, filter] :
+         {std::pair<std::string, std::string>{"100", "/Predictor 15"}, {"75", "/DCTDecode"}}) {
+        SCOPED_TRACE(quality);
+        const auto run = Cli({"-q", quality, "-o", "renamed.pdf", "renamed.jpg"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Output;
+        EXPECT_NE(test::ReadText(Scratch.Join("renamed.pdf")).find(filter), std::string::npos);
+    }
 }
 
 } // namespace
