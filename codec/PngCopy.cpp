@@ -17,8 +17,9 @@ namespace {
 
 constexpr std::array<std::uint8_t, 8> Signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr std::uint32_t MaxChunkLength = 0x7FFFFFFF;
-// The file gamma that needs no correction for display (1 / 2.2, in units of 1 / 100000); a
-// decoder corrects every other value, so only files without gAMA or with this one are copied.
+// The file gamma that needs no correction for display (1 / 2.2, in units of 1 / 100000). The
+// decoder corrects a file's gamma for display; files with any other value keep that route, so
+// that their pixels stay as they were.
 constexpr std::uint32_t DisplayGamma = 45455;
 constexpr std::size_t Piece = std::size_t{1} << 16;
 
@@ -284,7 +285,8 @@ public:
             std::uint8_t head[8];
             const std::size_t got = ReadFully(FSource, head, sizeof head);
             if (got == 0 && FIdatStarted) {
-                // Cut right after a chunk that follows the pixel data: everything is there.
+                // The file ends after whole chunks once the pixel data has begun: it is whole
+                // if the data is (a missing IEND loses nothing).
                 return Finish();
             }
             if (got != sizeof head) {
