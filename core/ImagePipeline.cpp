@@ -5,6 +5,7 @@
 #include "codec/ExifReader.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
+#include "codec/PngCopy.h"
 #include "core/MosaroUtils.h"
 #include "pdf/PdfSpool.h"
 
@@ -20,6 +21,22 @@ namespace mosaro {
 namespace {
 
 constexpr const char* NotAnImage = "not a readable image";
+
+// A PNG's checked pixel data, already in the spool, with the PNG predictor.
+TPreparedImage PngCopied(const TPngCopyInfo& info, TSpoolWriter& idat) {
+    TPreparedImage prepared;
+    prepared.Kind = TPreparedImage::TKind::Samples;
+    prepared.Width = info.Width;
+    prepared.Height = info.Height;
+    prepared.ColourSpace = info.Colours == 3 ? "DeviceRGB" : "DeviceGray";
+    prepared.Palette = info.Palette;
+    prepared.BitsPerComponent = info.BitsPerComponent;
+    prepared.Encoding = TPreparedImage::TEncoding::FlatePng;
+    prepared.ResolutionX = info.ResolutionX;
+    prepared.ResolutionY = info.ResolutionY;
+    prepared.Content = idat.Finish();
+    return prepared;
+}
 
 } // namespace
 
@@ -61,6 +78,31 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
                 result.Reason = SystemReason(file.ReadError());
             }
             return result;
+        }
+        // A PNG that would become samples keeps its own compressed data where it can; one
+        // under a JPEG name that is re-encoded as JPEG stays so.
+        if (content == TPictureFormat::Png && !(jpegName && jpegQuality != 0)) {
+            // The data goes to the spool as it is read; it is given back unless copied.
+            TSpoolWriter idat(spool);
+            TPngCopyInfo info;
+            const TPngCopyCheck check = CheckPngCopy(file, idat, info);
+            if (file.ReadError() != 0) {
+                result.Reason = SystemReason(file.ReadError());
+                return result;
+            }
+            if (check == TPngCopyCheck::Damaged) {
+                return result;
+            }
+            if (check == TPngCopyCheck::Copyable) {
+                if (readOrientation) {
+                    result.Orientation = ReadExifInfo(file).Orientation;
+                }
+                file.Close();
+                result.Image = PngCopied(info, idat);
+                result.State = TPreparedSource::TState::Ready;
+                return result;
+            }
+            file.Seek(0);
         }
         std::unique_ptr<TGdiPlusPicture> picture;
         if (jpegName && (jpegQuality != 0 || !otherContent)) {
