@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -36,6 +37,39 @@ TPreparedImage PngCopied(const TPngCopyInfo& info, TSpoolWriter& idat) {
     prepared.ResolutionY = info.ResolutionY;
     prepared.Content = idat.Finish();
     return prepared;
+}
+
+// A black-and-white picture, for which CCITT Group 4 may beat the PNG's own compression.
+bool IsBilevel(const TPngCopyInfo& info) {
+    if (info.BitsPerComponent != 1 || info.Colours != 1) {
+        return false;
+    }
+    if (info.Palette.empty()) {
+        return true;
+    }
+    const auto entryIs = [&](std::size_t entry, std::uint8_t value) {
+        return info.Palette.size() >= entry * 3 + 3 && info.Palette[entry * 3] == value &&
+               info.Palette[entry * 3 + 1] == value && info.Palette[entry * 3 + 2] == value;
+    };
+    return (entryIs(0, 0) && entryIs(1, 255)) || (entryIs(0, 255) && entryIs(1, 0));
+}
+
+// The picture decoded and coded in its smallest form (Group 4 for black and white where
+// that is smaller than Flate), when that is smaller than the size given; else nothing.
+std::optional<TPreparedImage> SmallerDecoded(TFileSource& file, std::int64_t size,
+                                             TPdfSpool& spool) {
+    file.Seek(0);
+    auto picture = std::make_unique<TGdiPlusPicture>();
+    picture->LoadFromFile(file);
+    if (picture->Empty()) {
+        return std::nullopt;
+    }
+    TPreparedImage decoded = PreparePicture(std::move(picture), 0, true, spool);
+    if (decoded.Encoding != TPreparedImage::TEncoding::CcittG4 || !decoded.Content ||
+        decoded.Content->Size() >= size) {
+        return std::nullopt;
+    }
+    return decoded;
 }
 
 } // namespace
@@ -97,8 +131,12 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
                 if (readOrientation) {
                     result.Orientation = ReadExifInfo(file).Orientation;
                 }
+                std::optional<TPreparedImage> coded;
+                if (IsBilevel(info)) {
+                    coded = SmallerDecoded(file, idat.Size(), spool);
+                }
                 file.Close();
-                result.Image = PngCopied(info, idat);
+                result.Image = coded ? std::move(*coded) : PngCopied(info, idat);
                 result.State = TPreparedSource::TState::Ready;
                 return result;
             }
