@@ -336,9 +336,8 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         throw EUsageError("no input given: name image files, folders or project files");
     }
     // "-o *.jpg" in a shell makes the first image the output: the PDF would replace it.
-    if (options.Output &&
-        (IsJpegFile(*options.Output) || IsPngFile(*options.Output) || IsBmpFile(*options.Output) ||
-         EqualsIgnoringAsciiCase(FileExtension(*options.Output), ".list"))) {
+    if (options.Output && (IsImageFile(*options.Output) ||
+                           EqualsIgnoringAsciiCase(FileExtension(*options.Output), ".list"))) {
         throw EUsageError("--output " + *options.Output +
                           " names an image or project file, which the PDF would replace");
     }
@@ -361,11 +360,13 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string CliHelpText() {
     return R"(Usage: mosaro-cli [OPTIONS] INPUT...
-Turns JPEG, PNG and BMP images into PDF documents: one PDF with a page per image, or one PDF
-per image.
+Turns JPEG, PNG, BMP, TIFF, WebP, HEIC/HEIF and GIF images into PDF documents: one PDF with a
+page per image, or one PDF per image. Every page of a TIFF file becomes a page (with
+--separate, the file gives one PDF of all its pages); of an animated WebP or GIF, the first
+frame.
 
-INPUT  an image file (.jpg .jpeg .png .bmp, any letter case), a folder (its top-level
-       images) or a project file (.list)
+INPUT  an image file (.jpg .jpeg .png .bmp .tif .tiff .webp .heic .heif .gif, any letter
+       case), a folder (its top-level images) or a project file (.list)
 
 Order: the images are sorted by file name, as adding them to the list sorts them. A project
 file's entries keep their stored order when nothing but other projects follows it; an image

@@ -26,6 +26,16 @@ namespace mosaro {
 
 namespace {
 
+// ".jpg, .jpeg, ... or .gif": the extensions of the pictures read.
+std::string ExtensionList() {
+    const auto& extensions = ImageFileExtensions();
+    std::string text;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
+    }
+    return text;
+}
+
 constexpr const char* ToolName = "mosaro-cli";
 
 // Messages name files, and file names may hold control characters: those are shown as '?'
@@ -86,7 +96,7 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 continue;
             }
             if (group.AddImageFolder(input) == 0) {
-                skip(input + ": the folder holds no .jpg, .jpeg, .png or .bmp images");
+                skip(input + ": the folder holds no " + ExtensionList() + " images");
                 continue;
             }
         } else if (IsRegularFile(input) && IsProjectFile(input)) {
@@ -110,7 +120,7 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
             continue;
         } else if (IsRegularFile(input)) {
             if (!group.AddImageFile(input)) {
-                skip(input + ": not a .jpg, .jpeg, .png or .bmp image, nor a .list project");
+                skip(input + ": not a " + ExtensionList() + " image, nor a .list project");
                 continue;
             }
         } else if (access(input.c_str(), F_OK) == 0) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -221,12 +222,20 @@ private:
     void MakeSingleDocument();
     void MakeSeparateDocuments();
     void FindCollisions();
-    void ConvertImageFile(const std::string& path, TPreparedSource&& source);
+    void ConvertImageFile(const std::string& path, TPreparedSource&& source, double& accumulator,
+                          double step);
     void SetUpDocument(TPdfDocument& document) const;
     int JpegQuality() const;
-    // Adds a page showing the prepared image under the resource name; false (and the image
-    // named in the result) when it was no readable image.
-    bool AddImagePage(TPdfDocument& document, const std::string& path, TPreparedSource&& source,
+    // Adds a page for each page of the prepared file, the image under the resource name given
+    // for its page number (from 0), and advances the progress by step spread over its pages;
+    // returns how many pages were added (0, and the image named in the result, when it was no
+    // readable image).
+    std::size_t AddImagePages(TPdfDocument& document, const std::string& path,
+                              TPreparedSource&& source,
+                              const std::function<std::string(std::size_t)>& resourceName,
+                              double& accumulator, double step);
+    // Adds a page showing the image under the resource name.
+    void AddImagePage(TPdfDocument& document, TPreparedImage&& prepared, int orientation,
                       const std::string& resourceName);
     // Saves; the save advances the progress from saveStart to 100.
     void Save(TPdfDocument& document, const std::string& path, double saveStart = 100.0);
@@ -288,18 +297,36 @@ void TConversionRun::SetUpDocument(TPdfDocument& document) const {
     }
 }
 
-bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& path,
-                                  TPreparedSource&& source, const std::string& resourceName) {
+std::size_t TConversionRun::AddImagePages(
+    TPdfDocument& document, const std::string& path, TPreparedSource&& source,
+    const std::function<std::string(std::size_t)>& resourceName, double& accumulator, double step) {
     if (source.State != TPreparedSource::TState::Ready) {
         if (source.State == TPreparedSource::TState::Unreadable) {
             Result.UnreadableImages.push_back({path, source.Reason});
         }
-        return false;
+        accumulator += step;
+        ShowProgress(accumulator);
+        return 0;
     }
+    const std::size_t pages = 1 + source.MorePages.size();
+    const double pageStep = step / static_cast<double>(pages);
+    AddImagePage(document, std::move(source.Image), source.Orientation, resourceName(0));
+    accumulator += pageStep;
+    ShowProgress(accumulator);
+    for (std::size_t page = 1; page < pages; ++page) {
+        TPreparedPage& more = source.MorePages[page - 1];
+        AddImagePage(document, std::move(more.Image), more.Orientation, resourceName(page));
+        accumulator += pageStep;
+        ShowProgress(accumulator);
+    }
+    return pages;
+}
+
+void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepared,
+                                  int orientation, const std::string& resourceName) {
     // A photo stored sideways is fitted and drawn as it is shown; its data stays as stored.
-    const int orientation = source.Orientation;
     document.AddPage();
-    TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(source.Image));
+    TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(prepared));
     document.RegisterXObject(image, resourceName);
 
     const TPrintableArea area = PrintableArea(Options);
@@ -314,7 +341,6 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
                                           static_cast<float>(area.Bottom + r.Top),
                                           static_cast<float>(r.Right - r.Left),
                                           static_cast<float>(r.Bottom - r.Top), orientation);
-    return true;
 }
 
 void TConversionRun::Save(TPdfDocument& document, const std::string& path, double saveStart) {
@@ -359,6 +385,8 @@ void TConversionRun::MakeSingleDocument() {
 
     double accumulator = 0.0;
     std::size_t pages = 0;
+    // Resource names count pages: a file of several takes as many numbers.
+    std::size_t resource = 0;
     {
         TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool(path),
                                 Options.AutoRotate);
@@ -371,11 +399,12 @@ void TConversionRun::MakeSingleDocument() {
             if (IsRegularFile(entry)) {
                 Sink.ShowCurrentFile(entry);
             }
-            if (AddImagePage(*document, entry, TakeNext(pipeline, path), ImageResourceName(i))) {
-                ++pages;
-            }
-            accumulator += imageStep;
-            ShowProgress(accumulator);
+            const std::size_t added = AddImagePages(
+                *document, entry, TakeNext(pipeline, path),
+                [resource](std::size_t page) { return ImageResourceName(resource + page); },
+                accumulator, imageStep);
+            pages += added;
+            resource += std::max<std::size_t>(added, 1);
         }
     }
     if (pages == 0) {
@@ -438,9 +467,7 @@ void TConversionRun::MakeSeparateDocuments() {
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
         }
-        ConvertImageFile(entry, TakeNext(pipeline, outputOf(entry)));
-        accumulator += step;
-        ShowProgress(accumulator);
+        ConvertImageFile(entry, TakeNext(pipeline, outputOf(entry)), accumulator, step);
     }
     if (count == 1 && Options.OpenResult && !Result.WrittenFiles.empty()) {
         Result.PathToOpen = Result.WrittenFiles.front();
@@ -448,8 +475,11 @@ void TConversionRun::MakeSeparateDocuments() {
     Sink.ShowProgress(100);
 }
 
-void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&& source) {
+void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&& source,
+                                      double& accumulator, double step) {
     if (source.State == TPreparedSource::TState::NoFile) {
+        accumulator += step;
+        ShowProgress(accumulator);
         return;
     }
     auto document = std::make_unique<TPdfDocument>(0);
@@ -458,7 +488,12 @@ void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&&
     SetDocumentInfo(*document);
     document->Info().SetTitle(FileNamePart(path));
     SetUpDocument(*document);
-    if (!AddImagePage(*document, path, std::move(source), "Img000")) {
+    // A file's own document names its images from Img000 on.
+    const auto resourceName = [](std::size_t page) {
+        const std::string number = std::to_string(page);
+        return "Img" + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') + number;
+    };
+    if (AddImagePages(*document, path, std::move(source), resourceName, accumulator, step) == 0) {
         return;
     }
     Save(*document, outputPath);

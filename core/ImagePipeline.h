@@ -16,6 +16,13 @@ namespace mosaro {
 
 class TPdfSpool;
 
+// A page of a file beyond its first (a TIFF file's later pages).
+struct TPreparedPage {
+    TPreparedImage Image;
+    // How the page is turned to be shown upright (1 when not asked for or untagged).
+    int Orientation = 1;
+};
+
 // What one listed path turned out to be once read.
 struct TPreparedSource {
     enum class TState { NoFile, Unreadable, Ready };
@@ -26,6 +33,8 @@ struct TPreparedSource {
     TPreparedImage Image;
     // Ready: how the photo is turned to be shown upright (1 when not asked for or untagged).
     int Orientation = 1;
+    // Ready: the pages after the first of a file with several, in order.
+    std::vector<TPreparedPage> MorePages;
 };
 
 // Reads one listed path and makes it ready for a page: a path that is no regular file is
@@ -33,8 +42,9 @@ struct TPreparedSource {
 // other picture must decode. A PNG whose compressed data a document can take as it is (see
 // CheckPngCopy) is copied after a full check instead of being decoded, unless it stands under
 // a JPEG name to be re-encoded; a damaged one is unreadable. A PNG or bitmap saved under a
-// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. With readOrientation the Exif
-// orientation of a ready image is read too. Runs on any thread.
+// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. A TIFF
+// file gives all its pages (PrepareTiffPages). With readOrientation the Exif orientation of a
+// ready image is read too. Runs on any thread.
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
                               bool readOrientation = false);
 

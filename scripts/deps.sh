@@ -4,13 +4,14 @@
 MOSARO_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
+  libwebp-dev libheif-dev libgif-dev
   qt6-base-dev libgl-dev
 )
 
 # What the tests, the fuzzers and the benchmarks need on top.
 MOSARO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils python3-pil
+  qpdf poppler-utils python3-pil libheif-examples
   clang libclang-rt-14-dev
   xvfb xauth
 )

@@ -60,10 +60,15 @@ constexpr int RibbonHeight = 140;
 // The ribbon's pages in order: Home, Options, Make PDF.
 constexpr int OptionsPageIndex = 1;
 
-const char* const ImageFilter = "All Formats (*.jpg *.jpeg *.png *.bmp);;"
-                                "JPEG Image File (*.jpg *.jpeg);;"
-                                "PNG Image File (*.png);;"
-                                "Windows Bitmap (*.bmp)";
+const char* const ImageFilter =
+    "All Formats (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.webp *.heic *.heif *.gif);;"
+    "JPEG Image File (*.jpg *.jpeg);;"
+    "PNG Image File (*.png);;"
+    "Windows Bitmap (*.bmp);;"
+    "TIFF Image File (*.tif *.tiff);;"
+    "WebP Image File (*.webp);;"
+    "HEIF Image File (*.heic *.heif);;"
+    "GIF Image File (*.gif)";
 const char* const ProjectFilter = "Mosaro Project (*.list)";
 
 std::string ToStd(const QString& text) {
