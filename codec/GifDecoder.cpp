@@ -30,7 +30,8 @@ struct TGifClose {
     void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
 };
 
-// Reads the frame's rows into the screen; interlaced frames come in four passes.
+// Reads the frame's rows into the screen, leaving transparent whatever the frame does not cover
+// or shows in its transparent colour; interlaced frames come in four passes.
 bool ReadFrame(GifFileType* gif, const ColorMapObject& colours, int transparent,
                TDecodedImage& image) {
     const GifImageDesc& frame = gif->Image;
@@ -56,6 +57,7 @@ bool ReadFrame(GifFileType* gif, const ColorMapObject& colours, int transparent,
     // Only the part of the frame on the screen is drawn.
     const int left = std::max(frame.Left, 0);
     const int right = std::min(frame.Left + frame.Width, image.Width);
+    const std::size_t rowBytes = static_cast<std::size_t>(image.Width) * 4;
     for (const int y : order) {
         if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) {
             return false;
@@ -64,6 +66,9 @@ bool ReadFrame(GifFileType* gif, const ColorMapObject& colours, int transparent,
         if (row < 0 || row >= image.Height) {
             continue;
         }
+        // A row is cleared only when its data has come, so a file that claims a large screen
+        // and ends early makes the program touch no more memory than its data fills.
+        std::memset(image.Row(row), 0, rowBytes);
         std::uint8_t* pixel = image.Row(row) + static_cast<std::size_t>(left) * 4;
         for (int x = left; x < right; ++x, pixel += 4) {
             const int index = line[static_cast<std::size_t>(x - frame.Left)];
@@ -80,6 +85,12 @@ bool ReadFrame(GifFileType* gif, const ColorMapObject& colours, int transparent,
                 pixel[0] = pixel[1] = pixel[2] = 0;
             }
             pixel[3] = 0xFF;
+        }
+    }
+    // The screen's rows above and below the frame stay transparent.
+    for (int row = 0; row < image.Height; ++row) {
+        if (row < frame.Top || row >= frame.Top + frame.Height) {
+            std::memset(image.Row(row), 0, rowBytes);
         }
     }
     return true;
@@ -129,8 +140,6 @@ bool DecodeFirstFrame(GifFileType* gif, TDecodedImage& image) {
             !image.Allocate(gif->SWidth, gif->SHeight)) {
             return false;
         }
-        // Whatever the frame leaves uncovered is transparent.
-        std::memset(image.Bgra.data(), 0, image.Bgra.size());
         return ReadFrame(gif, *colours, transparent, image);
     }
 }
