@@ -116,9 +116,9 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
             }
             // A list of many missing files names the first few; the rest are counted.
             std::size_t unnamed = 0;
-            const auto skipEntry = [&](const std::string& text) {
+            const auto skipEntry = [&](const auto& describe) {
                 if (unnamed++ < ListedSkipsShown) {
-                    skip(text);
+                    skip(describe());
                 } else {
                     ++result.Skipped;
                 }
@@ -127,11 +127,17 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
             for (std::size_t i = 0; i < listed.size(); ++i) {
                 if (listed[i].empty()) {
                     // A project line for an entry beyond the stored ones leaves it unnamed.
-                    skipEntry("entry " + std::to_string(i + 1) + " of " + input +
-                              ": it names no file");
+                    skipEntry([&] {
+                        return "entry " + std::to_string(i + 1) + " of " + input +
+                               ": it names no file";
+                    });
                 } else if (const std::string reason = NotRegularFileReason(listed[i]);
                            !reason.empty()) {
-                    skipEntry(listed[i] + " (listed in " + input + "): " + reason);
+                    skipEntry([&] {
+                        std::string text = listed[i];
+                        text.append(" (listed in ").append(input).append("): ").append(reason);
+                        return text;
+                    });
                 }
             }
             if (unnamed > ListedSkipsShown) {
