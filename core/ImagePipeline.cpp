@@ -5,6 +5,7 @@
 #include "codec/ExifReader.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
+#include "codec/PngCopy.h"
 #include "core/MosaroUtils.h"
 #include "pdf/PdfSpool.h"
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +22,55 @@ namespace mosaro {
 namespace {
 
 constexpr const char* NotAnImage = "not a readable image";
+
+// A PNG's checked pixel data, already in the spool, with the PNG predictor.
+TPreparedImage PngCopied(const TPngCopyInfo& info, TSpoolWriter& idat) {
+    TPreparedImage prepared;
+    prepared.Kind = TPreparedImage::TKind::Samples;
+    prepared.Width = info.Width;
+    prepared.Height = info.Height;
+    prepared.ColourSpace = info.Colours == 3 ? "DeviceRGB" : "DeviceGray";
+    prepared.Palette = info.Palette;
+    prepared.BitsPerComponent = info.BitsPerComponent;
+    prepared.Encoding = TPreparedImage::TEncoding::FlatePng;
+    prepared.ResolutionX = info.ResolutionX;
+    prepared.ResolutionY = info.ResolutionY;
+    prepared.Content = idat.Finish();
+    return prepared;
+}
+
+// A black-and-white picture, for which CCITT Group 4 may beat the PNG's own compression.
+bool IsBilevel(const TPngCopyInfo& info) {
+    if (info.BitsPerComponent != 1 || info.Colours != 1) {
+        return false;
+    }
+    if (info.Palette.empty()) {
+        return true;
+    }
+    const auto entryIs = [&](std::size_t entry, std::uint8_t value) {
+        return info.Palette.size() >= entry * 3 + 3 && info.Palette[entry * 3] == value &&
+               info.Palette[entry * 3 + 1] == value && info.Palette[entry * 3 + 2] == value;
+    };
+    return (entryIs(0, 0) && entryIs(1, 255)) || (entryIs(0, 255) && entryIs(1, 0));
+}
+
+// The picture decoded and coded in its smallest form (Group 4 for black and white where
+// that is smaller than Flate), when that is smaller than the size given; else nothing.
+std::optional<TPreparedImage> SmallerDecoded(TFileSource& file, std::int64_t size,
+                                             TPdfSpool& spool) {
+    file.Seek(0);
+    auto picture = std::make_unique<TGdiPlusPicture>();
+    picture->LoadFromFile(file);
+    if (picture->Empty()) {
+        return std::nullopt;
+    }
+    TPreparedImage decoded = PreparePicture(std::move(picture), 0, true, spool);
+    if (decoded.Encoding != TPreparedImage::TEncoding::CcittG4 || !decoded.Content ||
+        decoded.Content->Size() >= size) {
+        return std::nullopt;
+    }
+    return decoded;
+}
 
 } // namespace
 
@@ -61,6 +112,35 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
                 result.Reason = SystemReason(file.ReadError());
             }
             return result;
+        }
+        // A PNG that would become samples keeps its own compressed data where it can; one
+        // under a JPEG name that is re-encoded as JPEG stays so.
+        if (content == TPictureFormat::Png && !(jpegName && jpegQuality != 0)) {
+            // The data goes to the spool as it is read; it is given back unless copied.
+            TSpoolWriter idat(spool);
+            TPngCopyInfo info;
+            const TPngCopyCheck check = CheckPngCopy(file, idat, info);
+            if (file.ReadError() != 0) {
+                result.Reason = SystemReason(file.ReadError());
+                return result;
+            }
+            if (check == TPngCopyCheck::Damaged) {
+                return result;
+            }
+            if (check == TPngCopyCheck::Copyable) {
+                if (readOrientation) {
+                    result.Orientation = ReadExifInfo(file).Orientation;
+                }
+                std::optional<TPreparedImage> coded;
+                if (IsBilevel(info)) {
+                    coded = SmallerDecoded(file, idat.Size(), spool);
+                }
+                file.Close();
+                result.Image = coded ? std::move(*coded) : PngCopied(info, idat);
+                result.State = TPreparedSource::TState::Ready;
+                return result;
+            }
+            file.Seek(0);
         }
         std::unique_ptr<TGdiPlusPicture> picture;
         if (jpegName && (jpegQuality != 0 || !otherContent)) {

@@ -269,6 +269,21 @@ TEST(NativeColour, DecodedPicturesKeepTheirPixelsInTheirSmallestForm) {
                  return std::vector<std::uint16_t>{0, std::uint16_t((x + y) % 3 ? 255 : 0)};
              }),
          {grey1, "/BitsPerComponent 1\n"}},
+        // A black-and-white PNG is copied unless Group 4 codes it smaller.
+        {"png_1_bit_text_page_takes_group_4",
+         "o.png",
+         Png(400, 300, PNG_COLOR_TYPE_GRAY, 1, false,
+             [strokes = ScannedStrokes(400, 300)](int x, int y) {
+                 return std::vector<std::uint16_t>{std::uint16_t(strokes(x, y))};
+             }),
+         {"/Filter /CCITTFaxDecode\n", grey1, "/BitsPerComponent 1\n"}},
+        {"png_1_bit_noise_stays_copied",
+         "p.png",
+         Png(200, 150, PNG_COLOR_TYPE_GRAY, 1, false,
+             [random = std::make_shared<std::mt19937>(5)](int, int) {
+                 return std::vector<std::uint16_t>{std::uint16_t((*random)() & 1)};
+             }),
+         {"/Predictor 15\n", grey1, "/BitsPerComponent 1\n"}},
         {"grey_jpeg_at_quality_75",
          "n.jpg",
          test::GradientJpeg(greyJpeg),
