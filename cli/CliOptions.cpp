@@ -376,10 +376,10 @@ INPUT  an image file (.jpg .jpeg .png .bmp, any letter case), a folder (its top-
        images) or a project file (.list)
 
 Order: the images are sorted by file name counting numbers as people do (page2 before
-page10), as adding them to the list sorts them. A project
-file's entries keep their stored order when nothing but other projects follows it; an image
-or folder given after a project is sorted in together with everything before it, the
-project's entries included. --keep-order takes every input in command-line order instead.
+page10), as adding them to the list sorts them. A project file's entries keep their stored
+order when nothing but other projects follows it; an image or folder given after a project is
+sorted in together with everything before it, the project's entries included. --keep-order
+takes every input in command-line order instead.
 
 Options:
   -o, --output FILE        single-document mode: the PDF to write (default: Document.pdf in

@@ -2,11 +2,11 @@
 
 #include "core/PaperSize.h"
 
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <langinfo.h>
-#include <locale.h>
 #include <optional>
 #include <string_view>
 

@@ -66,7 +66,7 @@ constexpr TOptionRange MarginRange{.Minimum = 0, .Maximum = 14400};
 constexpr TOptionCli Margins{.Flags = {{.Name = "--margins"}},
                              .ValueName = "L,R,T,B",
                              .Noun = "margins",
-                             .Help = "left, right, top, bottom margins in points"};
+                             .Help = "left, right, top, bottom margins in points (0 to 14400)"};
 
 // Every option. A new option is one row here and its member in TConversionOptions.
 const std::array Rows{

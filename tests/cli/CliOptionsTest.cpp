@@ -81,7 +81,7 @@ TEST(CliOptions, HelpSaysWhereSeparatePdfsGoWhatOpensAndWhatOrderResults) {
     for (const char* piece :
          {"written beside its image unless\n                           --output-folder",
           "--no-same-folder", "only a single result is opened",
-          "A project\nfile's entries keep their stored order", "--keep-order takes every input"}) {
+          "A project file's entries keep their stored", "--keep-order\ntakes every input"}) {
         EXPECT_NE(help.find(piece), std::string::npos) << piece;
     }
 }

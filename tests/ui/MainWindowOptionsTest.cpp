@@ -1,7 +1,9 @@
 // The window's start-up, its option controls (each stores its option at once, with the quirks
 // of the fields) and what it stores when it closes.
 
+#include "core/ConversionOptions.h"
 #include "core/MosaroSettings.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/MosaroMain.h"
 
@@ -236,6 +238,27 @@ private slots:
         QVERIFY(world.ReadSettings().find("Paper=A5") != std::string::npos);
         QVERIFY(world.ReadSettings().find("Size=1") != std::string::npos);
         QVERIFY(world.Messages().empty());
+    }
+
+    void TheLocalesPaperStandsWhileNoneIsStored() {
+        TWindowTestWorld world;
+        const std::string locales = world.MakeFolder("locales");
+        QCOMPARE(mosaro::test::RunTool(
+                     {"localedef", "-i", "en_US", "-f", "UTF-8", locales + "/en_US.UTF-8"})
+                     .ExitCode,
+                 0);
+        const mosaro::test::TEnvironmentOverride path("LOCPATH", locales);
+        const mosaro::test::TEnvironmentOverride locale("LC_ALL", "en_US.UTF-8");
+        world.WriteSettings("[Page]\nPortrait=1\n");
+        TMosaroMain window;
+        QCOMPARE(Control<QComboBox>(window, "cmbPaperSize")->currentText(),
+                 QStringLiteral("Letter"));
+        QCOMPARE(Control<QLabel>(window, "lblPageSize")->text(),
+                 QStringLiteral("215.9 x 279.4 mm (8.5 x 11 in)"));
+        // The job takes the same paper, and showing it stored nothing.
+        TMosaroSettings stored(world.SettingsFile());
+        QCOMPARE(mosaro::ReadConversionOptions(stored).Paper, std::string("Letter"));
+        QVERIFY(world.ReadSettings().find("Paper") == std::string::npos);
     }
 
     void MarginsThatLeaveNoRoomAreShownBeforeAJob() {
