@@ -4,7 +4,9 @@
 #include "base/FileSource.h"
 #include "codec/ExifReader.h"
 #include "codec/GdiPlusPicture.h"
+#include "codec/Group4Encoder.h"
 #include "codec/JpegImage.h"
+#include "codec/PngCopy.h"
 #include "core/MosaroUtils.h"
 #include "pdf/PdfSpool.h"
 
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +23,75 @@ namespace mosaro {
 namespace {
 
 constexpr const char* NotAnImage = "not a readable image";
+
+// A PNG's checked pixel data, already in the spool, with the PNG predictor.
+TPreparedImage PngCopied(const TPngCopyInfo& info, TSpoolWriter& idat) {
+    TPreparedImage prepared;
+    prepared.Kind = TPreparedImage::TKind::Samples;
+    prepared.Width = info.Width;
+    prepared.Height = info.Height;
+    prepared.ColourSpace = info.Colours == 3 ? "DeviceRGB" : "DeviceGray";
+    prepared.Palette = info.Palette;
+    prepared.BitsPerComponent = info.BitsPerComponent;
+    prepared.Encoding = TPreparedImage::TEncoding::FlatePng;
+    prepared.ResolutionX = info.ResolutionX;
+    prepared.ResolutionY = info.ResolutionY;
+    prepared.Content = idat.Finish();
+    return prepared;
+}
+
+// Whether a one-bit picture shows black and white, and whether its zero bits are white.
+bool IsBilevel(const TPngCopyInfo& info, bool& zeroIsWhite) {
+    if (info.OneBitRows.empty()) {
+        return false;
+    }
+    zeroIsWhite = false;
+    if (info.Palette.empty()) {
+        return true;
+    }
+    const auto entryIs = [&](std::size_t entry, std::uint8_t value) {
+        return info.Palette.size() >= entry * 3 + 3 && info.Palette[entry * 3] == value &&
+               info.Palette[entry * 3 + 1] == value && info.Palette[entry * 3 + 2] == value;
+    };
+    zeroIsWhite = entryIs(0, 255) && entryIs(1, 0);
+    return zeroIsWhite || (entryIs(0, 0) && entryIs(1, 255));
+}
+
+// A black-and-white PNG in CCITT Group 4, when that is smaller than the size given (its own
+// compressed data); the rows come from the copy check, so the file is not decoded again.
+std::optional<TPreparedImage> SmallerInGroup4(TPngCopyInfo& info, std::int64_t size,
+                                              TPdfSpool& spool) {
+    bool zeroIsWhite = false;
+    if (!IsBilevel(info, zeroIsWhite)) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t>& rows = info.OneBitRows;
+    if (zeroIsWhite) {
+        for (std::uint8_t& byte : rows) {
+            byte = static_cast<std::uint8_t>(~byte);
+        }
+    }
+    const std::size_t rowBytes = (static_cast<std::size_t>(info.Width) + 7) / 8;
+    std::vector<std::uint8_t> coded;
+    if (!EncodeGroup4(rows.data(), rowBytes, info.Width, info.Height, coded) ||
+        static_cast<std::int64_t>(coded.size()) >= size) {
+        return std::nullopt;
+    }
+    TPreparedImage prepared;
+    prepared.Kind = TPreparedImage::TKind::Samples;
+    prepared.Width = info.Width;
+    prepared.Height = info.Height;
+    prepared.ColourSpace = "DeviceGray";
+    prepared.BitsPerComponent = 1;
+    prepared.Encoding = TPreparedImage::TEncoding::CcittG4;
+    prepared.BlackIs1 = false;
+    prepared.ResolutionX = info.ResolutionX;
+    prepared.ResolutionY = info.ResolutionY;
+    const std::int64_t offset = spool.Append(coded.data(), coded.size());
+    prepared.Content =
+        std::make_unique<TSpooledContent>(spool, offset, static_cast<std::int64_t>(coded.size()));
+    return prepared;
+}
 
 } // namespace
 
@@ -61,6 +133,32 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
                 result.Reason = SystemReason(file.ReadError());
             }
             return result;
+        }
+        // A PNG that would become samples keeps its own compressed data where it can; one
+        // under a JPEG name that is re-encoded as JPEG stays so.
+        if (content == TPictureFormat::Png && !(jpegName && jpegQuality != 0)) {
+            // The data goes to the spool as it is read; it is given back unless copied.
+            TSpoolWriter idat(spool);
+            TPngCopyInfo info;
+            const TPngCopyCheck check = CheckPngCopy(file, idat, info);
+            if (file.ReadError() != 0) {
+                result.Reason = SystemReason(file.ReadError());
+                return result;
+            }
+            if (check == TPngCopyCheck::Damaged) {
+                return result;
+            }
+            if (check == TPngCopyCheck::Copyable) {
+                if (readOrientation) {
+                    result.Orientation = ReadExifInfo(file).Orientation;
+                }
+                std::optional<TPreparedImage> coded = SmallerInGroup4(info, idat.Size(), spool);
+                file.Close();
+                result.Image = coded ? std::move(*coded) : PngCopied(info, idat);
+                result.State = TPreparedSource::TState::Ready;
+                return result;
+            }
+            file.Seek(0);
         }
         std::unique_ptr<TGdiPlusPicture> picture;
         if (jpegName && (jpegQuality != 0 || !otherContent)) {

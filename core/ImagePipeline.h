@@ -30,8 +30,10 @@ struct TPreparedSource {
 
 // Reads one listed path and makes it ready for a page: a path that is no regular file is
 // NoFile; a JPEG file to embed unchanged (jpegQuality 0) must pass the structure check; any
-// other picture must decode. A PNG or bitmap saved under a JPEG name has no JPEG bytes to
-// embed; it is decoded as the picture its content says. With readOrientation the Exif
+// other picture must decode. A PNG whose compressed data a document can take as it is (see
+// CheckPngCopy) is copied after a full check instead of being decoded, unless it stands under
+// a JPEG name to be re-encoded; a damaged one is unreadable. A PNG or bitmap saved under a
+// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. With readOrientation the Exif
 // orientation of a ready image is read too. Runs on any thread.
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
                               bool readOrientation = false);

@@ -12,6 +12,7 @@
 #include "pdf/PreparedSamples.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -139,11 +140,47 @@ private:
     bool Indexed = false;
 };
 
-// The finished bytes of a prepared image, moved to the spool.
-std::unique_ptr<TPdfStreamContent> Spooled(const THeapMemoryStream& bytes, TPdfSpool& spool) {
+// Finished bytes held in memory, for an image made in place.
+class TMemoryContent : public TPdfStreamContent {
+public:
+    explicit TMemoryContent(std::unique_ptr<THeapMemoryStream> bytes) : Bytes(std::move(bytes)) {}
+    std::int64_t Size() const override { return Bytes->Size(); }
+    void WriteTo(TStream& target) const override {
+        target.Write(Bytes->Memory(), static_cast<std::size_t>(Bytes->Size()));
+    }
+
+private:
+    std::unique_ptr<THeapMemoryStream> Bytes;
+};
+
+// Where the finished bytes of a prepared image go: the spool, or memory.
+using TContentKeeper = std::function<std::unique_ptr<TPdfStreamContent>(const THeapMemoryStream&)>;
+
+TContentKeeper KeepInSpool(TPdfSpool& spool) {
+    return [&spool](const THeapMemoryStream& bytes) -> std::unique_ptr<TPdfStreamContent> {
+        const auto size = static_cast<std::size_t>(bytes.Size());
+        const std::int64_t offset = spool.Append(bytes.Memory(), size);
+        return std::make_unique<TSpooledContent>(spool, offset, static_cast<std::int64_t>(size));
+    };
+}
+
+std::unique_ptr<TPdfStreamContent> KeepInMemory(const THeapMemoryStream& bytes) {
+    auto copy = std::make_unique<THeapMemoryStream>();
     const auto size = static_cast<std::size_t>(bytes.Size());
-    const std::int64_t offset = spool.Append(bytes.Memory(), size);
-    return std::make_unique<TSpooledContent>(spool, offset, static_cast<std::int64_t>(size));
+    copy->Reserve(size);
+    copy->Write(bytes.Memory(), size);
+    return std::make_unique<TMemoryContent>(std::move(copy));
+}
+
+// A whole JPEG file's facts: size, colour space and whether its inks are stored inverted.
+void TakeJpegFacts(const TJpegInfo& info, TPreparedImage& prepared) {
+    prepared.Kind = TPreparedImage::TKind::JpegFile;
+    prepared.Width = info.Width;
+    prepared.Height = info.Height;
+    prepared.ColourSpace = JpegColourSpace(info.ComponentBits);
+    prepared.InvertedDecode = NeedsInvertedDecode(info);
+    prepared.ResolutionX = info.Resolution.X;
+    prepared.ResolutionY = info.Resolution.Y;
 }
 
 } // namespace
@@ -159,38 +196,40 @@ bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared) {
     if (!ReadJpegInfo(file, info) || file.Failed()) {
         return false;
     }
-    prepared.Kind = TPreparedImage::TKind::JpegFile;
-    prepared.Width = info.Width;
-    prepared.Height = info.Height;
-    prepared.ColourSpace = JpegColourSpace(info.ComponentBits);
-    prepared.InvertedDecode = NeedsInvertedDecode(info);
-    prepared.ResolutionX = info.Resolution.X;
-    prepared.ResolutionY = info.Resolution.Y;
+    TakeJpegFacts(info, prepared);
     prepared.Content = std::make_unique<TUnchangedFileContent>(file.Path(), file.Identity());
     return true;
 }
 
-TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jpegQuality,
-                              bool deflate, TPdfSpool& spool) {
+namespace {
+
+// The picture (which owned holds when the caller gives it up, so that it is let go as soon
+// as its pixels are no longer needed) as JPEG content or samples. With smallestForm a decoded
+// picture takes its smallest lossless form; without it, the RGB or 256-entry palette samples
+// that the in-place constructor has always written.
+TPreparedImage PrepareFromPicture(TGraphic& picture, std::unique_ptr<TGraphic> owned,
+                                  std::int32_t jpegQuality, bool deflate,
+                                  const TContentKeeper& keep, bool smallestForm) {
     TPreparedImage prepared;
-    prepared.Width = picture->Width();
-    prepared.Height = picture->Height();
+    prepared.Width = picture.Width();
+    prepared.Height = picture.Height();
     THeapMemoryStream bytes;
-    const auto* decoded = dynamic_cast<const TGdiPlusPicture*>(picture.get());
+    const auto* decoded = dynamic_cast<const TGdiPlusPicture*>(&picture);
     if (decoded != nullptr) {
         prepared.ResolutionX = decoded->Resolution().X;
         prepared.ResolutionY = decoded->Resolution().Y;
     }
 
-    if (auto* jpeg = dynamic_cast<TJpegImage*>(picture.get())) {
+    if (auto* jpeg = dynamic_cast<TJpegImage*>(&picture)) {
         if (jpegQuality != 0) {
             jpeg->SetCompressionQuality(jpegQuality);
             jpeg->SaveToStream(bytes);
         } else {
             jpeg->SaveOriginalToStream(bytes);
         }
-        picture.reset();
-        // As in the constructor from a picture: the colour space of the bytes written.
+        owned.reset();
+        // The original bytes of a greyscale or CMYK file keep their colour model, so the
+        // colour space follows what was written; the encoder itself writes RGB.
         TJpegInfo info;
         std::string_view colourSpace;
         if (ReadJpegInfo(bytes, info)) {
@@ -203,21 +242,21 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
         prepared.Kind = TPreparedImage::TKind::JpegPicture;
         prepared.ColourSpace = colourSpace;
         prepared.InvertedDecode = NeedsInvertedDecode(info);
-        prepared.Content = Spooled(bytes, spool);
+        prepared.Content = keep(bytes);
         return prepared;
     }
 
     // A decoded picture keeps its colours in the smallest form; bitmaps take the route below.
-    if (decoded != nullptr) {
+    if (decoded != nullptr && smallestForm) {
         PrepareDecodedSamples(decoded->Pixels(), deflate, bytes, prepared);
-        picture.reset();
-        prepared.Content = Spooled(bytes, spool);
+        owned.reset();
+        prepared.Content = keep(bytes);
         return prepared;
     }
 
-    auto samples = std::make_unique<TSampleBitmap>(*picture);
+    auto samples = std::make_unique<TSampleBitmap>(picture);
     if (samples->OwnsBitmap()) {
-        picture.reset();
+        owned.reset();
     }
     prepared.Kind = TPreparedImage::TKind::Samples;
     const TBitmap& bitmap = samples->Bitmap();
@@ -259,13 +298,26 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
         deflater->Finish();
     }
     samples.reset();
-    picture.reset();
-    prepared.Content = Spooled(bytes, spool);
+    owned.reset();
+    prepared.Content = keep(bytes);
     return prepared;
+}
+
+} // namespace
+
+TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jpegQuality,
+                              bool deflate, TPdfSpool& spool) {
+    TGraphic& shown = *picture;
+    return PrepareFromPicture(shown, std::move(picture), jpegQuality, deflate, KeepInSpool(spool),
+                              true);
 }
 
 TPdfImage::TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unregistered)
     : TPdfXObject(document, true) {
+    Enter(std::move(prepared), unregistered);
+}
+
+void TPdfImage::Enter(TPreparedImage&& prepared, bool unregistered) {
     using TKind = TPreparedImage::TKind;
     if (prepared.Kind == TKind::None || !prepared.Content ||
         (prepared.Kind == TKind::Samples && SampleColours(prepared) == 0)) {
@@ -275,7 +327,7 @@ TPdfImage::TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unr
     FPixelHeight = prepared.Height;
     EnterTable(unregistered);
     PutImageType();
-    // The entries come in the order the other constructors put them.
+    // The one place where the entries of every kind of image are put, in their order.
     switch (prepared.Kind) {
     case TKind::JpegFile:
         UseJpegFilter();
@@ -283,6 +335,7 @@ TPdfImage::TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unr
         if (!prepared.ColourSpace.empty()) {
             Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(prepared.ColourSpace));
         }
+        // The sample precision of a JPEG file is not consulted: readers only take 8 bits.
         PutBitsPerComponent(8);
         break;
     case TKind::JpegPicture:
@@ -370,113 +423,40 @@ TPdfImage* TPdfImage::CreateFromPrepared(TPdfDocument& document, TPreparedImage&
 
 TPdfImage::TPdfImage(TPdfDocument& document, TGraphic& picture, bool unregistered)
     : TPdfXObject(document, true) {
-    FPixelWidth = picture.Width();
-    FPixelHeight = picture.Height();
-    TPdfWrite& writer = ContentWriter();
-
-    if (auto* jpeg = dynamic_cast<TJpegImage*>(&picture)) {
-        EnterTable(unregistered);
-        PutImageType();
-        UseJpegFilter();
-        writer.Flush();
-        TStream& destination = writer.Destination();
-        if (document.JpegQuality() != 0) {
-            jpeg->SetCompressionQuality(document.JpegQuality());
-            jpeg->SaveToStream(destination);
-        } else {
-            jpeg->SaveOriginalToStream(destination);
-        }
-        writer.SetFlushedPosition(destination.Position());
-
-        // The original bytes of a greyscale or CMYK file keep their colour model, so the
-        // colour space follows what was written; the encoder itself writes RGB.
-        const std::int64_t end = destination.Position();
-        TJpegInfo info;
-        std::string_view colourSpace;
-        if (ReadJpegInfo(destination, info)) {
-            colourSpace = JpegColourSpace(info.ComponentBits);
-        }
-        destination.Seek(end);
-        if (colourSpace.empty()) {
-            colourSpace = "DeviceRGB";
-            info = TJpegInfo{};
-        }
-        Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(std::string(colourSpace)));
-        PutSize();
-        PutBitsPerComponent(8);
-        if (NeedsInvertedDecode(info)) {
-            PutInvertedDecode();
-        }
-        return;
-    }
-
-    const TSampleBitmap samples(picture);
-    EnterTable(unregistered);
-    PutImageType();
-    const TBitmap& bitmap = samples.Bitmap();
-    // The samples' size is known: one block instead of repeated growing and copying.
-    const std::size_t bytesPerSample = samples.IsIndexed() ? 1 : 3;
-    Content().Reserve(static_cast<std::size_t>(FPixelWidth) * FPixelHeight * bytesPerSample);
-    if (samples.IsIndexed()) {
-        auto colourSpace = std::make_unique<TPdfArray>(nullptr);
-        colourSpace->Append(std::make_unique<TPdfName>("Indexed"));
-        colourSpace->Append(std::make_unique<TPdfName>("DeviceRGB"));
-        colourSpace->Append(std::make_unique<TPdfNumber>(kPaletteSize - 1));
-        colourSpace->Append(std::make_unique<TPdfRawText>(PaletteLookupText(samples.Entries())));
-        Dictionary().Put("ColorSpace", std::move(colourSpace));
-        for (int row = 0; row < FPixelHeight; ++row) {
-            writer.PutBytes(bitmap.ScanLine(row), static_cast<std::size_t>(FPixelWidth));
-        }
-    } else {
-        Dictionary().Put("ColorSpace", std::make_unique<TPdfName>("DeviceRGB"));
-        const int step = bitmap.BitsPerPixel() / 8;
-        for (int row = 0; row < FPixelHeight; ++row) {
-            const std::uint8_t* pixel = bitmap.ScanLine(row);
-            for (int x = 0; x < FPixelWidth; ++x, pixel += step) {
-                writer.PutBgrAsRgb(pixel);
-            }
-        }
-    }
-    PutSize();
-    PutBitsPerComponent(8);
+    Enter(PrepareFromPicture(picture, nullptr, document.JpegQuality(),
+                             document.StreamCompression() == 1, KeepInMemory, false),
+          unregistered);
 }
 
 TPdfImage::TPdfImage(TPdfDocument& document, THeapMemoryStream& stream, bool unregistered)
     : TPdfXObject(document, true) {
-    EnterTable(unregistered);
-    const std::int64_t size = stream.Size();
     TJpegInfo info;
     if (!ReadJpegInfo(stream, info)) {
+        // Size 0 and no content: registering refuses it.
+        EnterTable(unregistered);
         return;
     }
-    FPixelHeight = info.Height;
-    FPixelWidth = info.Width;
-    PutImageType();
-    UseJpegFilter();
-    ContentWriter().Flush();
-    ContentWriter().PutBytes(stream.Memory(), static_cast<std::size_t>(size));
-    PutJpegEntries(info);
+    TPreparedImage prepared;
+    TakeJpegFacts(info, prepared);
+    // The stream's position stays where the header reading stopped.
+    prepared.Content = KeepInMemory(stream);
+    Enter(std::move(prepared), unregistered);
 }
 
 TPdfImage::TPdfImage(TPdfDocument& document, const std::string& fileName, bool unregistered)
     : TPdfXObject(document, true) {
-    // The file is read straight into the content, so its bytes are copied only once.
-    THeapMemoryStream& content = Content();
-    content.LoadFromFile(fileName);
-    EnterTable(unregistered);
-    const std::int64_t size = content.Size();
+    // The file is read once, into the memory that becomes the content.
+    auto bytes = std::make_unique<THeapMemoryStream>();
+    bytes->LoadFromFile(fileName);
     TJpegInfo info;
-    if (!ReadJpegInfo(content, info)) {
-        content.Clear();
+    if (!ReadJpegInfo(*bytes, info)) {
+        EnterTable(unregistered);
         return;
     }
-    content.Seek(size);
-    ContentWriter().SetFlushedPosition(size);
-    FPixelHeight = info.Height;
-    FPixelWidth = info.Width;
-    PutImageType();
-    UseJpegFilter();
-    PutJpegEntries(info);
+    TPreparedImage prepared;
+    TakeJpegFacts(info, prepared);
+    prepared.Content = std::make_unique<TMemoryContent>(std::move(bytes));
+    Enter(std::move(prepared), unregistered);
 }
 
 TPdfImage* TPdfImage::CreateFromPicture(TPdfDocument& document, TGraphic& picture) {
@@ -518,19 +498,6 @@ void TPdfImage::PutSize() {
 
 void TPdfImage::PutBitsPerComponent(std::int32_t bits) {
     Dictionary().Put("BitsPerComponent", std::make_unique<TPdfNumber>(bits));
-}
-
-void TPdfImage::PutJpegEntries(const TJpegInfo& info) {
-    PutSize();
-    const std::string_view colourSpace = JpegColourSpace(info.ComponentBits);
-    if (!colourSpace.empty()) {
-        Dictionary().Put("ColorSpace", std::make_unique<TPdfName>(std::string(colourSpace)));
-    }
-    // The sample precision of a JPEG file is not consulted: readers only take 8 bits.
-    PutBitsPerComponent(8);
-    if (NeedsInvertedDecode(info)) {
-        PutInvertedDecode();
-    }
 }
 
 void TPdfImage::PutInvertedDecode() {

@@ -83,6 +83,9 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
 // image also grey, CMYK or palette samples of 1 to 8 bits, kept plain, deflated, as PNG rows
 // or in CCITT Group 4.
 //
+// Every constructor makes a prepared image (its content then held in memory) and enters it
+// the one way, so that all kinds share their colour spaces, lookups and entry order.
+//
 // The constructors take the Unregistered flag last. With false (what every caller of the
 // program passes) the image is entered into the document's cross-reference table, which
 // owns it from then on: make it with the Create functions or NewRegistered. With true it
@@ -125,8 +128,8 @@ private:
     void UseJpegFilter();
     void PutSize();
     void PutBitsPerComponent(std::int32_t bits);
-    // Size, colour space, bits per component and Decode of a JPEG file's image.
-    void PutJpegEntries(const TJpegInfo& info);
+    // Enters the prepared image: its dictionary entries and its content.
+    void Enter(TPreparedImage&& prepared, bool unregistered);
     void PutInvertedDecode();
     // The filter, parameters, colour space, size and bits per component of samples.
     void PutSampleEntries(const TPreparedImage& prepared);

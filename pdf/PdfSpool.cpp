@@ -88,4 +88,79 @@ void TPdfSpool::Release(std::int64_t offset, std::int64_t count) const {
     (void)::fallocate(Descriptor, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, count);
 }
 
+TSpooledPieces::TSpooledPieces(const TPdfSpool& spool,
+                               std::vector<std::pair<std::int64_t, std::int64_t>> pieces)
+    : Spool(spool), Pieces(std::move(pieces)) {
+    for (const auto& piece : Pieces) {
+        Length += piece.second;
+    }
+}
+
+TSpooledPieces::~TSpooledPieces() {
+    for (const auto& [offset, count] : Pieces) {
+        Spool.Release(offset, count);
+    }
+}
+
+void TSpooledPieces::WriteTo(TStream& target) const {
+    for (const auto& [offset, count] : Pieces) {
+        Spool.CopyTo(offset, count, target);
+    }
+}
+
+namespace {
+
+constexpr std::size_t SpoolPiece = std::size_t{1} << 20;
+
+} // namespace
+
+TSpoolWriter::TSpoolWriter(TPdfSpool& spool) : Spool(spool) {}
+
+TSpoolWriter::~TSpoolWriter() {
+    for (const auto& [offset, count] : Pieces) {
+        Spool.Release(offset, count);
+    }
+}
+
+void TSpoolWriter::Write(const void* data, std::size_t count) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    Written += static_cast<std::int64_t>(count);
+    while (count > 0) {
+        if (Buffer.empty()) {
+            Buffer.reserve(SpoolPiece);
+        }
+        const std::size_t part = std::min(count, SpoolPiece - Buffer.size());
+        Buffer.insert(Buffer.end(), bytes, bytes + part);
+        bytes += part;
+        count -= part;
+        if (Buffer.size() == SpoolPiece) {
+            Flush();
+        }
+    }
+}
+
+std::size_t TSpoolWriter::Read(void* /*data*/, std::size_t /*count*/) {
+    throw EMosaroError("A spool writer cannot be read");
+}
+
+void TSpoolWriter::Seek(std::int64_t /*position*/) {
+    throw EMosaroError("A spool writer cannot seek");
+}
+
+void TSpoolWriter::Flush() {
+    if (Buffer.empty()) {
+        return;
+    }
+    const std::int64_t offset = Spool.Append(Buffer.data(), Buffer.size());
+    Pieces.emplace_back(offset, static_cast<std::int64_t>(Buffer.size()));
+    Buffer.clear();
+}
+
+std::unique_ptr<TPdfStreamContent> TSpoolWriter::Finish() {
+    Flush();
+    std::vector<std::uint8_t>().swap(Buffer);
+    Written = 0;
+    return std::make_unique<TSpooledPieces>(Spool, std::exchange(Pieces, {}));
+}
+
 } // namespace mosaro

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mosaro {
 
@@ -64,6 +67,48 @@ private:
     const TPdfSpool& Spool;
     std::int64_t Offset;
     std::int64_t Length;
+};
+
+// Bytes a spool holds in several pieces, written one after the other.
+class TSpooledPieces : public TPdfStreamContent {
+public:
+    // Each piece is an offset into the spool and a size.
+    TSpooledPieces(const TPdfSpool& spool,
+                   std::vector<std::pair<std::int64_t, std::int64_t>> pieces);
+    ~TSpooledPieces() override;
+    std::int64_t Size() const override { return Length; }
+    void WriteTo(TStream& target) const override;
+
+private:
+    const TPdfSpool& Spool;
+    std::vector<std::pair<std::int64_t, std::int64_t>> Pieces;
+    std::int64_t Length = 0;
+};
+
+// A stream that moves what is written to it into a spool a large piece at a time, so that
+// content made as a file is read never has to be whole in memory. Reading and seeking raise
+// EMosaroError. What Finish does not hand over is given back to the spool.
+class TSpoolWriter : public TStream {
+public:
+    explicit TSpoolWriter(TPdfSpool& spool);
+    ~TSpoolWriter() override;
+
+    void Write(const void* data, std::size_t count) override;
+    std::size_t Read(void* data, std::size_t count) override;
+    std::int64_t Position() const override { return Written; }
+    void Seek(std::int64_t position) override;
+    std::int64_t Size() const override { return Written; }
+
+    // Everything written, as the content of a stream; the writer is empty afterwards.
+    std::unique_ptr<TPdfStreamContent> Finish();
+
+private:
+    void Flush();
+
+    TPdfSpool& Spool;
+    std::vector<std::uint8_t> Buffer;
+    std::vector<std::pair<std::int64_t, std::int64_t>> Pieces;
+    std::int64_t Written = 0;
 };
 
 // A whole file copied at save time, which must then still be the version that was read.

@@ -109,8 +109,10 @@ std::function<int(int, int)> ScannedStrokes(int width, int height) {
 }
 
 TBytes Png(int width, int height, int colourType, int depth, bool interlaced,
-           const std::function<std::vector<std::uint16_t>(int, int)>& pixel) {
+           const std::function<std::vector<std::uint16_t>(int, int)>& pixel,
+           const TPalette& palette = {}) {
     test::TPngFixture f;
+    f.Palette = palette;
     f.Width = width;
     f.Height = height;
     f.ColourType = colourType;
@@ -269,6 +271,29 @@ TEST(NativeColour, DecodedPicturesKeepTheirPixelsInTheirSmallestForm) {
                  return std::vector<std::uint16_t>{0, std::uint16_t((x + y) % 3 ? 255 : 0)};
              }),
          {grey1, "/BitsPerComponent 1\n"}},
+        // A black-and-white PNG is copied unless Group 4 codes it smaller.
+        {"png_1_bit_text_page_takes_group_4",
+         "o.png",
+         Png(400, 300, PNG_COLOR_TYPE_GRAY, 1, false,
+             [strokes = ScannedStrokes(400, 300)](int x, int y) {
+                 return std::vector<std::uint16_t>{std::uint16_t(strokes(x, y))};
+             }),
+         {"/Filter /CCITTFaxDecode\n", grey1, "/BitsPerComponent 1\n"}},
+        {"png_white_black_palette_takes_group_4",
+         "q.png",
+         Png(400, 300, PNG_COLOR_TYPE_PALETTE, 1, false,
+             [strokes = ScannedStrokes(400, 300)](int x, int y) {
+                 return std::vector<std::uint16_t>{std::uint16_t(1 - strokes(x, y))};
+             },
+             {{255, 255, 255}, {0, 0, 0}}),
+         {"/Filter /CCITTFaxDecode\n", grey1, "/BitsPerComponent 1\n"}},
+        {"png_1_bit_noise_stays_copied",
+         "p.png",
+         Png(200, 150, PNG_COLOR_TYPE_GRAY, 1, false,
+             [random = std::make_shared<std::mt19937>(5)](int, int) {
+                 return std::vector<std::uint16_t>{std::uint16_t((*random)() & 1)};
+             }),
+         {"/Predictor 15\n", grey1, "/BitsPerComponent 1\n"}},
         {"grey_jpeg_at_quality_75",
          "n.jpg",
          test::GradientJpeg(greyJpeg),

@@ -342,6 +342,42 @@ TEST(PdfImageJpeg, UnrecognisedFileGivesAnEmptyStreamThatRegisteringRefuses) {
     }
 }
 
+// With the Unregistered flag the image of every constructor stays direct and its maker's;
+// without it the table holds it. Either way it is the same image.
+TEST(PdfImage, UnregisteredFlagDecidesWhoOwnsTheImage) {
+    const test::TScratchFolder scratch;
+    const TBytes jpeg = JpegFile(TJpegColour::Rgb);
+    const std::string path = scratch.WriteFile("in.jpg", jpeg);
+    TBitmap bitmap(9, 7, 24);
+    THeapMemoryStream stream;
+    stream.Write(jpeg.data(), jpeg.size());
+    const std::vector<
+        std::pair<const char*, std::function<std::unique_ptr<TPdfImage>(TPdfDocument&, bool)>>>
+        makers = {
+            {"picture",
+             [&](TPdfDocument& d, bool u) { return std::make_unique<TPdfImage>(d, bitmap, u); }},
+            {"stream",
+             [&](TPdfDocument& d, bool u) { return std::make_unique<TPdfImage>(d, stream, u); }},
+            {"file",
+             [&](TPdfDocument& d, bool u) { return std::make_unique<TPdfImage>(d, path, u); }},
+        };
+    for (const auto& [name, make] : makers) {
+        SCOPED_TRACE(name);
+        TPdfDocument document;
+        const std::int32_t entries = document.Xref().EntryCount();
+        const std::unique_ptr<TPdfImage> direct = make(document, true);
+        EXPECT_EQ(direct->Kind(), TPdfObjectKind::okDirect);
+        EXPECT_EQ(document.Xref().EntryCount(), entries);
+        std::unique_ptr<TPdfImage> listed = make(document, false);
+        EXPECT_EQ(listed->Kind(), TPdfObjectKind::okIndirect);
+        EXPECT_EQ(document.Xref().EntryCount(), entries + 1);
+        EXPECT_EQ(direct->PixelWidth(), 9);
+        EXPECT_EQ(listed->PixelWidth(), 9);
+        EXPECT_EQ(direct->ContentSize(), listed->ContentSize());
+        (void)listed.release(); // the table owns it
+    }
+}
+
 TEST(PdfImageJpeg, MissingFileRaisesBeforeAnythingIsEntered) {
     TPdfDocument document;
     document.AddPage();

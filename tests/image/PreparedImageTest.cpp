@@ -406,6 +406,28 @@ TEST(PreparedImage, FormsThatCannotBeWrittenAreRefused) {
     }
 }
 
+TEST(PreparedImage, SpoolWriterGivesItsPiecesBackInOrderAmongOthersAppends) {
+    TPdfSpool spool;
+    std::string written;
+    TSpoolWriter writer(spool);
+    // Pieces of odd sizes across the writer's piece boundary, with another writer's bytes
+    // appended in between (as the job's other workers do).
+    for (int i = 0; i < 40; ++i) {
+        const std::string part(static_cast<std::size_t>(70001 + i * 13),
+                               static_cast<char>('a' + i % 26));
+        writer.Write(part.data(), part.size());
+        written += part;
+        spool.Append("xyz", 3);
+    }
+    EXPECT_EQ(writer.Size(), static_cast<std::int64_t>(written.size()));
+    const std::unique_ptr<TPdfStreamContent> content = writer.Finish();
+    EXPECT_EQ(content->Size(), static_cast<std::int64_t>(written.size()));
+    THeapMemoryStream out;
+    content->WriteTo(out);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(out.Memory()),
+                            static_cast<std::size_t>(out.Size())) == written);
+}
+
 TEST(PreparedImage, SpoolIsUnnamedAndGivesBackWhatWasStored) {
     const test::TScratchFolder scratch;
     const std::string folder = scratch.Join("tmp");

@@ -1,0 +1,535 @@
+#include "codec/PngCopy.h"
+
+#include "base/FileSource.h"
+#include "codec/DecodedImage.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <zlib.h>
+
+namespace mosaro {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> Signature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr std::uint32_t MaxChunkLength = 0x7FFFFFFF;
+// The file gamma that needs no correction for display (1 / 2.2, in units of 1 / 100000). The
+// decoder corrects a file's gamma for display; files with any other value keep that route, so
+// that their pixels stay as they were.
+constexpr std::uint32_t DisplayGamma = 45455;
+constexpr std::size_t Piece = std::size_t{1} << 16;
+
+constexpr std::uint32_t ChunkType(const char (&name)[5]) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(name[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(name[1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(name[2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(name[3]));
+}
+
+constexpr std::uint32_t IHDR = ChunkType("IHDR");
+constexpr std::uint32_t PLTE = ChunkType("PLTE");
+constexpr std::uint32_t IDAT = ChunkType("IDAT");
+constexpr std::uint32_t IEND = ChunkType("IEND");
+constexpr std::uint32_t tRNS = ChunkType("tRNS");
+constexpr std::uint32_t gAMA = ChunkType("gAMA");
+constexpr std::uint32_t pHYs = ChunkType("pHYs");
+
+std::uint32_t BigEndian32(const std::uint8_t* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
+           static_cast<std::uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+bool IsLetter(std::uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Critical chunks have an upper-case first letter; a reader must know them.
+bool IsCritical(std::uint32_t type) {
+    return (type & 0x20000000U) == 0;
+}
+
+std::uint8_t Paeth(int left, int up, int upLeft) {
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft) {
+        return static_cast<std::uint8_t>(left);
+    }
+    return static_cast<std::uint8_t>(toUp <= toUpLeft ? up : upLeft);
+}
+
+// Follows the inflated rows: every row must start with a filter type from 0 to 4, and there
+// must be exactly as many bytes as the rows need. A palette picture whose palette defines
+// fewer entries than its indices can reach has its rows reconstructed to find the largest
+// index used; rows to keep are reconstructed too, and appended to keep.
+class TRowCheck {
+public:
+    TRowCheck(std::uint64_t rowBytes, std::uint64_t rows, bool findLargestIndex, std::int32_t width,
+              std::int32_t bits, std::vector<std::uint8_t>* keep)
+        : FRowBytes(rowBytes), FTotal((rowBytes + 1) * rows), FWidth(width), FBits(bits),
+          FKeep(keep), FFindLargestIndex(findLargestIndex) {
+        if (FKeep != nullptr) {
+            FKeep->reserve(static_cast<std::size_t>(rowBytes * rows));
+        }
+        if (findLargestIndex || FKeep != nullptr) {
+            FRow.assign(static_cast<std::size_t>(rowBytes), 0);
+            FAbove.assign(static_cast<std::size_t>(rowBytes), 0);
+        }
+    }
+
+    // False when the bytes break the rows' form or go past their end.
+    bool Take(const std::uint8_t* bytes, std::size_t count) {
+        if (count > FTotal - FSeen) {
+            return false;
+        }
+        if (!FRow.empty()) {
+            return Reconstruct(bytes, count);
+        }
+        const std::uint64_t rowLength = FRowBytes + 1;
+        std::uint64_t at = FSeen % rowLength == 0 ? 0 : rowLength - FSeen % rowLength;
+        for (; at < count; at += rowLength) {
+            if (bytes[at] > 4) {
+                return false;
+            }
+        }
+        FSeen += count;
+        return true;
+    }
+
+    bool Complete() const { return FSeen == FTotal; }
+    int LargestIndex() const { return FLargestIndex; }
+
+private:
+    bool Reconstruct(const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t byte = bytes[i];
+            if (FColumn == 0) {
+                if (byte > 4) {
+                    return false;
+                }
+                FFilter = byte;
+                FColumn = 1;
+                continue;
+            }
+            const auto x = static_cast<std::size_t>(FColumn - 1);
+            // Palette samples have one byte per pixel at most: the filters look one byte back.
+            const int left = x > 0 ? FRow[x - 1] : 0;
+            const int up = FAbove[x];
+            const int upLeft = x > 0 ? FAbove[x - 1] : 0;
+            int predicted = 0;
+            switch (FFilter) {
+            case 1:
+                predicted = left;
+                break;
+            case 2:
+                predicted = up;
+                break;
+            case 3:
+                predicted = (left + up) / 2;
+                break;
+            case 4:
+                predicted = Paeth(left, up, upLeft);
+                break;
+            default:
+                break;
+            }
+            FRow[x] = static_cast<std::uint8_t>(byte + predicted);
+            if (++FColumn == FRowBytes + 1) {
+                if (FKeep != nullptr) {
+                    FKeep->insert(FKeep->end(), FRow.begin(), FRow.end());
+                }
+                if (FFindLargestIndex) {
+                    ScanIndices();
+                }
+                FRow.swap(FAbove);
+                FColumn = 0;
+            }
+        }
+        FSeen += count;
+        return true;
+    }
+
+    void ScanIndices() {
+        const int perByte = 8 / FBits;
+        const int mask = (1 << FBits) - 1;
+        for (std::int32_t x = 0; x < FWidth; ++x) {
+            const int shift = 8 - FBits * (x % perByte + 1);
+            FLargestIndex = std::max(FLargestIndex, (FRow[x / perByte] >> shift) & mask);
+        }
+    }
+
+    const std::uint64_t FRowBytes;
+    const std::uint64_t FTotal;
+    const std::int32_t FWidth;
+    const std::int32_t FBits;
+    std::vector<std::uint8_t>* const FKeep;
+    const bool FFindLargestIndex;
+    std::uint64_t FSeen = 0;
+    std::vector<std::uint8_t> FRow;
+    std::vector<std::uint8_t> FAbove;
+    std::uint64_t FColumn = 0;
+    std::uint8_t FFilter = 0;
+    int FLargestIndex = 0;
+};
+
+// Inflates the IDAT data as it comes and hands the rows to the check; the output is thrown
+// away. The zlib stream must end exactly with the last IDAT byte.
+class TInflateCheck {
+public:
+    TInflateCheck() {
+        if (inflateInit(&FStream) != Z_OK) {
+            throw std::bad_alloc();
+        }
+    }
+    TInflateCheck(const TInflateCheck&) = delete;
+    TInflateCheck& operator=(const TInflateCheck&) = delete;
+    ~TInflateCheck() { inflateEnd(&FStream); }
+
+    bool Take(const std::uint8_t* data, std::size_t count, TRowCheck& rows) {
+        if (count == 0) {
+            return true;
+        }
+        if (FEnded) {
+            return false;
+        }
+        FStream.next_in = const_cast<std::uint8_t*>(data);
+        FStream.avail_in = static_cast<uInt>(count);
+        // Runs until the input is used and zlib has nothing more to give for it.
+        for (;;) {
+            FStream.next_out = FOut.data();
+            FStream.avail_out = static_cast<uInt>(FOut.size());
+            const int status = inflate(&FStream, Z_NO_FLUSH);
+            const std::size_t produced = FOut.size() - FStream.avail_out;
+            if (produced > 0 && !rows.Take(FOut.data(), produced)) {
+                return false;
+            }
+            if (status == Z_STREAM_END) {
+                FEnded = true;
+                return FStream.avail_in == 0;
+            }
+            if (status == Z_MEM_ERROR) {
+                throw std::bad_alloc();
+            }
+            if (status == Z_BUF_ERROR) {
+                return FStream.avail_in == 0;
+            }
+            if (status != Z_OK) {
+                return false;
+            }
+            if (FStream.avail_in == 0 && FStream.avail_out != 0) {
+                return true;
+            }
+        }
+    }
+
+    bool Ended() const { return FEnded; }
+
+private:
+    z_stream FStream{};
+    std::array<std::uint8_t, Piece> FOut{};
+    bool FEnded = false;
+};
+
+struct THeader {
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    int Bits = 0;
+    int ColourType = 0;
+    int Interlace = 0;
+};
+
+// What IHDR's values allow: false for a header no reader accepts.
+bool HeaderValid(const THeader& header, const std::uint8_t* data) {
+    if (header.Width == 0 || header.Height == 0 || header.Width > MaxChunkLength ||
+        header.Height > MaxChunkLength || data[10] != 0 || data[11] != 0 || header.Interlace > 1) {
+        return false;
+    }
+    const int bits = header.Bits;
+    switch (header.ColourType) {
+    case 0:
+        return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+    case 3:
+        return bits == 1 || bits == 2 || bits == 4 || bits == 8;
+    case 2:
+    case 4:
+    case 6:
+        return bits == 8 || bits == 16;
+    default:
+        return false;
+    }
+}
+
+// Whether the copy serves the header's form: no interlace, no alpha channel, grey of up to 8
+// bits, RGB of 8 bits, any palette.
+bool HeaderCopyable(const THeader& header) {
+    if (header.Interlace != 0) {
+        return false;
+    }
+    switch (header.ColourType) {
+    case 0:
+    case 3:
+        return header.Bits <= 8;
+    case 2:
+        return header.Bits == 8;
+    default:
+        return false;
+    }
+}
+
+class TPngWalk {
+public:
+    TPngWalk(TStream& source, TStream& idat, TPngCopyInfo& info)
+        : FSource(source), FIdat(idat), FInfo(info) {}
+
+    TPngCopyCheck Run() {
+        std::array<std::uint8_t, 8> signature{};
+        if (ReadFully(FSource, signature.data(), signature.size()) != signature.size() ||
+            signature != Signature) {
+            return TPngCopyCheck::Damaged;
+        }
+        for (;;) {
+            std::uint8_t head[8];
+            const std::size_t got = ReadFully(FSource, head, sizeof head);
+            if (got == 0 && FIdatStarted) {
+                // The file ends after whole chunks once the pixel data has begun: it is whole
+                // if the data is (a missing IEND loses nothing).
+                return Finish();
+            }
+            if (got != sizeof head) {
+                return TPngCopyCheck::Damaged;
+            }
+            const std::uint32_t length = BigEndian32(head);
+            const std::uint32_t type = BigEndian32(head + 4);
+            if (length > MaxChunkLength || !IsLetter(head[4]) || !IsLetter(head[5]) ||
+                !IsLetter(head[6]) || !IsLetter(head[7])) {
+                return TPngCopyCheck::Damaged;
+            }
+            if ((type == IHDR) != (FChunks == 0)) {
+                return TPngCopyCheck::Damaged;
+            }
+            ++FChunks;
+            FCrc = crc32(0, head + 4, 4);
+            if (FIdatStarted && type != IDAT) {
+                if (!FInflate.Ended() || !FRows->Complete()) {
+                    return TPngCopyCheck::Damaged;
+                }
+                FIdatDone = true;
+            }
+            if (type == IDAT && FIdatDone) {
+                // IDAT data after other chunks: data after the zlib stream, or out of place.
+                return TPngCopyCheck::Damaged;
+            }
+            const TPngCopyCheck verdict = Chunk(type, length);
+            if (verdict != TPngCopyCheck::Copyable) {
+                return verdict;
+            }
+            if (!CrcMatches()) {
+                return TPngCopyCheck::Damaged;
+            }
+            if (type == IEND) {
+                return Finish();
+            }
+        }
+    }
+
+private:
+    // Reads and judges one chunk's data; Copyable means "go on".
+    TPngCopyCheck Chunk(std::uint32_t type, std::uint32_t length) {
+        if (type == IHDR) {
+            return Header(length);
+        }
+        if (type == IDAT) {
+            return ImageData(length);
+        }
+        if (type == IEND) {
+            return length == 0 ? TPngCopyCheck::Copyable : TPngCopyCheck::Damaged;
+        }
+        if (!FIdatStarted) {
+            if (type == PLTE) {
+                return Palette(length);
+            }
+            if (type == tRNS) {
+                return TPngCopyCheck::Decode;
+            }
+            if (type == gAMA || type == pHYs) {
+                std::uint8_t data[9];
+                const std::size_t expected = type == gAMA ? 4 : 9;
+                if (length != expected) {
+                    return TPngCopyCheck::Decode;
+                }
+                if (!ReadData(data, length)) {
+                    return TPngCopyCheck::Damaged;
+                }
+                if (type == gAMA) {
+                    return BigEndian32(data) == DisplayGamma ? TPngCopyCheck::Copyable
+                                                             : TPngCopyCheck::Decode;
+                }
+                if (data[8] == 1) {
+                    constexpr double InchesPerMetre = 0.0254;
+                    FInfo.ResolutionX = BigEndian32(data) * InchesPerMetre;
+                    FInfo.ResolutionY = BigEndian32(data + 4) * InchesPerMetre;
+                } else {
+                    FInfo.ResolutionX = 0;
+                    FInfo.ResolutionY = 0;
+                }
+                return TPngCopyCheck::Copyable;
+            }
+        }
+        if (IsCritical(type)) {
+            // PLTE after the data, or a critical chunk no reader knows.
+            return TPngCopyCheck::Decode;
+        }
+        return Skip(length) ? TPngCopyCheck::Copyable : TPngCopyCheck::Damaged;
+    }
+
+    TPngCopyCheck Header(std::uint32_t length) {
+        std::uint8_t data[13];
+        if (length != sizeof data || !ReadData(data, sizeof data)) {
+            return TPngCopyCheck::Damaged;
+        }
+        FHeader.Width = BigEndian32(data);
+        FHeader.Height = BigEndian32(data + 4);
+        FHeader.Bits = data[8];
+        FHeader.ColourType = data[9];
+        FHeader.Interlace = data[12];
+        if (!HeaderValid(FHeader, data) || !PictureSizeAllowed(FHeader.Width, FHeader.Height)) {
+            return TPngCopyCheck::Damaged;
+        }
+        if (!HeaderCopyable(FHeader)) {
+            return TPngCopyCheck::Decode;
+        }
+        FInfo.Width = static_cast<std::int32_t>(FHeader.Width);
+        FInfo.Height = static_cast<std::int32_t>(FHeader.Height);
+        FInfo.BitsPerComponent = FHeader.Bits;
+        FInfo.Colours = FHeader.ColourType == 2 ? 3 : 1;
+        return TPngCopyCheck::Copyable;
+    }
+
+    TPngCopyCheck Palette(std::uint32_t length) {
+        // A suggested palette in an RGB file changes no pixel. Any other palette but the one
+        // of a palette picture, a second one or one of an odd size is left to the decoder.
+        if (FHeader.ColourType == 2) {
+            return Skip(length) ? TPngCopyCheck::Copyable : TPngCopyCheck::Damaged;
+        }
+        const std::uint32_t limit = 3U << FHeader.Bits;
+        if (FHeader.ColourType != 3 || !FInfo.Palette.empty() || length == 0 || length % 3 != 0 ||
+            length > std::min<std::uint32_t>(limit, 768)) {
+            return TPngCopyCheck::Decode;
+        }
+        FInfo.Palette.resize(length);
+        return ReadData(FInfo.Palette.data(), length) ? TPngCopyCheck::Copyable
+                                                      : TPngCopyCheck::Damaged;
+    }
+
+    TPngCopyCheck ImageData(std::uint32_t length) {
+        if (!FIdatStarted) {
+            if (FHeader.ColourType == 3 && FInfo.Palette.empty()) {
+                return TPngCopyCheck::Damaged;
+            }
+            const std::uint64_t rowBytes =
+                (std::uint64_t{FHeader.Width} * FInfo.Colours * FHeader.Bits + 7) / 8;
+            const std::uint64_t inflated = (rowBytes + 1) * FHeader.Height;
+            // Even a poor encoder (fixed codes on noise) grows the rows by an eighth at most;
+            // data beyond that is padding that the copy need not hold: it is decoded instead.
+            FIdatLimit = inflated + inflated / 4 + 65536;
+            const bool findLargestIndex =
+                FHeader.ColourType == 3 &&
+                FInfo.Palette.size() / 3 < (std::size_t{1} << FHeader.Bits);
+            const bool oneBit = FHeader.Bits == 1 && FInfo.Colours == 1;
+            FRows =
+                std::make_unique<TRowCheck>(rowBytes, FHeader.Height, findLargestIndex, FInfo.Width,
+                                            FHeader.Bits, oneBit ? &FInfo.OneBitRows : nullptr);
+            FIdatStarted = true;
+        }
+        if (length > FIdatLimit - FIdatSize) {
+            return TPngCopyCheck::Decode;
+        }
+        FIdatSize += length;
+        // Read, added to the CRC, handed over and inflated a piece at a time.
+        std::uint32_t left = length;
+        while (left > 0) {
+            const std::size_t part = std::min<std::size_t>(left, FBuffer.size());
+            if (!ReadData(FBuffer.data(), part)) {
+                return TPngCopyCheck::Damaged;
+            }
+            FIdat.Write(FBuffer.data(), part);
+            if (!FInflate.Take(FBuffer.data(), part, *FRows)) {
+                return TPngCopyCheck::Damaged;
+            }
+            left -= static_cast<std::uint32_t>(part);
+        }
+        return TPngCopyCheck::Copyable;
+    }
+
+    TPngCopyCheck Finish() {
+        if (!FIdatStarted || !FInflate.Ended() || !FRows->Complete()) {
+            return TPngCopyCheck::Damaged;
+        }
+        if (FHeader.ColourType == 3) {
+            const std::size_t used = static_cast<std::size_t>(FRows->LargestIndex()) + 1;
+            if (used * 3 > FInfo.Palette.size()) {
+                FInfo.Palette.resize(std::size_t{3} << FHeader.Bits, 0);
+            }
+        }
+        return TPngCopyCheck::Copyable;
+    }
+
+    // Reads chunk data into out, adding it to the running CRC.
+    bool ReadData(std::uint8_t* out, std::size_t count) {
+        if (ReadFully(FSource, out, count) != count) {
+            return false;
+        }
+        for (std::size_t at = 0; at < count; at += Piece) {
+            const std::size_t part = std::min(Piece, count - at);
+            FCrc = crc32(FCrc, out + at, static_cast<uInt>(part));
+        }
+        return true;
+    }
+
+    bool Skip(std::uint32_t length) {
+        std::uint32_t left = length;
+        while (left > 0) {
+            const std::size_t part = std::min<std::size_t>(left, FBuffer.size());
+            if (!ReadData(FBuffer.data(), part)) {
+                return false;
+            }
+            left -= static_cast<std::uint32_t>(part);
+        }
+        return true;
+    }
+
+    bool CrcMatches() {
+        std::uint8_t stored[4];
+        return ReadFully(FSource, stored, sizeof stored) == sizeof stored &&
+               BigEndian32(stored) == FCrc;
+    }
+
+    TStream& FSource;
+    TStream& FIdat;
+    std::uint64_t FIdatSize = 0;
+    TPngCopyInfo& FInfo;
+    THeader FHeader;
+    std::uint64_t FChunks = 0;
+    uLong FCrc = 0;
+    bool FIdatStarted = false;
+    bool FIdatDone = false;
+    std::uint64_t FIdatLimit = 0;
+    std::unique_ptr<TRowCheck> FRows;
+    TInflateCheck FInflate;
+    std::vector<std::uint8_t> FBuffer = std::vector<std::uint8_t>(Piece);
+};
+
+} // namespace
+
+TPngCopyCheck CheckPngCopy(TStream& source, TStream& idat, TPngCopyInfo& info) {
+    info = TPngCopyInfo{};
+    TPngWalk walk(source, idat, info);
+    return walk.Run();
+}
+
+} // namespace mosaro
