@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -59,13 +60,25 @@ bool IsProjectFile(const std::string& path) {
     return EqualsIgnoringAsciiCase(FileExtension(path), ".list");
 }
 
+// Entries of one project that are named when skipped; the rest are counted.
+constexpr std::size_t ListedSkipsShown = 10;
+
+// 12000 as "12,000".
+std::string WithThousands(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
+
 // The images the inputs name, in the order the job will take them, and what was skipped.
 struct TInputImages {
     std::vector<std::string> Paths;
     std::size_t Skipped = 0;
 };
 
-// The list sorts itself by file name with the user's collation whenever files are added.
+// The list sorts itself by file name in natural order whenever files are added.
 void SortByFileName(std::vector<std::string>::iterator first,
                     std::vector<std::string>::iterator last) {
     std::stable_sort(first, last, [](const std::string& a, const std::string& b) {
@@ -100,20 +113,46 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 continue;
             }
         } else if (IsRegularFile(input) && IsProjectFile(input)) {
+            std::size_t tooLong = 0;
             try {
-                group.OpenProject(input);
+                tooLong = group.OpenProject(input);
             } catch (const EMosaroError& error) {
                 skip(input + ": " + error.what());
                 continue;
             }
+            if (tooLong > 0) {
+                skip(WithThousands(tooLong) + (tooLong == 1 ? " entry" : " entries") + " of " +
+                     input + ": longer than a path can be");
+            }
+            // A list of many missing files names the first few; the rest are counted.
+            std::size_t unnamed = 0;
+            const auto skipEntry = [&](const auto& describe) {
+                if (unnamed++ < ListedSkipsShown) {
+                    skip(describe());
+                } else {
+                    ++result.Skipped;
+                }
+            };
             const auto listed = group.EntryPaths();
             for (std::size_t i = 0; i < listed.size(); ++i) {
                 if (listed[i].empty()) {
                     // A project line for an entry beyond the stored ones leaves it unnamed.
-                    skip("entry " + std::to_string(i + 1) + " of " + input + ": it names no file");
-                } else if (!IsRegularFile(listed[i])) {
-                    skip(listed[i] + " (listed in " + input + "): no such file");
+                    skipEntry([&] {
+                        return "entry " + std::to_string(i + 1) + " of " + input +
+                               ": it names no file";
+                    });
+                } else if (const std::string reason = NotRegularFileReason(listed[i]);
+                           !reason.empty()) {
+                    skipEntry([&] {
+                        std::string text = listed[i];
+                        text.append(" (listed in ").append(input).append("): ").append(reason);
+                        return text;
+                    });
                 }
+            }
+            if (unnamed > ListedSkipsShown) {
+                PrintMessage(messages, "skipped " + WithThousands(unnamed - ListedSkipsShown) +
+                                           " more entries of " + input);
             }
             // A project keeps its stored order, as opening it does.
             result.Paths.insert(result.Paths.end(), listed.begin(), listed.end());
@@ -123,11 +162,8 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 skip(input + ": not a " + ExtensionList() + " image, nor a .list project");
                 continue;
             }
-        } else if (access(input.c_str(), F_OK) == 0) {
-            skip(input + ": not a regular file or folder");
-            continue;
         } else {
-            skip(input + ": no such file or folder");
+            skip(input + ": " + NotRegularFileReason(input));
             continue;
         }
         const auto paths = group.EntryPaths();
@@ -162,11 +198,16 @@ std::pair<std::string, std::string> ReadSettingsSource(const TCliOptions& option
     }
     std::string contents;
     std::string reason;
-    switch (ReadWholeFile(source, contents, &reason)) {
+    switch (ReadIniText(source, contents, &reason)) {
     case TReadFileResult::Ok:
         return {source, contents};
     case TReadFileResult::Missing:
         return {source, std::string()};
+    case TReadFileResult::TooLarge:
+        // Not a mistake of the command line: the file is no settings file Mosaro can use.
+        throw EMosaroError("the settings file " + source + " is larger than " +
+                           std::to_string(TIniFile::MaxFileSize >> 20) +
+                           " MiB, more than any settings file holds: it is not read");
     case TReadFileResult::Failed:
         break;
     }
@@ -205,20 +246,15 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
     return fileName;
 }
 
-// Checks that need the merged options: options that only apply to the other mode, and
-// margins that leave no room for an image.
-void CheckMergedOptions(const TCliOptions& options, const TConversionOptions& job) {
+// Checks that need the merged options: options that only apply to the other mode. The core's
+// one check of options follows (margins that leave no room, the default folder).
+void CheckMergedOptions(const TCliOptions& options, TConversionOptions& job) {
     const auto sameFolder = options.Given.Get(&TConversionOptions::SameFolder);
     if (sameFolder && !job.SeparateImages) {
         throw EUsageError(std::string(*sameFolder ? "--same-folder" : "--no-same-folder") +
                           " applies only with --separate");
     }
-    const TPrintableArea area = PrintableArea(job);
-    if (area.Width <= 0 || area.Height <= 0) {
-        throw EUsageError("the margins leave no room on a page of " +
-                          std::to_string(area.PageWidth) + " x " + std::to_string(area.PageHeight) +
-                          " points");
-    }
+    NormaliseOptions(job);
 }
 
 void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
@@ -245,7 +281,6 @@ int RunCli(const TCliOptions& options, std::FILE* messages, bool showProgress) {
         PrintMessage(messages, error.what());
         return ExitNotWritten;
     }
-    ApplyDefaultOutputFolder(jobOptions);
 
     const TInputImages images = CollectImages(options, messages);
     if (images.Paths.empty()) {
@@ -323,7 +358,14 @@ int CliMain(const std::vector<std::string>& arguments) {
         break;
     }
     const bool terminal = isatty(fileno(stderr)) != 0;
-    return RunCli(options, stderr, terminal && !options.Quiet);
+    try {
+        return RunCli(options, stderr, terminal && !options.Quiet);
+    } catch (const std::bad_alloc&) {
+        // The readers bound what a file can make them allocate; should memory still run out,
+        // the tool says so instead of aborting.
+        PrintMessage(stderr, "out of memory");
+        return ExitNotWritten;
+    }
 }
 
 } // namespace mosaro

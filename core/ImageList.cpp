@@ -2,16 +2,16 @@
 
 #include "core/ImageOrder.h"
 #include "core/MosaroUtils.h"
+#include "core/NaturalOrder.h"
 #include "core/ProjectFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace mosaro {
 
 bool FileNameBefore(const std::string& a, const std::string& b) {
-    return std::strcoll(a.c_str(), b.c_str()) < 0;
+    return NaturalOrderLess(a, b);
 }
 
 std::string EntryPath(const TImageListEntry& entry) {
@@ -175,7 +175,7 @@ void TImageList::SetColumnWidth(int column, int width) {
     }
 }
 
-void TImageList::OpenProject(const std::string& path) {
+std::size_t TImageList::OpenProject(const std::string& path) {
     ProjectFileNameValue = path;
     Items.clear();
     Sorted = true;
@@ -185,6 +185,7 @@ void TImageList::OpenProject(const std::string& path) {
     Items = std::move(project.Entries);
     Sorted = false;
     ColumnWidths = project.ColumnWidths;
+    return project.SkippedEntries;
 }
 
 bool TImageList::SaveProject() const {

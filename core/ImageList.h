@@ -19,7 +19,10 @@ struct TImageListEntry {
     bool operator==(const TImageListEntry&) const = default;
 };
 
-// The order the list sorts file names in (names without their folders): the user's collation.
+// The order the list sorts file names in when files are added (names without their folders):
+// the natural order of "Sort by Name", numbers by their value (page2 before page10), letters
+// ignoring case under the user's collation. Not a plain character order, on purpose: scanned
+// pages come out in the order people count them.
 bool FileNameBefore(const std::string& a, const std::string& b);
 
 // The full path of an entry: folder, a '/' unless it ends with one, then the file name. An
@@ -43,8 +46,8 @@ public:
     std::vector<std::string> EntryPaths() const;
 
     // Appends the file when it is a regular file with a picture's extension (IsImageFile), then
-    // sorts the whole list by file name with the locale's collation. Anything else is ignored. The
-    // position the entry took after sorting, or none when nothing was added.
+    // sorts the whole list by file name (FileNameBefore). Anything else is ignored.
+    // The position the entry took after sorting, or none when nothing was added.
     std::optional<std::size_t> AddImageFile(const std::string& path);
     // Adds the images directly in the folder (hidden ones included, no subfolders), taking
     // the files of each of ImageFileExtensions() in that order. Returns how many were added.
@@ -80,9 +83,10 @@ public:
     const std::string& ProjectFileName() const { return ProjectFileNameValue; }
     void SetProjectFileName(const std::string& path) { ProjectFileNameValue = path; }
     // Makes path the project file, empties the list and reads the file into it; the entries
-    // keep the file's order. Raises EProjectFileError; the list then stays empty and the
-    // project file name stays set.
-    void OpenProject(const std::string& path);
+    // keep the file's order. Returns how many entries were left out because their path is
+    // longer than the system allows. Raises EProjectFileError; the list then stays empty and
+    // the project file name stays set.
+    std::size_t OpenProject(const std::string& path);
     // Writes the project file. False, writing nothing, when there is no project file name
     // yet (the caller asks for one and uses SaveProjectAs). Raises EProjectFileError.
     bool SaveProject() const;

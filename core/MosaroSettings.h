@@ -35,6 +35,11 @@ public:
     TMosaroSettings Snapshot() const;
 
     const std::string& FileName() const { return Ini.FileName(); }
+    // A file larger than any settings file (TIniFile::MaxFileSize) is never read: getters
+    // give the defaults and setters fail, so it stays as it is. Called at start-up, this
+    // detaches the store from such a file (from then on the settings start from the defaults
+    // and live in memory only, never written) and raises EMosaroSettingsError naming it.
+    void RefuseOversizedFile();
 
     // Every option of the table, read as the row says (defaults, range) and written at once.
     // Writing a read-only row, or a value of another type than the row's, raises EMosaroError.
@@ -82,9 +87,12 @@ public:
     int BottomOffset() const { return Get(&TConversionOptions::BottomOffset); }
     void SetBottomOffset(int value) { Set(&TConversionOptions::BottomOffset, value); }
 
-    // [Page]. PaperSize: 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal; anything else is A4.
-    int PaperSize() const { return Get(&TConversionOptions::PaperSize); }
-    void SetPaperSize(int value) { Set(&TConversionOptions::PaperSize, value); }
+    // [Page]. The paper as ParsePaper spells it: Paper, else the design's Size (0 A4, 1 A5,
+    // 2 A3, 3 Letter, 4 Legal, anything else A4), else the system's default paper.
+    std::string Paper() const { return Get(&TConversionOptions::Paper); }
+    void SetPaper(const std::string& value) { Set(&TConversionOptions::Paper, value); }
+    int ImageSize() const { return Get(&TConversionOptions::ImageSize); }
+    void SetImageSize(int value) { Set(&TConversionOptions::ImageSize, value); }
     bool Portrait() const { return Get(&TConversionOptions::Portrait); }
     void SetPortrait(bool value) { Set(&TConversionOptions::Portrait, value); }
 

@@ -111,6 +111,9 @@ TMosaroMain::TMosaroMain(QWidget* parent)
     // The settings folder is made on the way, so the first change can be stored.
     GetSettingsFolder();
     Settings = std::make_unique<TMosaroSettings>(GetSettingsFileName());
+    // A file too large to be a settings file is named once; the window then runs on the
+    // defaults and never overwrites it.
+    Guarded(this, [this] { Settings->RefuseOversizedFile(); });
     ListModel = MakeChild<TImageListModel>(this);
 
     CreateActions();
@@ -728,8 +731,9 @@ void TMosaroMain::actRunExecute() {
         return;
     }
     // Options are taken once, now: a change made while the job runs applies to the next job.
+    // Options that cannot make a page are shown in the error box before anything starts.
     TConversionOptions options = ReadConversionOptions(*Settings);
-    if (ApplyDefaultOutputFolder(options)) {
+    if (NormaliseOptions(options)) {
         Settings->SetOutputFolder(options.OutputFolder);
     }
     Job->Start(Images().EntryPaths(), PageRun->FileNameText(), std::move(options));

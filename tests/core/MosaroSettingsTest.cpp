@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -39,6 +40,8 @@ TGetter Text(std::string (TMosaroSettings::*getter)() const) {
 
 TEST(MosaroSettings, DefaultsWithoutAFile) {
     TScratchFolder folder;
+    const test::TEnvironmentOverride locale("LC_ALL", "C");
+    const test::TEnvironmentOverride paperFile("PAPERCONF", folder / "no-papersize");
     TMosaroSettings settings(folder / "Mosaro.ini");
     EXPECT_EQ(settings.OutputFolder(), "");
     EXPECT_EQ(settings.Quality(), 100);
@@ -50,7 +53,8 @@ TEST(MosaroSettings, DefaultsWithoutAFile) {
     EXPECT_EQ(settings.RightOffset(), 0);
     EXPECT_EQ(settings.TopOffset(), 0);
     EXPECT_EQ(settings.BottomOffset(), 0);
-    EXPECT_EQ(settings.PaperSize(), 0);
+    EXPECT_EQ(settings.Paper(), "A4"); // the C locale's, with no paper file
+    EXPECT_EQ(settings.ImageSize(), TConversionOptions::FitToPage);
     EXPECT_TRUE(settings.Portrait());
     EXPECT_EQ(settings.WindowLeft(), -1);
     EXPECT_EQ(settings.WindowTop(), -1);
@@ -72,24 +76,37 @@ TEST(MosaroSettings, ReadingRules) {
         {"[Output]\nQuality=150\n", Int(&TMosaroSettings::Quality), "100"},
         {"[Output]\nQuality=-5\n", Int(&TMosaroSettings::Quality), "0"},
         {"[Output]\nQuality=0x32\n", Int(&TMosaroSettings::Quality), "50"},
-        {"[Page]\nSize=7\n", Int(&TMosaroSettings::PaperSize), "0"},
-        {"[Page]\nSize=-1\n", Int(&TMosaroSettings::PaperSize), "0"},
-        {"[Page]\nSize=3\n", Int(&TMosaroSettings::PaperSize), "3"},
-        {"[Page]\nSize=4\n", Int(&TMosaroSettings::PaperSize), "4"},
+        // The design's Size keeps its meaning; Paper, where it holds a paper, stands over it.
+        {"[Page]\nSize=7\n", Text(&TMosaroSettings::Paper), "A4"},
+        {"[Page]\nSize=-1\n", Text(&TMosaroSettings::Paper), "A4"},
+        {"[Page]\nSize=abc\n", Text(&TMosaroSettings::Paper), "A4"},
+        {"[Page]\nSize=1\n", Text(&TMosaroSettings::Paper), "A5"},
+        {"[Page]\nSize=2\n", Text(&TMosaroSettings::Paper), "A3"},
+        {"[Page]\nSize=3\n", Text(&TMosaroSettings::Paper), "Letter"},
+        {"[Page]\nSize=4\n", Text(&TMosaroSettings::Paper), "Legal"},
+        {"[Page]\nSize=3\nPaper=b5\n", Text(&TMosaroSettings::Paper), "B5"},
+        {"[Page]\nPaper=IMAGE\nSize=3\n", Text(&TMosaroSettings::Paper), "image"},
+        {"[Page]\nPaper=210.50x297.0MM\n", Text(&TMosaroSettings::Paper), "210.5x297mm"},
+        {"[Page]\nPaper=9x297mm\nSize=4\n", Text(&TMosaroSettings::Paper), "Legal"},
+        {"[Page]\nPaper=A7\n", Text(&TMosaroSettings::Paper), "A4"},
+        {"[Page]\nImageSize=1\n", Int(&TMosaroSettings::ImageSize), "1"},
+        {"[Page]\nImageSize=2\n", Int(&TMosaroSettings::ImageSize), "0"},
         // Integers: hexadecimal, junk, signs, range.
         {"[Offset]\nLeft=0x10\n", Int(&TMosaroSettings::LeftOffset), "16"},
         {"[Offset]\nLeft=0XfF\n", Int(&TMosaroSettings::LeftOffset), "255"},
-        {"[Offset]\nLeft=0xFFFFFFFF\n", Int(&TMosaroSettings::LeftOffset), "-1"},
+        // Margins are 0 to 14,400 points: anything beyond reads as the nearest end.
+        {"[Offset]\nLeft=0xFFFFFFFF\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=0x1FFFFFFFF\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=0x\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=0xZ1\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=abc\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=12abc\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=\n", Int(&TMosaroSettings::LeftOffset), "0"},
-        {"[Offset]\nRight=-20\n", Int(&TMosaroSettings::RightOffset), "-20"},
+        {"[Offset]\nRight=-20\n", Int(&TMosaroSettings::RightOffset), "0"},
+        {"[Offset]\nRight=2147483647\n", Int(&TMosaroSettings::RightOffset), "14400"},
         {"[Offset]\nTop=+7\n", Int(&TMosaroSettings::TopOffset), "7"},
         {"[Offset]\nBottom=2147483648\n", Int(&TMosaroSettings::BottomOffset), "0"},
-        {"[Offset]\nBottom=-2147483648\n", Int(&TMosaroSettings::BottomOffset), "-2147483648"},
+        {"[Offset]\nBottom=-2147483648\n", Int(&TMosaroSettings::BottomOffset), "0"},
         {"[Window]\nWidth=0x\n", Int(&TMosaroSettings::WindowWidth), "-1"},
         // Booleans are integers: non-zero is true, junk is the default.
         {"[Page]\nPortrait=abc\n", Bool(&TMosaroSettings::Portrait), "true"},
@@ -143,7 +160,7 @@ TEST(MosaroSettings, WritesEveryPropertyInItsSectionAndOrder) {
     writer.SetSeparateImages(true);
     writer.SetStretch(false);
     writer.SetLeftOffset(10);
-    writer.SetRightOffset(-20);
+    writer.SetRightOffset(20);
     writer.SetTopOffset(30);
     writer.SetBottomOffset(40);
     writer.SetPortrait(false);
@@ -161,7 +178,7 @@ TEST(MosaroSettings, WritesEveryPropertyInItsSectionAndOrder) {
                               "Stretch=0\n"
                               "[Offset]\n"
                               "Left=10\n"
-                              "Right=-20\n"
+                              "Right=20\n"
                               "Top=30\n"
                               "Bottom=40\n"
                               "[Page]\n"
@@ -179,7 +196,7 @@ TEST(MosaroSettings, WritesEveryPropertyInItsSectionAndOrder) {
     EXPECT_TRUE(reader.SeparateImages());
     EXPECT_FALSE(reader.Stretch());
     EXPECT_EQ(reader.LeftOffset(), 10);
-    EXPECT_EQ(reader.RightOffset(), -20);
+    EXPECT_EQ(reader.RightOffset(), 20);
     EXPECT_EQ(reader.TopOffset(), 30);
     EXPECT_EQ(reader.BottomOffset(), 40);
     EXPECT_FALSE(reader.Portrait());
@@ -214,7 +231,7 @@ TEST(MosaroSettings, HandWrittenFileKeepsEveryOtherLineAroundWrites) {
     TMosaroSettings settings(path);
     EXPECT_EQ(settings.Quality(), 100); // the text after the number makes it junk
     EXPECT_EQ(settings.OutputFolder(), "/srv/pdf");
-    EXPECT_EQ(settings.PaperSize(), 1);
+    EXPECT_EQ(settings.Paper(), "A5");
 
     settings.SetQuality(80);     // replaced in place, name spelling kept
     settings.SetStretch(false);  // appended after the section's last line, before the blank
@@ -237,7 +254,7 @@ TEST(MosaroSettings, HandWrittenFileKeepsEveryOtherLineAroundWrites) {
     EXPECT_EQ(settings.Quality(), 80);
     EXPECT_EQ(settings.OutputFolder(), "/srv/pdf");
     EXPECT_FALSE(settings.Stretch());
-    EXPECT_EQ(settings.PaperSize(), 1);
+    EXPECT_EQ(settings.Paper(), "A5");
 }
 
 TEST(MosaroSettings, FileDeletedWhileInUse) {
@@ -410,6 +427,71 @@ TEST(IniFile, RandomWritesAgreeWithAPlainMapAndKeepForeignLines) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '['), 4);
 }
 
+TEST(MosaroSettings, AFileLargerThanAnySettingsFileIsNeitherReadNorOverwritten) {
+    TScratchFolder folder;
+    const std::string path = folder / "Mosaro.ini";
+    const std::string start = "[Output]\nQuality=5\n";
+    const auto sparse = [&](std::uintmax_t size) {
+        WriteText(path, start);
+        std::error_code error;
+        std::filesystem::resize_file(path, size, error);
+        return !error;
+    };
+    // Up to the limit the file is read, past it not at all (a sparse 200 GB file).
+    ASSERT_TRUE(sparse(TIniFile::MaxFileSize));
+    EXPECT_EQ(TMosaroSettings(path).Quality(), 5);
+    for (const std::uintmax_t size : {TIniFile::MaxFileSize + 1, std::uintmax_t{200} << 30}) {
+        if (!sparse(size)) {
+            GTEST_SKIP() << "no sparse files here";
+        }
+        TMosaroSettings settings(path);
+        EXPECT_EQ(settings.Quality(), 100);
+        try {
+            settings.SetQuality(50);
+            ADD_FAILURE() << "written";
+        } catch (const EMosaroSettingsError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Unable to write to " + path +
+                          ": it is larger than 16 MiB, more than any settings file holds");
+        }
+        // At start-up the store lets go of the file: the defaults, kept in memory.
+        try {
+            settings.RefuseOversizedFile();
+            ADD_FAILURE() << "not refused";
+        } catch (const EMosaroSettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find("The settings file " + path + " is not read"),
+                      std::string::npos)
+                << error.what();
+        }
+        settings.SetQuality(50);
+        EXPECT_EQ(settings.Quality(), 50);
+        EXPECT_EQ(settings.Snapshot().Quality(), 50);
+        EXPECT_EQ(std::filesystem::file_size(path), size);
+        std::ifstream file(path, std::ios::binary);
+        std::string head(start.size(), '\0');
+        file.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, start);
+    }
+}
+
+TEST(IniFile, KeysAmongMillionsOfBlankLines) {
+    // The lines around the ones that matter are passed over, not stored (the tool's memory
+    // test measures that); a new key still goes after the section's last key, before the
+    // blank lines that part it from the next section.
+    TScratchFolder folder;
+    const std::string path = folder / "blank.ini";
+    WriteText(path, std::string(10'000'000, '\n') + "[Offset]\n" + std::string(1000, '\n') +
+                        "Left=7\n\n\n[Page]\nSize=3\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("Offset", "Left", 0), 7);
+    EXPECT_EQ(ini.ReadInteger("Page", "Size", 0), 3);
+    EXPECT_EQ(ini.ReadInteger("Output", "Quality", 100), 100);
+    ASSERT_TRUE(ini.WriteInteger("Offset", "Top", 4));
+    ASSERT_TRUE(ini.WriteInteger("Offset", "Left", 9));
+    EXPECT_EQ(ReadText(path), std::string(10'000'000, '\n') + "[Offset]\n" +
+                                  std::string(1000, '\n') + "Left=9\nTop=4\n\n\n[Page]\nSize=3\n");
+}
+
 TEST(MosaroSettings, ConversionOptionsAreReadOnceAsValues) {
     TScratchFolder folder;
     const std::string path = folder / "Mosaro.ini";
@@ -427,7 +509,7 @@ TEST(MosaroSettings, ConversionOptionsAreReadOnceAsValues) {
     EXPECT_EQ((std::vector<int>{options.LeftOffset, options.RightOffset, options.TopOffset,
                                 options.BottomOffset}),
               (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(options.PaperSize, 3);
+    EXPECT_EQ(options.Paper, "Letter");
     EXPECT_FALSE(options.Portrait);
 
     // Without a file: the store's defaults, which are the options' own defaults.
@@ -441,7 +523,7 @@ TEST(MosaroSettings, ConversionOptionsAreReadOnceAsValues) {
 
     // A copy made from the file's text reads that text and never writes.
     TMosaroSettings copy(path, "[Page]\nSize=2\n");
-    EXPECT_EQ(ReadConversionOptions(copy).PaperSize, 2);
+    EXPECT_EQ(ReadConversionOptions(copy).Paper, "A3");
     EXPECT_THROW(copy.SetStretch(true), EMosaroSettingsError);
     EXPECT_EQ(ReadText(path).find("Size=3"), ReadText(path).find("Size=3"));
     EXPECT_NE(ReadText(path).find("Size=3"), std::string::npos);
