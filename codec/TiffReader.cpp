@@ -225,6 +225,53 @@ void TTiffReader::ReadPageFields() {
             unit == RESUNIT_INCH ? TDensityUnit::Inch : TDensityUnit::Centimetre, x, y);
     }
     FPage.Copy = CopyOf(tiff, FPage);
+    std::uint16_t bits = 0;
+    std::uint16_t samples = 0;
+    std::uint16_t photometric = 0xFFFF;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    FPage.Bilevel =
+        bits == 1 && samples == 1 && !TIFFIsTiled(tiff) &&
+        (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+}
+
+bool TTiffReader::ReadBilevelRows(std::vector<std::uint8_t>& rows) {
+    rows.clear();
+    TIFF* tiff = F->Tiff.get();
+    if (tiff == nullptr || !FPage.Bilevel || !PictureSizeAllowed(FPage.Width, FPage.Height)) {
+        return false;
+    }
+    const std::size_t rowBytes = (static_cast<std::size_t>(FPage.Width) + 7) / 8;
+    if (static_cast<tmsize_t>(rowBytes) != TIFFScanlineSize(tiff)) {
+        return false;
+    }
+    rows.resize(rowBytes * static_cast<std::size_t>(FPage.Height));
+    F->Client.Complained = false;
+    // Strips hold whole rows, in order; together they must fill the page.
+    std::size_t filled = 0;
+    const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+    for (std::uint32_t strip = 0; strip < strips && filled < rows.size(); ++strip) {
+        const tmsize_t got = TIFFReadEncodedStrip(tiff, strip, rows.data() + filled,
+                                                  static_cast<tmsize_t>(rows.size() - filled));
+        if (got <= 0 || F->Client.Complained) {
+            rows.clear();
+            return false;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled != rows.size()) {
+        rows.clear();
+        return false;
+    }
+    std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    if (photometric == PHOTOMETRIC_MINISWHITE) {
+        for (std::uint8_t& byte : rows) {
+            byte = static_cast<std::uint8_t>(~byte);
+        }
+    }
+    return true;
 }
 
 bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {

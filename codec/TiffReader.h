@@ -36,6 +36,8 @@ struct TTiffPage {
     bool BlackIs1 = false;
     // Group 3: every coded line begins on a byte boundary.
     bool ByteAligned = false;
+    // One bit per pixel in strips, black and white: ReadBilevelRows can read it.
+    bool Bilevel = false;
 };
 
 // The most pages read from one file; a longer chain of directories is cut there.
@@ -63,6 +65,9 @@ public:
     // A page whose Copy is not None: its one strip as stored, bits in the order PDF filters
     // read them. CCITT data is decoded once to check it; false for damaged or missing data.
     bool ReadStoredData(std::vector<std::uint8_t>& data);
+    // A Bilevel page's rows, (Width + 7) / 8 bytes each, 0 bits black and 1 bits white;
+    // false for a damaged page.
+    bool ReadBilevelRows(std::vector<std::uint8_t>& rows);
     // Decodes the page into BGRA composited over white (so without alpha), rows in the order
     // stored: Page().Orientation tells how to show them. False for a damaged page.
     bool Decode(TDecodedImage& image);

@@ -2,6 +2,7 @@
 
 #include "base/FileSource.h"
 #include "codec/GdiPlusPicture.h"
+#include "codec/Group4Encoder.h"
 #include "codec/TiffReader.h"
 #include "pdf/JpegInfo.h"
 #include "pdf/PdfSpool.h"
@@ -55,6 +56,30 @@ std::optional<TPreparedImage> Copied(TTiffReader& tiff, TPdfSpool& spool) {
     return prepared;
 }
 
+// A black-and-white page in strips (which a document cannot take as they are) coded anew in
+// Group 4 from its rows, without going through colour pixels.
+std::optional<TPreparedImage> Recoded(TTiffReader& tiff, TPdfSpool& spool) {
+    const TTiffPage& page = tiff.Page();
+    std::vector<std::uint8_t> rows;
+    std::vector<std::uint8_t> coded;
+    if (!page.Bilevel || !tiff.ReadBilevelRows(rows) ||
+        !EncodeGroup4(rows.data(), (static_cast<std::size_t>(page.Width) + 7) / 8, page.Width,
+                      page.Height, coded)) {
+        return std::nullopt;
+    }
+    TPreparedImage prepared;
+    prepared.Kind = TPreparedImage::TKind::Samples;
+    prepared.Width = page.Width;
+    prepared.Height = page.Height;
+    prepared.ResolutionX = page.Resolution.X;
+    prepared.ResolutionY = page.Resolution.Y;
+    prepared.ColourSpace = "DeviceGray";
+    prepared.BitsPerComponent = 1;
+    prepared.Encoding = TPreparedImage::TEncoding::CcittG4;
+    prepared.Content = Spooled(spool, coded);
+    return prepared;
+}
+
 } // namespace
 
 bool PrepareTiffPages(TFileSource& file, TPdfSpool& spool, bool readOrientation,
@@ -74,6 +99,8 @@ bool PrepareTiffPages(TFileSource& file, TPdfSpool& spool, bool readOrientation,
         page.Orientation = readOrientation ? tiff.Page().Orientation : 1;
         if (std::optional<TPreparedImage> copied = Copied(tiff, spool)) {
             page.Image = std::move(*copied);
+        } else if (std::optional<TPreparedImage> recoded = Recoded(tiff, spool)) {
+            page.Image = std::move(*recoded);
         } else {
             TDecodedImage pixels;
             if (!tiff.Decode(pixels)) {

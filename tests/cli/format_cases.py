@@ -11,7 +11,7 @@ import struct
 import subprocess
 import sys
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, TiffImagePlugin
 
 WIDTH, HEIGHT = 41, 29
 
@@ -81,6 +81,10 @@ def main(folder):
     # TIFF: black and white in CCITT (copied), grey, colour, palette, 16 bits, alpha.
     add("g4.tif", 1, 0, "/K_-1", [saved("g4.tif", scene(rng, "1"), compression="group4")])
     add("g3.tif", 1, 0, "/K_0", [saved("g3.tif", scene(rng, "1"), compression="group3")])
+    # Strips of a few rows each cannot be copied; the page is coded anew in Group 4.
+    TiffImagePlugin.STRIP_SIZE, strip_size = 30, TiffImagePlugin.STRIP_SIZE
+    add("strips.tif", 1, 0, "/K_-1", [saved("strips.tif", scene(rng, "1"), compression="group4")])
+    TiffImagePlugin.STRIP_SIZE = strip_size
     add("g3-2d.TIF", 1, 0, "/EncodedByteAlign_true",
         [saved("g3-2d.TIF", scene(rng, "1"), compression="group3", tiffinfo={292: 5})])
     add("grey-lzw.tif", 1, 0, "/DeviceGray",
