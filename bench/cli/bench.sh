@@ -137,7 +137,7 @@ bench_workload() { # name
   # mosaro-cli flushes its PDF to the disk before renaming it into place; so does this line.
   measure "cat + fsync" sh -c 'cat "$@" >"'"$out"'/cat.bin" && sync "'"$out"'/cat.bin"' sh \
     "${inputs[@]}"
-  if [ "$kind" != jpg ]; then
+  if [ "$kind" = png ] || [ "$kind" = bmp ]; then
     measure "decode (floor)" "$tool" decode "${inputs[@]}"
     measure "decode + zlib 7 (floor)" "$tool" decode-zlib "${inputs[@]}"
   fi

@@ -48,7 +48,9 @@ Image.open(sys.argv[1]).save(sys.argv[2], quality=85)' "$dir/source.jpg" "$name"
           for ((page = 0; page < count; page++)); do
             "$tool" gen-scan bilevel "$(printf '%s/page%03d.png' "$dir" "$page")" "$page"
           done
-          /usr/bin/python3 -c 'import sys; from PIL import Image
+          # Each page in one strip, as scanners write them, so that it can be copied.
+          /usr/bin/python3 -c 'import sys; from PIL import Image, TiffImagePlugin
+TiffImagePlugin.STRIP_SIZE = 1 << 30
 pages = [Image.open(p).convert("1") for p in sys.argv[2:]]
 pages[0].save(sys.argv[1], compression="group4", dpi=(300, 300), save_all=True,
               append_images=pages[1:])' "$name" "$dir"/page*.png

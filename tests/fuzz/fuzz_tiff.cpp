@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the TIFF reader: every page's stored data where it would be copied,
-// and its decoded pixels.
+// its black-and-white rows, and its decoded pixels.
 #include "base/FileSource.h"
 #include "codec/TiffReader.h"
 
@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<std::uint8_t> stored;
         if (tiff.Page().Copy != mosaro::TTiffCopy::None) {
             tiff.ReadStoredData(stored);
+        }
+        if (tiff.Page().Bilevel) {
+            tiff.ReadBilevelRows(stored);
         }
         mosaro::TDecodedImage image;
         if (tiff.Decode(image)) {
