@@ -5,6 +5,8 @@
 #   scripts/screenshot.sh [OUTPUT_FOLDER] [MOSARO_BINARY]
 # Installs what it needs (scripts/deps.sh) and builds the window when it is not built. Uses a
 # scratch settings folder, so the user's own settings are neither read nor changed.
+# MOSARO_SCREEN=WIDTHxHEIGHT shoots on a screen of that size with the window filling it, and
+# names the files after it (800x600-home.png ...); QT_SCALE_FACTOR is passed on to the window.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mkdir -p "${1:-$here/build/screenshots}" && cd "${1:-$here/build/screenshots}" && pwd)"
@@ -19,8 +21,19 @@ convert -size 240x320 gradient:white-steelblue "$scratch/Holiday 2026/map scan.p
 
 mosaro_start_window "$scratch/Holiday 2026"
 
-shot() { sleep 0.6; import -window root -crop 900x620+0+0 "$out/$1.png"; echo "$out/$1.png"; }
-click() { xdotool mousemove "$1" "$2" click 1; }
+# Points of the window at scale 1; the clicks follow QT_SCALE_FACTOR.
+scale="${QT_SCALE_FACTOR:-1}"
+at() { echo $(($1 * scale)) $(($2 * scale)); }
+shot() {
+  sleep 0.6
+  if [ -n "${MOSARO_SCREEN:-}" ]; then
+    import -window root "$out/$prefix$1.png"
+  else
+    import -window root -crop 900x620+0+0 "$out/$1.png"
+  fi
+  echo "$out/$prefix$1.png"
+}
+click() { xdotool mousemove $(at "$1" "$2") click 1; }
 
 # Select the second entry so the list shows a selection.
 click 200 200
@@ -34,18 +47,18 @@ shot makepdf
 click 40 12
 shot menu
 # Its "Save Project" item opens the sub-menu.
-xdotool mousemove 80 78
+xdotool mousemove $(at 80 78)
 sleep 0.8
 shot menu-save
 xdotool key Escape
 xdotool key Escape
 # A hint: rest the mouse on a ribbon button of the Home page.
 click 130 12
-xdotool mousemove 40 70
+xdotool mousemove $(at 40 70)
 sleep 1.5
 shot hint
 # The list's hint, chosen when it is shown.
-xdotool mousemove 500 420
+xdotool mousemove $(at 500 420)
 sleep 1.5
 shot list-hint
 xdotool key alt+x

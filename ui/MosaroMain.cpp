@@ -15,6 +15,7 @@
 #include "ui/RibbonIcons.h"
 #include "ui/RichHint.h"
 #include "ui/RunPage.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -35,7 +37,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -82,27 +84,12 @@ QString HomeDocument() {
     return QStringLiteral(MOSARO_SOURCE_README);
 }
 
-// The frame of a ribbon page: it scrolls sideways when the window is narrower than the page,
-// so no control is ever squeezed or cut.
-QScrollArea* AddPageFrame(QTabWidget* ribbon, const QString& caption, const char* name) {
-    auto* area = MakeChild<QScrollArea>(ribbon);
-    ribbon->addTab(area, caption);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setObjectName(QString::fromLatin1(name));
-    return area;
-}
-
 } // namespace
 
 TMosaroMain::TMosaroMain(QWidget* parent)
     : QMainWindow(parent), Opener([](const std::string& path) { OpenWithDesktop(path); }) {
     setObjectName(QStringLiteral("MosaroMain"));
     setWindowIcon(RibbonIcon(TRibbonIcon::Mosaro));
-    setMinimumSize(MinimumWidth, MinimumHeight);
-    resize(DefaultWidth, DefaultHeight + RibbonHeight);
     // The settings folder is made on the way, so the first change can be stored.
     GetSettingsFolder();
     Settings = std::make_unique<TMosaroSettings>(GetSettingsFileName());
@@ -306,15 +293,13 @@ void TMosaroMain::CreateRibbon() {
     Label1->setContentsMargins(8, 0, 8, 0);
     RibbonTabs->setCornerWidget(Label1, Qt::TopRightCorner);
 
-    QScrollArea* homeFrame = AddPageFrame(RibbonTabs, tr("Home"), "PageHomeScroll");
-    PageHome = MakeChild<THomePage>(homeFrame, Actions, homeFrame);
-    homeFrame->setWidget(PageHome);
-    QScrollArea* optionsFrame = AddPageFrame(RibbonTabs, tr("Options"), "PageOptionsScroll");
-    PageOptions = MakeChild<TOptionsPage>(optionsFrame, *Settings, optionsFrame);
-    optionsFrame->setWidget(PageOptions);
-    QScrollArea* runFrame = AddPageFrame(RibbonTabs, tr("Make PDF"), "PageRunScroll");
-    PageRun = MakeChild<TRunPage>(runFrame, *Settings, Actions, runFrame);
-    runFrame->setWidget(PageRun);
+    // Each page fits the ribbon's width by collapsing groups that do not.
+    PageHome = MakeChild<THomePage>(RibbonTabs, Actions, RibbonTabs);
+    RibbonTabs->addTab(PageHome, tr("Home"));
+    PageOptions = MakeChild<TOptionsPage>(RibbonTabs, *Settings, RibbonTabs);
+    RibbonTabs->addTab(PageOptions, tr("Options"));
+    PageRun = MakeChild<TRunPage>(RibbonTabs, *Settings, Actions, RibbonTabs);
+    RibbonTabs->addTab(PageRun, tr("Make PDF"));
     RibbonTabs->setCurrentIndex(0);
 }
 
@@ -418,23 +403,29 @@ void TMosaroMain::FormCreate() {
 }
 
 void TMosaroMain::ApplyWindowPlacement() {
-    Guarded(this, [this] {
-        if (Settings->WindowMaximized()) {
-            setWindowState(windowState() | Qt::WindowMaximized);
-            return;
-        }
-        const int left = Settings->WindowLeft();
-        const int top = Settings->WindowTop();
-        const int height = Settings->WindowHeight();
-        const int width = Settings->WindowWidth();
-        // A position needs both coordinates; without them the window manager places it.
-        if (left >= 0 && top >= 0) {
-            move(left, top);
-        }
-        if (height >= 0 || width >= 0) {
-            resize(width >= 0 ? width : this->width(), height >= 0 ? height : this->height());
-        }
+    TStoredPlacement stored;
+    bool maximized = true;
+    Guarded(this, [&] {
+        maximized = Settings->WindowMaximized();
+        stored = TStoredPlacement{Settings->WindowLeft(), Settings->WindowTop(),
+                                  Settings->WindowWidth(), Settings->WindowHeight()};
     });
+    // The screen the stored position is on, else the one the window starts on.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(stored.Left, stored.Top));
+    if (screen == nullptr) {
+        screen = this->screen();
+    }
+    const TWindowPlacement placement =
+        PlaceWindow(maximized ? TStoredPlacement{} : stored, screen->availableGeometry(),
+                    QSize(DefaultWidth, DefaultHeight), QSize(MinimumWidth, MinimumHeight));
+    setMinimumSize(placement.MinimumSize);
+    resize(placement.Size);
+    if (maximized) {
+        // The stored bounds are ignored; the designed size is what the window returns to.
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (placement.Position) {
+        move(*placement.Position);
+    }
 }
 
 void TMosaroMain::FormDestroy() {

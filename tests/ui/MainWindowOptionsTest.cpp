@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -229,12 +231,39 @@ private slots:
         QCOMPARE(again.size(), QSize(780, 490));
     }
 
-    void LeftOfMinusOneLeavesThePlaceToTheWindowManager() {
+    void TheStoredPlaceIsKeptOnTheScreen_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QPoint>("position");
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QTest::newRow("only Maximized=0: the designed client area")
+            << "Maximized=0\n"
+            << QSize(820, 561).boundedTo(screen) << false << QPoint();
+        QTest::newRow("Left -1 and Top -1: placed by the window manager")
+            << "Left=-1\nTop=-1\nWidth=760\nHeight=480\nMaximized=0\n"
+            << QSize(760, 480) << false << QPoint();
+        QTest::newRow("Top alone is applied")
+            << "Left=-1\nTop=40\nWidth=760\nHeight=480\nMaximized=0\n"
+            << QSize(760, 480) << true << QPoint((screen.width() - 760) / 2, 40);
+        QTest::newRow("a huge size becomes the screen's")
+            << "Left=0\nTop=0\nWidth=2147483647\nHeight=2147483647\nMaximized=0\n"
+            << screen << true << QPoint(0, 0);
+    }
+
+    void TheStoredPlaceIsKeptOnTheScreen() {
+        QFETCH(QString, settings);
+        QFETCH(QSize, size);
+        QFETCH(bool, moved);
+        QFETCH(QPoint, position);
         TWindowTestWorld world;
-        world.WriteSettings("[Window]\nLeft=-1\nTop=40\nWidth=760\nHeight=480\nMaximized=0\n");
+        world.WriteSettings("[Window]\n" + settings.toStdString());
         TMosaroMain window;
-        QVERIFY(!window.testAttribute(Qt::WA_Moved));
-        QCOMPARE(window.size(), QSize(760, 480));
+        QCOMPARE(window.size(), size);
+        QCOMPARE(window.testAttribute(Qt::WA_Moved), moved);
+        if (moved) {
+            QCOMPARE(window.pos(), position);
+        }
     }
 
     void AltXClosesAndStoresTheWindowSettings() {
