@@ -5,6 +5,7 @@
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/MosaroMain.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,15 +174,21 @@ private slots:
         Control<QComboBox>(window, "cmbPaperSize")->setCurrentIndex(4);
         QCOMPARE(stored.PaperSize(), 4);
 
-        // Portrait and Landscape are a pair: pressing one releases the other.
+        // Portrait and Landscape are a pair: pressing one releases the other. A screen reader
+        // meets them as radio buttons, and its press runs the same handler as a click.
         auto* portrait = Control<QToolButton>(window, "btnPortait");
         auto* landscape = Control<QToolButton>(window, "btnLandscape");
         QTest::mouseClick(landscape, Qt::LeftButton);
         QVERIFY(landscape->isChecked());
         QVERIFY(!portrait->isChecked());
         QVERIFY(!stored.Portrait());
-        QTest::mouseClick(portrait, Qt::LeftButton);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(portrait);
+        QCOMPARE(reader->role(), QAccessible::RadioButton);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Portrait"));
+        QVERIFY(!reader->state().checked);
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(!landscape->isChecked());
+        QVERIFY(reader->state().checked);
         QVERIFY(stored.Portrait());
 
         // The folder field stores at every change, typed or chosen.
@@ -192,6 +199,24 @@ private slots:
         QTest::keyClicks(folder, "t");
         QCOMPARE(stored.OutputFolder(), std::string("/tmp/out"));
         QVERIFY(world.Messages().empty());
+    }
+
+    void EveryControlsHintIsItsDescription() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        QCOMPARE(Control<QCheckBox>(window, "edtAutoRotate")->accessibleDescription(),
+                 QStringLiteral("Show photos upright as the camera recorded how it was held"));
+        QCOMPARE(Control<QToolButton>(window, "btnNew")->accessibleDescription(),
+                 QStringLiteral("Create new project"));
+        // A control whose hint is a rich hint only is described by its title and note.
+        QVERIFY(Control<QCheckBox>(window, "edtSeparateImages")
+                    ->accessibleDescription()
+                    .startsWith(QStringLiteral("Separate images: Convert one image file")));
+        // Ribbon groups are named by their captions.
+        QAccessibleInterface* group =
+            QAccessible::queryAccessibleInterface(Control<QWidget>(window, "ToolbarQuality"));
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Quality"));
     }
 
     void MaximizedWindowComesBackMaximized() {

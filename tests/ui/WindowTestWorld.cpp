@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,8 +20,9 @@ TWindowTestWorld::TWindowTestWorld() {
     std::filesystem::create_directories(Scratch / "config");
     Home = std::make_unique<TEnvironmentOverride>("HOME", Scratch / "home");
     Config = std::make_unique<TEnvironmentOverride>("XDG_CONFIG_HOME", Scratch / "config");
-    Previous = SetMessageDisplay([this](QWidget*, TMessageKind kind, const QString& text) {
-        Recorded.push_back(TMessage{kind, text});
+    Previous = SetMessageDisplay([this](QWidget* parent, TMessageKind kind, const QString& text) {
+        Recorded.push_back(
+            TMessage{kind, text, parent != nullptr && parent->window()->isVisible()});
     });
 }
 
