@@ -3,8 +3,8 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/MosaroStatusBar.h"
 #include "ui/QtChild.h"
+#include "ui/ShownPath.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QStringList>
@@ -31,15 +31,8 @@ QString NoticeList(const std::vector<QString>& lines) {
     return text;
 }
 
-// A path as the user knows it: the home folder written as "~".
 QString Shown(const std::string& path) {
-    QString text = QString::fromStdString(path);
-    const QString home = QDir::homePath();
-    if (!home.isEmpty() && home != QStringLiteral("/") &&
-        text.startsWith(home + QLatin1Char('/'))) {
-        return QStringLiteral("~") + text.mid(home.size());
-    }
-    return text;
+    return ShownPath(QString::fromStdString(path));
 }
 
 QString FolderOf(const std::string& path) {

@@ -553,7 +553,7 @@ private slots:
 
     void TheListTakesTheKeyboardAndShowsDesignedRows() {
         TWindowTestWorld world;
-        const std::string folder = world.MakeFolder("pics");
+        const std::string folder = world.MakeFolder("home/Pictures/Holiday");
         world.WritePhotos(folder, 2, "p");
         TMosaroMain window;
         window.OpenPaths({QString::fromStdString(folder)});
@@ -562,6 +562,10 @@ private slots:
         mosaro::TFilesListView* list = window.FilesList();
         QCOMPARE(list->font().pointSize(), 10);
         QCOMPARE(list->visualRect(list->model()->index(1, 0)).height(), 20);
+        // A folder in the home folder is shown from "~"; the tool tip has the whole path.
+        const QModelIndex location = list->model()->index(0, 1);
+        QCOMPARE(location.data().toString(), QStringLiteral("~/Pictures/Holiday/"));
+        QCOMPARE(location.data(Qt::ToolTipRole).toString().toStdString(), folder + "/p00.jpg");
 
         // Shift+F10 opens the context menu, as the Menu key does.
         list->SelectRow(1);
