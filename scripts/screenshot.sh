@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the window under a virtual X server (Xvfb) with a few images listed and saves
-# screenshots: the three ribbon pages, the open application menu and its sub-menu, and the
-# rich hints of a button and of the list.
+# screenshots: the three ribbon pages, the open application menu and its sub-menu, the rich
+# hints of a button and of the list, the keyboard's focus on the ribbon, and the status bar after
+# "Make PDF".
 #   scripts/screenshot.sh [OUTPUT_FOLDER] [MOSARO_BINARY]
 # Installs what it needs (scripts/deps.sh) and builds the window when it is not built. Uses a
 # scratch settings folder, so the user's own settings are neither read nor changed.
@@ -13,13 +14,20 @@ out="$(mkdir -p "${1:-$here/build/screenshots}" && cd "${1:-$here/build/screensh
 source "$here/scripts/window-session.sh"
 mosaro_window_session "$0" "$out" "${2:-$here/build/bin/mosaro}"
 
-mkdir -p "$scratch/Holiday 2026"
+# The pictures in the scratch home folder, which the list shows as "~".
+pictures="$HOME/Pictures/Holiday 2026"
+mkdir -p "$pictures"
 for name in beach sunset harbour market; do
-  convert -size 320x240 plasma:fractal "$scratch/Holiday 2026/$name.jpg"
+  convert -size 320x240 plasma:fractal "$pictures/$name.jpg"
 done
-convert -size 240x320 gradient:white-steelblue "$scratch/Holiday 2026/map scan.png"
+convert -size 240x320 gradient:white-steelblue "$pictures/map scan.png"
+# "Make PDF" writes into the scratch documents folder and opens nothing.
+cat >"$settings" <<INI
+[Output]
+OpenResult=0
+INI
 
-mosaro_start_window "$scratch/Holiday 2026"
+mosaro_start_window "$pictures"
 
 # Points of the window at scale 1; the clicks follow QT_SCALE_FACTOR.
 scale="${QT_SCALE_FACTOR:-1}"
@@ -61,5 +69,17 @@ shot hint
 xdotool mousemove $(at 500 420)
 sleep 1.5
 shot list-hint
+# The keyboard's focus: on the application button, then on the ribbon's tabs.
+# Backwards from the list over the Home page's twelve buttons.
+click 200 200
+for _ in $(seq 13); do xdotool key shift+Tab; done
+shot focus-tabs
+xdotool key shift+Tab
+shot focus-start
+# "Make PDF": the status bar says where the document went.
+click 200 200
+xdotool key ctrl+F9
+sleep 2
+shot saved
 xdotool key alt+x
 wait "$pid" 2>/dev/null || true

@@ -5,6 +5,7 @@
 #include "ui/Accessibility.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FilesListView.h"
+#include "ui/FocusFrameStyle.h"
 #include "ui/HelpWindow.h"
 #include "ui/HintTexts.h"
 #include "ui/HomePage.h"
@@ -49,6 +50,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -358,6 +360,10 @@ void TMosaroMain::CreateRibbon() {
     PageRun = MakeChild<TRunPage>(RibbonTabs, *Settings, Actions, RibbonTabs);
     RibbonTabs->addTab(PageRun, tr("Make PDF"));
     RibbonTabs->setCurrentIndex(0);
+    // The keyboard meets the application button first, then the tabs, then the page.
+    RibbonTabs->tabBar()->setFocusPolicy(Qt::TabFocus);
+    RibbonTabs->tabBar()->setStyle(FocusFrameStyle());
+    setTabOrder(StartButton, RibbonTabs->tabBar());
 }
 
 void TMosaroMain::CreateWorkplace() {
