@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the window under a virtual X server (Xvfb) with a few images listed and saves
 # screenshots: the three ribbon pages, the open application menu and its sub-menu, the rich
-# hints of a button and of the list, the keyboard's focus on the ribbon, and the status bar after
-# "Make PDF".
+# hints of a button and of the list, the keyboard's focus on the ribbon, the status bar after
+# "Make PDF" and the help window.
 #   scripts/screenshot.sh [OUTPUT_FOLDER] [MOSARO_BINARY]
 # Installs what it needs (scripts/deps.sh) and builds the window when it is not built. Uses a
 # scratch settings folder, so the user's own settings are neither read nor changed.
@@ -81,5 +81,10 @@ click 200 200
 xdotool key ctrl+F9
 sleep 2
 shot saved
+# "Mosaro home" at the status bar's left opens the help window with the README.
+height="$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { split($2, size, "x"); print size[2] }')"
+xdotool mousemove $((228 * scale)) $((height - 12 * scale)) click 1
+sleep 1.5
+shot help
 xdotool key alt+x
 wait "$pid" 2>/dev/null || true

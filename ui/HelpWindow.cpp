@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -26,7 +27,10 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     View->setObjectName(QStringLiteral("HelpText"));
     View->setAccessibleName(tr("Mosaro Help"));
     View->setOpenExternalLinks(true);
-    resize(760, 560);
+    // No larger than the screen the program is on.
+    const QSize designed(760, 560);
+    resize(screen() != nullptr ? designed.boundedTo(screen()->availableGeometry().size())
+                               : designed);
 }
 
 void THelpWindow::Load(const QString& path) {

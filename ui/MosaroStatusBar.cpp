@@ -69,6 +69,8 @@ TMosaroStatusBar::TMosaroStatusBar(QWidget* parent) : QStatusBar(parent) {
     Result->setTextFormat(Qt::RichText);
     Result->setOpenExternalLinks(false);
     Result->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // A long path never widens the window: the text is cut at the right, the tool tip has it.
+    Result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(Result, &QLabel::linkActivated, this, [this] { emit ShowResultRequested(ResultPath); });
     // The result takes the rest of the width, so the three panels keep their places.
     addWidget(Result, 1);
@@ -108,14 +110,16 @@ void TMosaroStatusBar::ShowResult(const QString& message, const QString& linkTex
         text += QStringLiteral(" <a href=\"show:\">%1</a>").arg(linkText.toHtmlEscaped());
     }
     Result->setText(text);
-    Result->setAccessibleName(message +
-                              (linkText.isEmpty() ? QString() : QLatin1Char(' ') + linkText));
+    const QString whole = message + (linkText.isEmpty() ? QString() : QLatin1Char(' ') + linkText);
+    Result->setAccessibleName(whole);
+    Result->setToolTip(whole);
 }
 
 void TMosaroStatusBar::ClearResult() {
     ResultPath.clear();
     Result->clear();
     Result->setAccessibleName(QString());
+    Result->setToolTip(QString());
 }
 
 } // namespace mosaro
