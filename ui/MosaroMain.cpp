@@ -58,6 +58,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -611,9 +612,17 @@ void TMosaroMain::actOpenExecute() {
 }
 
 void TMosaroMain::OpenProject(const std::string& path) {
-    ListModel->Change([&](TImageList& list) { list.OpenProject(path); });
+    std::size_t leftOut = 0;
+    ListModel->Change([&](TImageList& list) { leftOut = list.OpenProject(path); });
     for (int column = 0; column < TImageList::ColumnCount; ++column) {
         FilesListView->setColumnWidth(column, Images().ColumnWidth(column));
+    }
+    if (leftOut > 0) {
+        ShowMessage(
+            this, TMessageKind::Warning,
+            tr("Entries of %1 left out because their paths are longer than a path can be: %n.",
+               nullptr, static_cast<int>(std::min<std::size_t>(leftOut, INT_MAX)))
+                .arg(QString::fromStdString(path)));
     }
 }
 

@@ -199,8 +199,13 @@ private slots:
                 << "2,2\r\n0,0,0," << std::string(10'000'000, 'n') << "\r\n1,0,-1," << folder
                 << "\r\n0,1,0,p00.jpg\r\n1,1,-1," << folder << "\r\n";
         }
+        world.ClearMessages();
         window.OpenPaths({QString::fromStdString(named)});
         QCOMPARE(FileNames(window), QStringList({"p00.jpg"}));
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        QCOMPARE(world.Messages()[0].Kind, mosaro::TMessageKind::Warning);
+        QVERIFY(world.Messages()[0].Text.contains(QString::fromStdString(named)));
+        QVERIFY(world.Messages()[0].Text.endsWith(QStringLiteral(": 1.")));
     }
 
     void TheErrorBoxEndsSentencesWithAFullStop_data() {
