@@ -2,6 +2,7 @@
 
 #include "base/FileIO.h"
 #include "base/FileSource.h"
+#include "codec/ClaimedSize.h"
 #include "codec/ExifReader.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
@@ -74,8 +75,12 @@ std::optional<TPreparedImage> SmallerDecoded(TFileSource& file, std::int64_t siz
 
 } // namespace
 
+std::uint64_t DecodingBytes(std::uint64_t pixels) {
+    return pixels * 8;
+}
+
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
-                              bool readOrientation) {
+                              bool readOrientation, TMemoryBudget* budget) {
     TPreparedSource result;
     if (!IsRegularFile(path)) {
         return result;
@@ -86,6 +91,13 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
         // A file that exists but cannot be opened or read (permissions, I/O error) is an
         // unreadable image like any other: the rest of the list is still converted.
         TFileSource file;
+        // Held from before a picture is decoded until it is prepared.
+        TMemoryBudget::TReservation reserved;
+        const auto reserveForDecoding = [&] {
+            if (budget != nullptr && reserved.Bytes() == 0) {
+                reserved = budget->Reserve(DecodingBytes(ReadClaimedSize(file).Pixels()));
+            }
+        };
         if (!file.Open(path)) {
             if (file.OpenError() != EINVAL) {
                 result.Reason = SystemReason(file.OpenError());
@@ -133,6 +145,8 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
                 }
                 std::optional<TPreparedImage> coded;
                 if (IsBilevel(info)) {
+                    file.Seek(0);
+                    reserveForDecoding();
                     coded = SmallerDecoded(file, idat.Size(), spool);
                 }
                 file.Close();
@@ -148,6 +162,7 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
         } else {
             picture = std::make_unique<TGdiPlusPicture>();
         }
+        reserveForDecoding();
         // The one open file serves the decoder and the Exif reader alike.
         picture->LoadFromFile(file);
         if (picture->Empty() || picture->Width() <= 0 || picture->Height() <= 0) {
@@ -176,15 +191,18 @@ unsigned WorkerCount(unsigned option) {
 }
 
 TImagePipeline::TImagePipeline(const std::vector<std::string>& paths, int jpegQuality,
-                               unsigned workers, TPdfSpool& spool, bool readOrientation)
-    : TImagePipeline(paths, workers,
-                     [jpegQuality, &spool, readOrientation](const std::string& path) {
-                         return PrepareSource(path, jpegQuality, spool, readOrientation);
-                     }) {}
+                               unsigned workers, TPdfSpool& spool, bool readOrientation,
+                               std::uint64_t budgetBytes)
+    : TImagePipeline(
+          paths, workers,
+          [this, jpegQuality, &spool, readOrientation](const std::string& path) {
+              return PrepareSource(path, jpegQuality, spool, readOrientation, &FBudget);
+          },
+          budgetBytes) {}
 
 TImagePipeline::TImagePipeline(const std::vector<std::string>& paths, unsigned workers,
-                               TPreparer prepare)
-    : Paths(paths), Prepare(std::move(prepare)) {
+                               TPreparer prepare, std::uint64_t budgetBytes)
+    : FBudget(budgetBytes), Paths(paths), Prepare(std::move(prepare)) {
     const std::size_t count = std::min<std::size_t>(WorkerCount(workers), paths.size());
     if (count <= 1) {
         return;
