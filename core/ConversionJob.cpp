@@ -373,6 +373,8 @@ void TConversionRun::MakeSingleDocument() {
             }
             if (AddImagePage(*document, entry, TakeNext(pipeline, path), ImageResourceName(i))) {
                 ++pages;
+                // Earlier pages are done: kept as their bytes, memory does not grow with them.
+                document->WriteAheadFinishedPages();
             }
             accumulator += imageStep;
             ShowProgress(accumulator);

@@ -8,6 +8,10 @@
 namespace mosaro {
 
 void TPdfCanvas::BindPage(TPdfPage* page) {
+    // The page drawn so far is done: its content takes no more memory than it needs.
+    if (Content != nullptr && page != nullptr && page != CurrentPage) {
+        Content->Settle();
+    }
     CurrentPage = page;
     Content = page != nullptr ? dynamic_cast<TPdfStream*>(page->Lookup("Contents")) : nullptr;
 }

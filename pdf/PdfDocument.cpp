@@ -329,6 +329,52 @@ TPdfXObject* TPdfDocument::LookupXObject(std::string_view name) const {
     return nullptr;
 }
 
+void TPdfDocument::WriteAheadFinishedPages() {
+    auto* kids =
+        PagesNode != nullptr ? dynamic_cast<TPdfArray*>(PagesNode->Lookup("Kids")) : nullptr;
+    if (kids == nullptr || kids->ItemCount() == 0) {
+        return;
+    }
+    TPdfXref& xref = *XrefTable;
+    const TPdfPage* current = PageCanvas->GetPage();
+    const auto writeAhead = [&](const TPdfObject* value) {
+        if (value != nullptr && value->Kind() != TPdfObjectKind::okDirect) {
+            xref.WriteAhead(value->ObjectNumber(), Page);
+        }
+    };
+    for (; PagesWrittenAhead < kids->ItemCount(); ++PagesWrittenAhead) {
+        const std::int32_t number = kids->Item(PagesWrittenAhead)->ObjectNumber();
+        auto* page = dynamic_cast<TPdfDictionary*>(xref.Resolve(number));
+        if (page == current) {
+            break;
+        }
+        if (page == nullptr) {
+            continue;
+        }
+        auto* resources = dynamic_cast<TPdfDictionary*>(page->Lookup("Resources"));
+        auto* images = resources != nullptr
+                           ? dynamic_cast<TPdfDictionary*>(resources->Lookup("XObject"))
+                           : nullptr;
+        for (std::size_t i = 0; images != nullptr && i < images->ElementCount(); ++i) {
+            const TPdfObject* reference = images->Element(i).Value.get();
+            auto* image = dynamic_cast<TPdfXObject*>(xref.Resolve(reference->ObjectNumber()));
+            if (image == nullptr) {
+                continue;
+            }
+            if (const auto* name = dynamic_cast<TPdfText*>(image->Dictionary().Lookup("Name"))) {
+                const auto named = XObjectsByName.find(name->Value);
+                if (named != XObjectsByName.end() && named->second == image) {
+                    XObjectsByName.erase(named);
+                }
+            }
+            writeAhead(reference);
+        }
+        const TPdfDictionaryElement* contents = page->FindElement("Contents");
+        writeAhead(contents != nullptr ? contents->Value.get() : nullptr);
+        xref.WriteAhead(number, Page);
+    }
+}
+
 void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
     PageCanvas->GetPage();
     Info().SetModDate(now.IsZero() ? TPdfDateTime::Now() : now);
@@ -344,6 +390,8 @@ void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
             expected += 200;
             if (auto* stream = dynamic_cast<TPdfStream*>(xref.Entry(i).Target())) {
                 expected += stream->ContentSize();
+            } else if (auto* written = dynamic_cast<TPdfWrittenObject*>(xref.Entry(i).Target())) {
+                expected += written->ContentSize();
             }
         }
     }
