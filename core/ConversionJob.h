@@ -2,6 +2,7 @@
 
 #include "base/MosaroError.h"
 #include "core/ConversionOptions.h"
+#include "core/PageLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,25 +32,6 @@ public:
 private:
     std::shared_ptr<const TConversionResult> Done;
 };
-
-// Where an image lands in the printable area, in whole points relative to the area's corner.
-struct TFitRect {
-    std::int32_t Left = 0;
-    std::int32_t Top = 0;
-    std::int32_t Right = 0;
-    std::int32_t Bottom = 0;
-
-    friend bool operator==(const TFitRect&, const TFitRect&) = default;
-};
-
-// True when the image is strictly smaller than the area in both directions.
-bool FitsInside(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
-                std::int32_t areaHeight);
-
-// Centres an image in the area: at its natural size when it fits inside and stretching is off,
-// otherwise scaled with its proportions kept until it touches the area.
-TFitRect FitImage(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
-                  std::int32_t areaHeight, bool stretch);
 
 // The percentage shown for a progress accumulator: nearest integer, halves to even.
 int RoundProgress(double accumulator);
@@ -99,6 +81,8 @@ struct TConversionResult {
 // silently; files that cannot be read as a picture get no page and are named in the result.
 // An output that cannot be written, or a single document without a readable image, raises
 // EConversionError naming the file and the reason; its Result() tells what was done before.
+// The options pass NormaliseOptions first (callers normally did that already, to show its
+// EUsageError before starting).
 TConversionResult RunConversionJob(std::vector<std::string> entryPaths, std::string fileNameText,
                                    TConversionOptions options, TProgressSink& sink);
 

@@ -10,7 +10,7 @@ MOSARO_BUILD_PACKAGES=(
 # What the tests, the fuzzers and the benchmarks need on top.
 MOSARO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils python3-pil
+  qpdf poppler-utils python3-pil locales
   clang libclang-rt-14-dev
   xvfb xauth
 )
