@@ -34,7 +34,7 @@ TMemoryBudget::TReservation TMemoryBudget::Reserve(std::uint64_t bytes) {
     --FWaiting;
     FHeld += bytes;
     FPeak = std::max(FPeak, FHeld);
-    return TReservation(*this, bytes);
+    return {*this, bytes};
 }
 
 void TMemoryBudget::Give(std::uint64_t bytes) {
