@@ -169,8 +169,8 @@ std::uint64_t FilteredBytes(std::uint32_t width, std::uint32_t height, int bitsP
 // Whether the file's pixel data could give every row: its IDAT chunks are inflated (into a
 // small buffer that is thrown away) until they give as many bytes as the rows need. False
 // only when they certainly cannot: the data ends, is cut short or does not inflate before
-// that; everything else is left to the decoder. Run before the picture is allocated, so that
-// a small file claiming a big picture costs no more than reading it.
+// that; everything else is left to the decoder. Run before a large picture is allocated, so
+// that a small file claiming a big picture costs no more than reading it.
 bool PixelDataLongEnough(TStream& source, std::int64_t start) {
     source.Seek(start);
     std::uint8_t head[8 + 8 + 13];
@@ -273,11 +273,15 @@ bool DecodePng(TStream& source, TDecodedImage& image) {
     if (!reader.ReadHeader()) {
         return false;
     }
-    const std::int64_t resume = source.Position();
-    if (!PixelDataLongEnough(source, start)) {
-        return false;
+    // The check costs a pass over the data; below this size a cut file costs little anyway.
+    constexpr std::uint64_t CheckedPixels = std::uint64_t{1} << 24;
+    if (std::uint64_t{reader.Width()} * reader.Height() >= CheckedPixels) {
+        const std::int64_t resume = source.Position();
+        if (!PixelDataLongEnough(source, start)) {
+            return false;
+        }
+        source.Seek(resume);
     }
-    source.Seek(resume);
     if (!image.Allocate(reader.Width(), reader.Height())) {
         return false;
     }

@@ -243,7 +243,7 @@ std::vector<std::uint8_t> CutLargePng(std::uint32_t side, bool interlaced) {
     return file;
 }
 
-// Data cut short is found before a picture the header claims is allocated.
+// Data cut short is found before a large picture the header claims is allocated.
 TEST(PngDecoder, CutPixelDataAllocatesNothing) {
     for (const bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced);
