@@ -133,6 +133,11 @@ public:
         SaveProgress = std::move(progress);
     }
 
+    // Objects made once per document and shared by its pages (a font), under a key; none
+    // until set, and none once the document is discarded or started anew.
+    TPdfObject* SharedObject(std::string_view key) const;
+    void SetSharedObject(std::string_view key, TPdfObject* object);
+
     TPdfInfo& Info();
     TPdfCatalog* Catalog() const { return CatalogWrapper; }
     TPdfCanvas& Canvas() const { return *PageCanvas; }
@@ -168,6 +173,7 @@ private:
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> OwnedWrappers;
     std::unique_ptr<TPdfArray> XObjects;
     std::map<std::string, TPdfXObject*, std::less<>> XObjectsByName;
+    std::map<std::string, TPdfObject*, std::less<>> SharedObjects;
     std::int32_t PageWidth = 0;
     std::int32_t PageHeight = 0;
     std::uint8_t PaperSize = 0;
