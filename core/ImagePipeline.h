@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ocr/TextRecogniser.h"
 #include "pdf/PdfImage.h"
 
 #include <condition_variable>
@@ -26,6 +27,12 @@ struct TPreparedSource {
     TPreparedImage Image;
     // Ready: how the photo is turned to be shown upright (1 when not asked for or untagged).
     int Orientation = 1;
+    // Ready, when its text was asked for: the words read on the upright picture of
+    // TextWidth x TextHeight pixels, or why it could not be read (the page then has no text).
+    std::vector<TRecognisedWord> Words;
+    int TextWidth = 0;
+    int TextHeight = 0;
+    std::string TextFailure;
 };
 
 // Reads one listed path and makes it ready for a page: a path that is no regular file is
@@ -33,8 +40,8 @@ struct TPreparedSource {
 // other picture must decode. A PNG whose compressed data a document can take as it is (see
 // CheckPngCopy) is copied after a full check instead of being decoded, unless it stands under
 // a JPEG name to be re-encoded; a damaged one is unreadable. A PNG or bitmap saved under a
-// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. With readOrientation the Exif
-// orientation of a ready image is read too. Runs on any thread.
+// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. With
+// readOrientation the Exif orientation of a ready image is read too. Runs on any thread.
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
                               bool readOrientation = false);
 

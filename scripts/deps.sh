@@ -12,7 +12,7 @@ MOSARO_BUILD_PACKAGES=(
 MOSARO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils python3-pil
-  tesseract-ocr-deu fonts-dejavu-core
+  tesseract-ocr-deu fonts-dejavu-core tesseract-ocr
   clang libclang-rt-14-dev
   xvfb xauth
 )
