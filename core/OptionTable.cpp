@@ -193,7 +193,6 @@ const std::array Rows{
                     .Name = "edtSearchable",
                     .Group = "ToolBarText",
                     .Caption = "Make text searchable",
-                    .HintTitle = "Make text searchable",
                     .Hint = "Read the text of every page and put it invisibly over the picture, "
                             "so that the PDF can be searched, copied from and read aloud"},
         .Cli = {.Flags = {{.Name = "--ocr", .Value = &O::TextLanguages, .ValueName = "LANGS"},
@@ -201,7 +200,7 @@ const std::array Rows{
                 .Help = "read the text of each page and lay it invisibly over it, so\n"
                         "the PDF can be searched; LANGS as --ocr-languages"},
     },
-    // The window's language chooser stands beside the check box; it lists what is installed.
+    // The window's language chooser stands below the check box; it lists what is installed.
     TOptionRow{
         .Member = &O::TextLanguages,
         .Section = "Output",

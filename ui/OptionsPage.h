@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class QComboBox;
 class QVBoxLayout;
 
 namespace mosaro {
@@ -35,6 +36,10 @@ private:
     };
 
     void AddControl(const TOptionRow& row, QVBoxLayout* column);
+    // The list of installed text languages below the "Make text searchable" box; a stored
+    // choice that is not installed (or a combination, "eng+deu") is listed as it is.
+    void AddLanguageChooser(QVBoxLayout* column);
+    void ShowLanguages();
     // Shows a value without storing it.
     void Show(const TControl& control, const TOptionValue& value);
     // Stores a change and shows what it implies for the options that depend on it.
@@ -42,6 +47,7 @@ private:
 
     TMosaroSettings& Settings;
     std::vector<TControl> Controls;
+    QComboBox* LanguageList = nullptr;
 };
 
 } // namespace mosaro
