@@ -212,7 +212,14 @@ public:
             } catch (const ERecognitionError& error) {
                 Fail(std::string("Cannot make the text searchable: ") + error.what());
             }
-            Recogniser = std::make_unique<TRecogniserPool>(Options.TextLanguages);
+            // One engine for each thread of the pipeline, loaded before any page is read.
+            const std::size_t engines =
+                std::min<std::size_t>(WorkerCount(Options.Workers), Entries.size());
+            try {
+                Recogniser = std::make_unique<TRecogniserPool>(Options.TextLanguages, engines);
+            } catch (const ERecognitionError& error) {
+                Fail(std::string("Cannot make the text searchable: ") + error.what());
+            }
         }
         if (Options.SeparateImages) {
             MakeSeparateDocuments();

@@ -47,6 +47,12 @@ std::vector<std::string> SplitLanguages(const std::string& languages) {
     }
 }
 
+// Loading and ending an engine write the library's shared parameters.
+std::mutex& LoadLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 // The engine's parallel loops would take every core for each page; the job's threads
 // already keep the cores busy, one page each. Set before the first engine starts.
 void LimitEngineThreads() {
@@ -126,6 +132,7 @@ TTextRecogniser::TTextRecogniser(const std::string& languages)
     : Engine(std::make_unique<TEngine>()) {
     CheckLanguages(languages);
     LimitEngineThreads();
+    const std::lock_guard<std::mutex> guard(LoadLock());
     const std::string folder = LanguageDataFolder();
     if (Engine->Api.Init(folder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
         throw ERecognitionError("the text languages " + languages + " could not be loaded from " +
@@ -137,6 +144,7 @@ TTextRecogniser::TTextRecogniser(const std::string& languages)
 }
 
 TTextRecogniser::~TTextRecogniser() {
+    const std::lock_guard<std::mutex> guard(LoadLock());
     Engine->Api.End();
 }
 
@@ -190,7 +198,12 @@ std::vector<TRecognisedWord> TTextRecogniser::Recognise(const TGreyImage& image)
     return words;
 }
 
-TRecogniserPool::TRecogniserPool(std::string languages) : Languages(std::move(languages)) {}
+TRecogniserPool::TRecogniserPool(std::string languages, std::size_t engines)
+    : Languages(std::move(languages)) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(engines, 1); ++i) {
+        Idle.push_back(std::make_unique<TTextRecogniser>(Languages));
+    }
+}
 
 TRecogniserPool::~TRecogniserPool() = default;
 

@@ -63,11 +63,14 @@ private:
     std::unique_ptr<TEngine> Engine;
 };
 
-// Engines for the threads of a job: each thread borrows one for a page, so no more engines
-// are loaded than threads recognise at once.
+// Engines for the threads of a job: each thread borrows one for a page. Loading an engine
+// sets the recognition library's shared parameters, which must not change while another
+// engine reads a page, so the pool loads its engines before any page is read.
 class TRecogniserPool {
 public:
-    explicit TRecogniserPool(std::string languages);
+    // Loads one engine per thread that will recognise at once. Raises ERecognitionError when
+    // the languages cannot be loaded.
+    TRecogniserPool(std::string languages, std::size_t engines);
     TRecogniserPool(const TRecogniserPool&) = delete;
     TRecogniserPool& operator=(const TRecogniserPool&) = delete;
     ~TRecogniserPool();
