@@ -10,10 +10,27 @@ namespace {
 using O = TConversionOptions;
 
 TEST(CliOptions, ReadsEveryOption) {
-    const auto options = ParseCommandLine(
-        {"--output-folder", "/out", "-s", "-q", "60", "--paper=letter", "--landscape", "--margins",
-         "1,2,3,4", "--no-stretch", "--keep-order", "--open", "--settings", "my.ini", "--quiet",
-         "-j", "3", "a.jpg", "pics", "--", "-odd.png"});
+    const auto options = ParseCommandLine({"--output-folder",
+                                           "/out",
+                                           "-s",
+                                           "-q",
+                                           "60",
+                                           "--paper=letter",
+                                           "--landscape",
+                                           "--margins",
+                                           "1,2,3,4",
+                                           "--no-stretch",
+                                           "--keep-order",
+                                           "--open",
+                                           "--settings",
+                                           "my.ini",
+                                           "--quiet",
+                                           "-j",
+                                           "3",
+                                           "a.jpg",
+                                           "pics",
+                                           "--",
+                                           "-odd.png"});
     EXPECT_EQ(options.Action, TCliAction::Run);
     EXPECT_EQ(options.Inputs, (std::vector<std::string>{"a.jpg", "pics", "-odd.png"}));
     EXPECT_EQ(options.Given.Get(&O::OutputFolder), "/out");
@@ -112,6 +129,38 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
             EXPECT_NE(std::string(error.what()).find(c.Message), std::string::npos) << error.what();
         }
     }
+}
+
+} // namespace
+} // namespace mosaro
+
+namespace mosaro {
+namespace {
+
+TEST(CliOptions, OcrTakesItsLanguagesOnlyAfterAnEqualsSign) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::optional<bool> Searchable;
+        std::optional<std::string> Languages;
+        std::vector<std::string> Inputs;
+    };
+    const TCase cases[] = {
+        {{"--ocr", "a.jpg"}, true, std::nullopt, {"a.jpg"}},
+        // Without '=' the next word is an input, not a language.
+        {{"--ocr", "eng", "a.jpg"}, true, std::nullopt, {"eng", "a.jpg"}},
+        {{"--ocr=eng+deu", "a.jpg"}, true, "eng+deu", {"a.jpg"}},
+        {{"--ocr-languages", "deu", "a.jpg"}, std::nullopt, "deu", {"a.jpg"}},
+        {{"--ocr=deu", "--no-ocr", "a.jpg"}, false, "deu", {"a.jpg"}},
+    };
+    for (const TCase& c : cases) {
+        const auto options = ParseCommandLine(c.Arguments);
+        EXPECT_EQ(options.Given.Get(&O::MakeSearchable), c.Searchable) << c.Arguments[0];
+        EXPECT_EQ(options.Given.Get(&O::TextLanguages), c.Languages) << c.Arguments[0];
+        EXPECT_EQ(options.Inputs, c.Inputs) << c.Arguments[0];
+    }
+    EXPECT_THROW(ParseCommandLine({"--ocr=", "a.jpg"}), EUsageError);
+    EXPECT_THROW(ParseCommandLine({"--no-ocr=eng", "a.jpg"}), EUsageError);
+    EXPECT_NE(CliHelpText().find("--ocr[=LANGS] | --no-ocr"), std::string::npos);
 }
 
 } // namespace
