@@ -10,8 +10,6 @@
 
 namespace mosaro {
 
-EUsageError::~EUsageError() = default;
-
 namespace {
 
 using O = TConversionOptions;
@@ -85,7 +83,7 @@ std::string ChoiceList(std::span<const TOptionChoice> choices) {
         if (i > 0) {
             text += i + 1 == choices.size() ? " or " : ", ";
         }
-        text += choices[i].Caption;
+        text += choices[i].Token.empty() ? choices[i].Caption : choices[i].Token;
     }
     return text;
 }
@@ -103,7 +101,7 @@ int ParseNumber(const TOptionRow& row, const std::string& text, const std::strin
     const TOptionCli& cli = row.Cli;
     if (!row.Control.Choices.empty()) {
         for (const TOptionChoice& choice : row.Control.Choices) {
-            if (EqualsIgnoringAsciiCase(text, choice.Caption)) {
+            if (NamesChoice(choice, text)) {
                 return choice.Value;
             }
         }
@@ -130,7 +128,16 @@ void ApplyTableFlag(TCliOptions& options, const TTableFlag& flag, std::string_vi
         if (value.empty()) {
             throw EUsageError(std::string(name) + " needs a " + std::string(flag.Cli().Noun));
         }
-        options.Given.Set(first, value);
+        if (first.Canonical == nullptr) {
+            options.Given.Set(first, value);
+            return;
+        }
+        auto canonical = first.Canonical(value);
+        if (!canonical) {
+            throw EUsageError("unknown " + std::string(flag.Cli().Noun) + " '" + value +
+                              "': see --help");
+        }
+        options.Given.Set(first, std::move(*canonical));
         return;
     }
     if (flag.Rows.size() == 1) {
@@ -260,7 +267,8 @@ std::string TableHelp() {
         std::string help;
         for (const TOptionChoice& choice : row.Control.Choices) {
             if (std::holds_alternative<int>(DefaultValue(row))) {
-                help += (help.empty() ? "" : " ") + std::string(choice.Caption);
+                help += (help.empty() ? "" : " ") +
+                        std::string(choice.Token.empty() ? choice.Caption : choice.Token);
             }
         }
         if (!cli.Help.empty()) {
@@ -378,10 +386,11 @@ per image.
 INPUT  an image file (.jpg .jpeg .png .bmp, any letter case), a folder (its top-level
        images) or a project file (.list)
 
-Order: the images are sorted by file name, as adding them to the list sorts them. A project
-file's entries keep their stored order when nothing but other projects follows it; an image
-or folder given after a project is sorted in together with everything before it, the
-project's entries included. --keep-order takes every input in command-line order instead.
+Order: the images are sorted by file name counting numbers as people do (page2 before
+page10), as adding them to the list sorts them. A project file's entries keep their stored
+order when nothing but other projects follows it; an image or folder given after a project is
+sorted in together with everything before it, the project's entries included. --keep-order
+takes every input in command-line order instead.
 
 Options:
   -o, --output FILE        single-document mode: the PDF to write (default: Document.pdf in

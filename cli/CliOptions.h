@@ -9,14 +9,8 @@
 
 namespace mosaro {
 
-// A command line that cannot be run; the tool prints the message and a hint to --help.
-class EUsageError : public EMosaroError {
-public:
-    explicit EUsageError(const std::string& message) : EMosaroError(message) {}
-    EUsageError(const EUsageError&) = default;
-    EUsageError& operator=(const EUsageError&) = default;
-    ~EUsageError() override;
-};
+// A command line that cannot be run raises EUsageError (ConversionOptions.h); the tool prints
+// the message and a hint to --help.
 
 // Exit statuses of mosaro-cli.
 enum TCliExitCode : int {

@@ -55,7 +55,7 @@ struct TInputImages {
     std::size_t Skipped = 0;
 };
 
-// The list sorts itself by file name with the user's collation whenever files are added.
+// The list sorts itself by file name in natural order whenever files are added.
 void SortByFileName(std::vector<std::string>::iterator first,
                     std::vector<std::string>::iterator last) {
     std::stable_sort(first, last, [](const std::string& a, const std::string& b) {
@@ -195,20 +195,15 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
     return fileName;
 }
 
-// Checks that need the merged options: options that only apply to the other mode, and
-// margins that leave no room for an image.
-void CheckMergedOptions(const TCliOptions& options, const TConversionOptions& job) {
+// Checks that need the merged options: options that only apply to the other mode. The core's
+// one check of options follows (margins that leave no room, the default folder).
+void CheckMergedOptions(const TCliOptions& options, TConversionOptions& job) {
     const auto sameFolder = options.Given.Get(&TConversionOptions::SameFolder);
     if (sameFolder && !job.SeparateImages) {
         throw EUsageError(std::string(*sameFolder ? "--same-folder" : "--no-same-folder") +
                           " applies only with --separate");
     }
-    const TPrintableArea area = PrintableArea(job);
-    if (area.Width <= 0 || area.Height <= 0) {
-        throw EUsageError("the margins leave no room on a page of " +
-                          std::to_string(area.PageWidth) + " x " + std::to_string(area.PageHeight) +
-                          " points");
-    }
+    NormaliseOptions(job);
 }
 
 void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
@@ -238,7 +233,6 @@ int RunCli(const TCliOptions& options, std::FILE* messages, bool showProgress) {
         PrintMessage(messages, error.what());
         return ExitNotWritten;
     }
-    ApplyDefaultOutputFolder(jobOptions);
 
     const TInputImages images = CollectImages(options, messages);
     if (images.Paths.empty()) {

@@ -66,13 +66,17 @@ std::uint8_t Paeth(int left, int up, int upLeft) {
 // Follows the inflated rows: every row must start with a filter type from 0 to 4, and there
 // must be exactly as many bytes as the rows need. A palette picture whose palette defines
 // fewer entries than its indices can reach has its rows reconstructed to find the largest
-// index used.
+// index used; rows to keep are reconstructed too, and appended to keep.
 class TRowCheck {
 public:
     TRowCheck(std::uint64_t rowBytes, std::uint64_t rows, bool findLargestIndex, std::int32_t width,
-              std::int32_t bits)
-        : FRowBytes(rowBytes), FTotal((rowBytes + 1) * rows), FWidth(width), FBits(bits) {
-        if (findLargestIndex) {
+              std::int32_t bits, std::vector<std::uint8_t>* keep)
+        : FRowBytes(rowBytes), FTotal((rowBytes + 1) * rows), FWidth(width), FBits(bits),
+          FKeep(keep), FFindLargestIndex(findLargestIndex) {
+        if (FKeep != nullptr) {
+            FKeep->reserve(static_cast<std::size_t>(rowBytes * rows));
+        }
+        if (findLargestIndex || FKeep != nullptr) {
             FRow.assign(static_cast<std::size_t>(rowBytes), 0);
             FAbove.assign(static_cast<std::size_t>(rowBytes), 0);
         }
@@ -136,7 +140,12 @@ private:
             }
             FRow[x] = static_cast<std::uint8_t>(byte + predicted);
             if (++FColumn == FRowBytes + 1) {
-                ScanIndices();
+                if (FKeep != nullptr) {
+                    FKeep->insert(FKeep->end(), FRow.begin(), FRow.end());
+                }
+                if (FFindLargestIndex) {
+                    ScanIndices();
+                }
                 FRow.swap(FAbove);
                 FColumn = 0;
             }
@@ -158,6 +167,8 @@ private:
     const std::uint64_t FTotal;
     const std::int32_t FWidth;
     const std::int32_t FBits;
+    std::vector<std::uint8_t>* const FKeep;
+    const bool FFindLargestIndex;
     std::uint64_t FSeen = 0;
     std::vector<std::uint8_t> FRow;
     std::vector<std::uint8_t> FAbove;
@@ -429,8 +440,10 @@ private:
             const bool findLargestIndex =
                 FHeader.ColourType == 3 &&
                 FInfo.Palette.size() / 3 < (std::size_t{1} << FHeader.Bits);
-            FRows = std::make_unique<TRowCheck>(rowBytes, FHeader.Height, findLargestIndex,
-                                                FInfo.Width, FHeader.Bits);
+            const bool oneBit = FHeader.Bits == 1 && FInfo.Colours == 1;
+            FRows =
+                std::make_unique<TRowCheck>(rowBytes, FHeader.Height, findLargestIndex, FInfo.Width,
+                                            FHeader.Bits, oneBit ? &FInfo.OneBitRows : nullptr);
             FIdatStarted = true;
         }
         if (length > FIdatLimit - FIdatSize) {

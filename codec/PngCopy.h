@@ -18,6 +18,10 @@ struct TPngCopyInfo {
     // A palette picture's entries, red, green and blue each. Entries the file does not define
     // but its pixels use are black, as a decoder shows them.
     std::vector<std::uint8_t> Palette;
+    // A picture of one bit per pixel (grey, or a palette of two entries at most): its rows
+    // with the PNG filters undone, (Width + 7) / 8 bytes each, so that another coding can be
+    // tried without decoding the file again. Empty for every other picture.
+    std::vector<std::uint8_t> OneBitRows;
     // Dots per inch from the physical pixel size; 0 when the file gives none in metres.
     double ResolutionX = 0;
     double ResolutionY = 0;

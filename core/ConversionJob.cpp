@@ -35,83 +35,6 @@ const TConversionResult& EConversionError::Result() const {
     return *Done;
 }
 
-namespace {
-
-// Truncates toward zero into 32 bits; values beyond the range saturate instead of being
-// undefined (only degenerate areas, such as margins wider than the page, get there).
-std::int64_t TruncateToInt32(long double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    constexpr long double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr long double highest = std::numeric_limits<std::int32_t>::max();
-    if (value <= lowest) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    if (value >= highest) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int64_t>(std::trunc(value));
-}
-
-std::int32_t ClampToInt32(std::int64_t value) {
-    if (value < std::numeric_limits<std::int32_t>::min()) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    if (value > std::numeric_limits<std::int32_t>::max()) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    return static_cast<std::int32_t>(value);
-}
-
-} // namespace
-
-bool FitsInside(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
-                std::int32_t areaHeight) {
-    return imageWidth < areaWidth && imageHeight < areaHeight;
-}
-
-TFitRect FitImage(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
-                  std::int32_t areaHeight, bool stretch) {
-    // The ratio is stored as a double, but the products and quotients below are formed in
-    // extended precision (long double is the x87 format on x86-64) and then truncated: a
-    // 640 x 480 image on a 594-point high area is 791 points wide, not 792.
-    const double ratio = static_cast<double>(imageWidth) / static_cast<double>(imageHeight);
-    const long double extendedRatio = ratio;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    if (!stretch && FitsInside(imageWidth, imageHeight, areaWidth, areaHeight)) {
-        width = imageWidth;
-        height = imageHeight;
-    } else if (imageHeight < imageWidth) {
-        width = areaWidth;
-        height = TruncateToInt32(static_cast<long double>(areaWidth) / extendedRatio);
-        if (height > areaHeight) {
-            height = areaHeight;
-            width = TruncateToInt32(static_cast<long double>(areaHeight) * extendedRatio);
-        }
-    } else {
-        height = areaHeight;
-        width = TruncateToInt32(static_cast<long double>(areaHeight) * extendedRatio);
-        if (width > areaWidth) {
-            width = areaWidth;
-            height = TruncateToInt32(static_cast<long double>(areaWidth) / extendedRatio);
-        }
-    }
-    // A hair-thin image would truncate to nothing and vanish from its page: it keeps a point.
-    if (width < 1 && areaWidth >= 1) {
-        width = 1;
-    }
-    if (height < 1 && areaHeight >= 1) {
-        height = 1;
-    }
-    // Integer division truncates toward zero, as the halving must: 97.5 gives 97, -1.5 gives -1.
-    const std::int64_t left = (static_cast<std::int64_t>(areaWidth) - width) / 2;
-    const std::int64_t top = (static_cast<std::int64_t>(areaHeight) - height) / 2;
-    return TFitRect{ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + width),
-                    ClampToInt32(top + height)};
-}
-
 int RoundProgress(double accumulator) {
     // nearbyint rounds in the current mode, which is to nearest with halves to even.
     const double rounded = std::nearbyint(accumulator);
@@ -201,8 +124,8 @@ public:
                    TConversionOptions options, TProgressSink& sink)
         : Entries(std::move(entries)), FileNameText(std::move(fileNameText)),
           Options(std::move(options)), Sink(sink) {
-        // The caller normally chose the folder; a job never writes to the file system root.
-        ApplyDefaultOutputFolder(Options);
+        // The caller normally did this; a job never writes to the file system root.
+        NormaliseOptions(Options);
     }
 
     TConversionResult Run() {
@@ -327,14 +250,7 @@ int TConversionRun::JpegQuality() const {
 
 void TConversionRun::SetUpDocument(TPdfDocument& document) const {
     document.SetStreamCompression(1);
-    document.SetDefaultPaperSize(static_cast<std::uint8_t>(
-        Options.PaperSize >= 0 && Options.PaperSize <= 4 ? Options.PaperSize : 0));
     document.SetJpegQuality(JpegQuality());
-    if (!Options.Portrait) {
-        const std::int32_t width = document.DefaultPageWidth();
-        document.SetDefaultPageWidth(document.DefaultPageHeight());
-        document.SetDefaultPageHeight(width);
-    }
 }
 
 bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& path,
@@ -347,22 +263,21 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     }
     // A photo stored sideways is fitted and drawn as it is shown; its data stays as stored.
     const int orientation = source.Orientation;
+    const TPageLayout layout =
+        LayOutPage(Options, {.PixelWidth = source.Image.Width,
+                             .PixelHeight = source.Image.Height,
+                             .Resolution = {source.Image.ResolutionX, source.Image.ResolutionY},
+                             .Orientation = orientation});
+    // Each page takes its own size: with "image" paper every page is its picture's.
+    document.SetDefaultPageWidth(static_cast<std::int32_t>(layout.PageWidth));
+    document.SetDefaultPageHeight(static_cast<std::int32_t>(layout.PageHeight));
     document.AddPage();
     TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(source.Image));
     document.RegisterXObject(image, resourceName);
-
-    const TPrintableArea area = PrintableArea(Options);
-    const bool turned = SwapsWidthAndHeight(orientation);
-    const TFitRect r =
-        FitImage(turned ? image->PixelHeight() : image->PixelWidth(),
-                 turned ? image->PixelWidth() : image->PixelHeight(), ClampToInt32(area.Width),
-                 ClampToInt32(area.Height), Options.Stretch);
-    // PDF user space grows upwards from the lower edge of the page, so the image's lower-left
-    // corner stands above the bottom margin and the top margin stays free above it.
-    const float x = static_cast<float>(area.Left + r.Left);
-    const float y = static_cast<float>(area.Bottom + r.Top);
-    const float w = static_cast<float>(r.Right - r.Left);
-    const float h = static_cast<float>(r.Bottom - r.Top);
+    const float x = static_cast<float>(layout.X);
+    const float y = static_cast<float>(layout.Y);
+    const float w = static_cast<float>(layout.Width);
+    const float h = static_cast<float>(layout.Height);
     document.Canvas().DrawOrientedXObject(resourceName, x, y, w, h, orientation);
     if (Options.MakeSearchable) {
         AddPageText(document, path, source, x, y, w, h);

@@ -2,6 +2,7 @@
 
 #include "base/MosaroError.h"
 #include "core/ConversionOptions.h"
+#include "core/PageLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,25 +32,6 @@ public:
 private:
     std::shared_ptr<const TConversionResult> Done;
 };
-
-// Where an image lands in the printable area, in whole points relative to the area's corner.
-struct TFitRect {
-    std::int32_t Left = 0;
-    std::int32_t Top = 0;
-    std::int32_t Right = 0;
-    std::int32_t Bottom = 0;
-
-    friend bool operator==(const TFitRect&, const TFitRect&) = default;
-};
-
-// True when the image is strictly smaller than the area in both directions.
-bool FitsInside(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
-                std::int32_t areaHeight);
-
-// Centres an image in the area: at its natural size when it fits inside and stretching is off,
-// otherwise scaled with its proportions kept until it touches the area.
-TFitRect FitImage(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
-                  std::int32_t areaHeight, bool stretch);
 
 // The percentage shown for a progress accumulator: nearest integer, halves to even.
 int RoundProgress(double accumulator);
@@ -103,6 +85,8 @@ struct TConversionResult {
 // EConversionError naming the file and the reason; its Result() tells what was done before.
 // With MakeSearchable, a text language that is not installed raises EConversionError naming
 // its package before anything is read.
+// The options pass NormaliseOptions first (callers normally did that already, to show its
+// EUsageError before starting).
 TConversionResult RunConversionJob(std::vector<std::string> entryPaths, std::string fileNameText,
                                    TConversionOptions options, TProgressSink& sink);
 

@@ -3,9 +3,11 @@
 #include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
 #include "core/OptionTable.h"
-#include "pdf/PdfDocument.h"
+#include "core/PageLayout.h"
 
 namespace mosaro {
+
+EUsageError::~EUsageError() = default;
 
 TConversionOptions ReadConversionOptions(const TMosaroSettings& settings) {
     const TMosaroSettings stored = settings.Snapshot();
@@ -16,19 +18,27 @@ TConversionOptions ReadConversionOptions(const TMosaroSettings& settings) {
     return options;
 }
 
-TPrintableArea PrintableArea(const TConversionOptions& options) {
-    const TPdfPaperSize paper = PdfPaperSize(options.PaperSize);
-    TPrintableArea area;
-    area.PageWidth = options.Portrait ? paper.Width : paper.Height;
-    area.PageHeight = options.Portrait ? paper.Height : paper.Width;
-    area.Left = options.LeftOffset;
-    area.Bottom = options.BottomOffset;
-    area.Width = area.PageWidth - options.LeftOffset - options.RightOffset;
-    area.Height = area.PageHeight - options.TopOffset - options.BottomOffset;
-    return area;
-}
-
-bool ApplyDefaultOutputFolder(TConversionOptions& options) {
+bool NormaliseOptions(TConversionOptions& options) {
+    for (const TOptionRow& row : OptionRows()) {
+        const TOptionValue value = ValueIn(options, row);
+        if (const auto* number = std::get_if<int>(&value)) {
+            SetValueIn(options, row, Limited(row, *number));
+        } else if (const auto* text = std::get_if<std::string>(&value);
+                   text != nullptr && row.Canonical != nullptr) {
+            const auto canonical = row.Canonical(*text);
+            if (!canonical) {
+                throw EUsageError("unknown " + std::string(row.Cli.Noun) + " '" + *text + "'");
+            }
+            SetValueIn(options, row, *canonical);
+        }
+    }
+    const TPageLayout page = LayOutEmptyPage(options);
+    // With "image" paper every page is made around its picture, so the margins always fit.
+    if (page.PageWidth > 0 && (page.AreaWidth <= 0 || page.AreaHeight <= 0)) {
+        throw EUsageError("the margins leave no room on a page of " +
+                          std::to_string(page.PageWidth) + " x " + std::to_string(page.PageHeight) +
+                          " points");
+    }
     if (!options.OutputFolder.empty()) {
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/MosaroError.h"
+
 #include <cstdint>
 #include <string>
 
@@ -7,13 +9,31 @@ namespace mosaro {
 
 class TMosaroSettings;
 
+// Options that cannot be used together, or a value an option does not take: the caller's
+// mistake, shown as it is (the command-line tool exits with its usage status).
+class EUsageError : public EMosaroError {
+public:
+    explicit EUsageError(const std::string& message) : EMosaroError(message) {}
+    EUsageError(const EUsageError&) = default;
+    EUsageError& operator=(const EUsageError&) = default;
+    ~EUsageError() override;
+};
+
 // Everything a conversion job needs to know, as plain values: the job reads no settings
 // file, so a change made while it runs applies to the next job. A member the settings file
 // stores has a row in the option table (OptionTable.cpp); its initializer here is the
 // option's default.
 struct TConversionOptions {
-    int PaperSize = 0; // 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal (anything else: A4)
+    // How a picture is sized on its page (ImageSize).
+    enum : int { FitToPage = 0, ActualSize = 1 };
+
+    // A named paper ("A4", "Letter"), a custom size ("210x297mm") or "image" (each page its
+    // picture's size); ParsePaper reads it.
+    std::string Paper = "A4";
     bool Portrait = true;
+    // FitToPage: the design's fitting; ActualSize: the picture's size at its resolution
+    // where that fits within the margins.
+    int ImageSize = FitToPage;
     // Margins in points.
     int LeftOffset = 0;
     int RightOffset = 0;
@@ -34,23 +54,14 @@ struct TConversionOptions {
     unsigned Workers = 0;
 };
 
-// The page of a job and the part of it that images fill, in points from the page's lower-left
-// corner. Width or Height is zero or less when the margins leave no room.
-struct TPrintableArea {
-    std::int64_t PageWidth = 0;
-    std::int64_t PageHeight = 0;
-    std::int64_t Left = 0;
-    std::int64_t Bottom = 0;
-    std::int64_t Width = 0;
-    std::int64_t Height = 0;
-};
-TPrintableArea PrintableArea(const TConversionOptions& options);
-
-// Every option of the table, read from the settings file once.
+// Every option of the table, read from the settings file once, each within its row's range.
 TConversionOptions ReadConversionOptions(const TMosaroSettings& settings);
 
-// When no output folder is set, sets the user's documents folder and returns true (the window
-// then stores it; the command-line tool does not write settings).
-bool ApplyDefaultOutputFolder(TConversionOptions& options);
+// The one check of options before a job, whatever they came from (settings file, command
+// line, window): every number of the table within its row's range, the paper in its stored
+// spelling, the documents folder when no output folder is set. Raises EUsageError for a
+// paper it does not take and for margins that leave no room on the page. Returns true when it
+// set the output folder (the window stores it; the command-line tool writes no settings).
+bool NormaliseOptions(TConversionOptions& options);
 
 } // namespace mosaro

@@ -2,16 +2,16 @@
 
 #include "core/ImageOrder.h"
 #include "core/MosaroUtils.h"
+#include "core/NaturalOrder.h"
 #include "core/ProjectFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace mosaro {
 
 bool FileNameBefore(const std::string& a, const std::string& b) {
-    return std::strcoll(a.c_str(), b.c_str()) < 0;
+    return NaturalOrderLess(a, b);
 }
 
 std::string EntryPath(const TImageListEntry& entry) {

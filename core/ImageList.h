@@ -19,7 +19,10 @@ struct TImageListEntry {
     bool operator==(const TImageListEntry&) const = default;
 };
 
-// The order the list sorts file names in (names without their folders): the user's collation.
+// The order the list sorts file names in when files are added (names without their folders):
+// the natural order of "Sort by Name", numbers by their value (page2 before page10), letters
+// ignoring case under the user's collation. Not a plain character order, on purpose: scanned
+// pages come out in the order people count them.
 bool FileNameBefore(const std::string& a, const std::string& b);
 
 // The full path of an entry: folder, a '/' unless it ends with one, then the file name. An
@@ -43,7 +46,7 @@ public:
     std::vector<std::string> EntryPaths() const;
 
     // Appends the file when it is a regular file with a JPEG, PNG or BMP extension, then sorts
-    // the whole list by file name with the locale's collation. Anything else is ignored.
+    // the whole list by file name (FileNameBefore). Anything else is ignored.
     // The position the entry took after sorting, or none when nothing was added.
     std::optional<std::size_t> AddImageFile(const std::string& path);
     // Adds the images directly in the folder (hidden ones included, no subfolders), taking

@@ -4,6 +4,7 @@
 #include "base/FileSource.h"
 #include "codec/ExifReader.h"
 #include "codec/GdiPlusPicture.h"
+#include "codec/Group4Encoder.h"
 #include "codec/JpegImage.h"
 #include "codec/PngCopy.h"
 #include "core/MosaroUtils.h"
@@ -39,11 +40,12 @@ TPreparedImage PngCopied(const TPngCopyInfo& info, TSpoolWriter& idat) {
     return prepared;
 }
 
-// A black-and-white picture, for which CCITT Group 4 may beat the PNG's own compression.
-bool IsBilevel(const TPngCopyInfo& info) {
-    if (info.BitsPerComponent != 1 || info.Colours != 1) {
+// Whether a one-bit picture shows black and white, and whether its zero bits are white.
+bool IsBilevel(const TPngCopyInfo& info, bool& zeroIsWhite) {
+    if (info.OneBitRows.empty()) {
         return false;
     }
+    zeroIsWhite = false;
     if (info.Palette.empty()) {
         return true;
     }
@@ -51,25 +53,44 @@ bool IsBilevel(const TPngCopyInfo& info) {
         return info.Palette.size() >= entry * 3 + 3 && info.Palette[entry * 3] == value &&
                info.Palette[entry * 3 + 1] == value && info.Palette[entry * 3 + 2] == value;
     };
-    return (entryIs(0, 0) && entryIs(1, 255)) || (entryIs(0, 255) && entryIs(1, 0));
+    zeroIsWhite = entryIs(0, 255) && entryIs(1, 0);
+    return zeroIsWhite || (entryIs(0, 0) && entryIs(1, 255));
 }
 
-// The picture decoded and coded in its smallest form (Group 4 for black and white where
-// that is smaller than Flate), when that is smaller than the size given; else nothing.
-std::optional<TPreparedImage> SmallerDecoded(TFileSource& file, std::int64_t size,
-                                             TPdfSpool& spool) {
-    file.Seek(0);
-    auto picture = std::make_unique<TGdiPlusPicture>();
-    picture->LoadFromFile(file);
-    if (picture->Empty()) {
+// A black-and-white PNG in CCITT Group 4, when that is smaller than the size given (its own
+// compressed data); the rows come from the copy check, so the file is not decoded again.
+std::optional<TPreparedImage> SmallerInGroup4(TPngCopyInfo& info, std::int64_t size,
+                                              TPdfSpool& spool) {
+    bool zeroIsWhite = false;
+    if (!IsBilevel(info, zeroIsWhite)) {
         return std::nullopt;
     }
-    TPreparedImage decoded = PreparePicture(std::move(picture), 0, true, spool);
-    if (decoded.Encoding != TPreparedImage::TEncoding::CcittG4 || !decoded.Content ||
-        decoded.Content->Size() >= size) {
+    std::vector<std::uint8_t>& rows = info.OneBitRows;
+    if (zeroIsWhite) {
+        for (std::uint8_t& byte : rows) {
+            byte = static_cast<std::uint8_t>(~byte);
+        }
+    }
+    const std::size_t rowBytes = (static_cast<std::size_t>(info.Width) + 7) / 8;
+    std::vector<std::uint8_t> coded;
+    if (!EncodeGroup4(rows.data(), rowBytes, info.Width, info.Height, coded) ||
+        static_cast<std::int64_t>(coded.size()) >= size) {
         return std::nullopt;
     }
-    return decoded;
+    TPreparedImage prepared;
+    prepared.Kind = TPreparedImage::TKind::Samples;
+    prepared.Width = info.Width;
+    prepared.Height = info.Height;
+    prepared.ColourSpace = "DeviceGray";
+    prepared.BitsPerComponent = 1;
+    prepared.Encoding = TPreparedImage::TEncoding::CcittG4;
+    prepared.BlackIs1 = false;
+    prepared.ResolutionX = info.ResolutionX;
+    prepared.ResolutionY = info.ResolutionY;
+    const std::int64_t offset = spool.Append(coded.data(), coded.size());
+    prepared.Content =
+        std::make_unique<TSpooledContent>(spool, offset, static_cast<std::int64_t>(coded.size()));
+    return prepared;
 }
 
 } // namespace
@@ -131,10 +152,7 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
                 if (readOrientation) {
                     result.Orientation = ReadExifInfo(file).Orientation;
                 }
-                std::optional<TPreparedImage> coded;
-                if (IsBilevel(info)) {
-                    coded = SmallerDecoded(file, idat.Size(), spool);
-                }
+                std::optional<TPreparedImage> coded = SmallerInGroup4(info, idat.Size(), spool);
                 file.Close();
                 result.Image = coded ? std::move(*coded) : PngCopied(info, idat);
                 result.State = TPreparedSource::TState::Ready;

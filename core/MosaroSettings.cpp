@@ -55,7 +55,20 @@ TOptionValue TMosaroSettings::Read(const TOptionRow& row) const {
     if (const auto* number = std::get_if<int>(&fallback)) {
         return Limited(row, Ini.ReadInteger(section, key, *number));
     }
-    return Ini.ReadString(section, key, std::get<std::string>(fallback));
+    if (row.Canonical == nullptr) {
+        return Ini.ReadString(section, key, std::get<std::string>(fallback));
+    }
+    // A text the option does not take counts as none; then an older key may hold the value.
+    if (auto canonical = row.Canonical(Ini.ReadString(section, key, ""))) {
+        return std::move(*canonical);
+    }
+    if (!row.Legacy.Key.empty()) {
+        const std::string legacyKey(row.Legacy.Key);
+        if (Ini.ReadValue(section, legacyKey)) {
+            return row.Legacy.Value(Ini.ReadInteger(section, legacyKey, 0));
+        }
+    }
+    return StoredDefaultValue(row);
 }
 
 void TMosaroSettings::Write(const TOptionRow& row, const TOptionValue& value) {
@@ -71,8 +84,20 @@ void TMosaroSettings::Write(const TOptionRow& row, const TOptionValue& value) {
         Check(Ini.WriteBool(section, key, *flag));
     } else if (const auto* number = std::get_if<int>(&value)) {
         Check(Ini.WriteInteger(section, key, Limited(row, *number)));
-    } else {
+    } else if (row.Canonical == nullptr) {
         Check(Ini.WriteString(section, key, std::get<std::string>(value)));
+    } else {
+        const auto canonical = row.Canonical(std::get<std::string>(value));
+        if (!canonical) {
+            throw EMosaroError("option " + row.Name() + " does not take '" +
+                               std::get<std::string>(value) + "'");
+        }
+        Check(Ini.WriteString(section, key, *canonical));
+        // The older key keeps telling the same paper wherever it can.
+        const int index = row.Legacy.Key.empty() ? -1 : row.Legacy.Index(*canonical);
+        if (index >= 0) {
+            Check(Ini.WriteInteger(section, std::string(row.Legacy.Key), index));
+        }
     }
 }
 

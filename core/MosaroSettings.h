@@ -82,9 +82,12 @@ public:
     int BottomOffset() const { return Get(&TConversionOptions::BottomOffset); }
     void SetBottomOffset(int value) { Set(&TConversionOptions::BottomOffset, value); }
 
-    // [Page]. PaperSize: 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal; anything else is A4.
-    int PaperSize() const { return Get(&TConversionOptions::PaperSize); }
-    void SetPaperSize(int value) { Set(&TConversionOptions::PaperSize, value); }
+    // [Page]. The paper as ParsePaper spells it: Paper, else the design's Size (0 A4, 1 A5,
+    // 2 A3, 3 Letter, 4 Legal, anything else A4), else the system's default paper.
+    std::string Paper() const { return Get(&TConversionOptions::Paper); }
+    void SetPaper(const std::string& value) { Set(&TConversionOptions::Paper, value); }
+    int ImageSize() const { return Get(&TConversionOptions::ImageSize); }
+    void SetImageSize(int value) { Set(&TConversionOptions::ImageSize, value); }
     bool Portrait() const { return Get(&TConversionOptions::Portrait); }
     void SetPortrait(bool value) { Set(&TConversionOptions::Portrait, value); }
 

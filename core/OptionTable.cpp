@@ -1,6 +1,9 @@
 #include "core/OptionTable.h"
 
+#include "base/AsciiText.h"
 #include "base/MosaroError.h"
+#include "core/LocalePaper.h"
+#include "core/PaperSize.h"
 
 #include <algorithm>
 #include <array>
@@ -27,12 +30,25 @@ constexpr TOptionChoice Orientations[] = {
      .Hint = "Produce PDF pages in landscape orientation"},
 };
 
-// The paper table of the PDF document, by index.
-constexpr TOptionChoice Papers[] = {
-    {.Value = 0, .Caption = "A4"},    {.Value = 1, .Caption = "A5"},
-    {.Value = 2, .Caption = "A3"},    {.Value = 3, .Caption = "Letter"},
-    {.Value = 4, .Caption = "Legal"},
+constexpr TOptionChoice ImageSizes[] = {
+    {.Value = TConversionOptions::FitToPage, .Caption = "Fit to page", .Token = "fit"},
+    {.Value = TConversionOptions::ActualSize, .Caption = "Actual size", .Token = "actual"},
 };
+
+// The design's settings files hold the paper as an index of Size: 0 A4, 1 A5, 2 A3,
+// 3 Letter, 4 Legal, anything else A4.
+std::string PaperOfSizeKey(int index) {
+    return std::string(PaperOfLegacyIndex(index).Name);
+}
+
+int SizeKeyOfPaper(std::string_view paper) {
+    for (const TNamedPaper& named : NamedPapers()) {
+        if (named.Name == paper) {
+            return named.LegacyIndex;
+        }
+    }
+    return -1;
+}
 
 constexpr TOptionControl MarginField(std::string_view name, std::string_view caption,
                                      bool newColumn) {
@@ -45,10 +61,12 @@ constexpr TOptionControl MarginField(std::string_view name, std::string_view cap
             .Maximum = 100};
 }
 
+constexpr TOptionRange MarginRange{.Minimum = 0, .Maximum = 14400};
+
 constexpr TOptionCli Margins{.Flags = {{.Name = "--margins"}},
                              .ValueName = "L,R,T,B",
                              .Noun = "margins",
-                             .Help = "left, right, top, bottom margins in points"};
+                             .Help = "left, right, top, bottom margins in points (0 to 14400)"};
 
 // Every option. A new option is one row here and its member in TConversionOptions.
 const std::array Rows{
@@ -150,39 +168,72 @@ const std::array Rows{
                     .Choices = Orientations},
         .Cli = {.Flags = {{.Name = "--landscape", .Sets = false}, {.Name = "--portrait"}}},
     },
+    // A paper of the list, "image" or a custom size; with no paper stored, the locale's. The
+    // design's files stored the first five papers as Size, which is still read and written.
     TOptionRow{
-        .Member = &O::PaperSize,
+        .Member = &O::Paper,
         .Section = "Page",
-        .Key = "Size",
-        .Range = {.Minimum = 0, .Maximum = 4, .OutOfRange = TOutOfRange::Default},
-        .Control = {.Kind = K::ComboBox,
+        .Key = "Paper",
+        .Canonical = &CanonicalPaperText,
+        .SystemDefault = &SystemDefaultPaper,
+        .Legacy = {.Key = "Size", .Value = &PaperOfSizeKey, .Index = &SizeKeyOfPaper},
+        .Control = {.Kind = K::PaperChooser,
                     .Name = "cmbPaperSize",
                     .Group = "ToolBarPageLayout",
                     .NewColumn = true,
                     .Caption = "Paper size",
-                    .Hint = "The size of the PDF pages",
-                    .Choices = Papers},
-        .Cli = {.Flags = {{.Name = "--paper"}}, .ValueName = "NAME", .Noun = "paper"},
+                    .Hint = "The size of the PDF pages"},
+        .Cli = {.Flags = {{.Name = "--paper"}},
+                .ValueName = "PAPER",
+                .Noun = "paper",
+                .Help = "A3 A4 A5 A6 B4 B5 Letter Legal Tabloid Executive, WxHmm\n"
+                        "for a custom size in millimetres (210x297mm), or image:\n"
+                        "each page takes its picture's size plus the margins\n"
+                        "(default: the settings file's paper, else the locale's)"},
     },
-    // The margin fields hold 0..100 points; the settings file takes any number.
+    TOptionRow{
+        .Member = &O::ImageSize,
+        .Section = "Page",
+        .Key = "ImageSize",
+        .Range = {.Minimum = 0, .Maximum = 1, .OutOfRange = TOutOfRange::Default},
+        .Control = {.Kind = K::ComboBox,
+                    .Name = "cmbImageSize",
+                    .Group = "ToolBarPageLayout",
+                    .NewColumn = true,
+                    .Caption = "Image size",
+                    .Hint = "Fit every picture to the page, or print it at its real size "
+                            "where it fits",
+                    .Choices = ImageSizes},
+        .Cli = {.Flags = {{.Name = "--image-size"}},
+                .ValueName = "SIZE",
+                .Noun = "image size",
+                .Help = "fit each picture to the page (the default), or draw it at\n"
+                        "its resolution's size where that fits within the margins"},
+    },
+    // The margin fields hold 0..100 points; the settings file and the command line take up
+    // to 14,400 (200 inches, the largest page). Anything beyond is brought to the nearest end.
     TOptionRow{.Member = &O::LeftOffset,
                .Section = "Offset",
                .Key = "Left",
+               .Range = MarginRange,
                .Control = MarginField("edtLeftMargin", "Left Margin", false),
                .Cli = Margins},
     TOptionRow{.Member = &O::RightOffset,
                .Section = "Offset",
                .Key = "Right",
+               .Range = MarginRange,
                .Control = MarginField("edtRightMargin", "Right Margin", false),
                .Cli = Margins},
     TOptionRow{.Member = &O::TopOffset,
                .Section = "Offset",
                .Key = "Top",
+               .Range = MarginRange,
                .Control = MarginField("edtTopMargin", "Top Margin", true),
                .Cli = Margins},
     TOptionRow{.Member = &O::BottomOffset,
                .Section = "Offset",
                .Key = "Bottom",
+               .Range = MarginRange,
                .Control = MarginField("edtBottomMargin", "Bottom Margin", false),
                .Cli = Margins},
     TOptionRow{
@@ -271,6 +322,18 @@ int Limited(const TOptionRow& row, int value) {
         return std::get<int>(DefaultValue(row));
     }
     return std::clamp(value, range.Minimum, range.Maximum);
+}
+
+TOptionValue StoredDefaultValue(const TOptionRow& row) {
+    if (row.SystemDefault != nullptr) {
+        return row.SystemDefault();
+    }
+    return DefaultValue(row);
+}
+
+bool NamesChoice(const TOptionChoice& choice, std::string_view word) {
+    return EqualsIgnoringAsciiCase(word, choice.Caption) ||
+           (!choice.Token.empty() && EqualsIgnoringAsciiCase(word, choice.Token));
 }
 
 TOptionValue ValueIn(const TConversionOptions& options, const TOptionRow& row) {

@@ -37,6 +37,9 @@ enum class TControlKind {
     Slider,     // caption above a track bar
     ComboBox,   // caption above a list of the choices
     ButtonPair, // one button per choice, exactly one down
+    // A text option holding a paper: a list of the named papers, "Fit page to image" and a
+    // custom size with its two fields in millimetres, and the chosen page's size beside it.
+    PaperChooser,
 };
 
 // One choice of a ComboBox or ButtonPair option (a bool's choices are 1 and 0). A button of a
@@ -44,6 +47,9 @@ enum class TControlKind {
 struct TOptionChoice {
     int Value = 0;
     std::string_view Caption;
+    // The command line's name of the choice, when shorter than the caption ("fit"); the
+    // caption is taken too.
+    std::string_view Token = {};
     std::string_view Name = {};
     std::string_view Icon = {};
     std::string_view HintTitle = {};
@@ -93,6 +99,17 @@ struct TOptionCli {
     std::string_view Help = {};
 };
 
+// A key that held the first values of an option before the option had its own key: the
+// design's settings files keep meaning what they meant. Read when the option's key holds no
+// value it takes; written beside it whenever the value is one the old key can hold.
+struct TOptionLegacyKey {
+    std::string_view Key = {};
+    // The value an index of the old key stands for (any index has one).
+    std::string (*Value)(int index) = nullptr;
+    // The index of a value, or -1 when the old key cannot hold it.
+    int (*Index)(std::string_view value) = nullptr;
+};
+
 // One option: the member of the job's options it fills (the member's initializer is its
 // default), its key in the settings file, the range of a whole number, its control on the
 // Options page and its command-line flags.
@@ -101,6 +118,14 @@ struct TOptionRow {
     std::string_view Section;
     std::string_view Key;
     TOptionRange Range = {};
+    // A text with a syntax (the paper): its stored spelling, or none for a text the option
+    // does not take. The command line refuses such a text, and in the settings file it
+    // counts as no value.
+    std::optional<std::string> (*Canonical)(std::string_view text) = nullptr;
+    // The default while the settings file holds no value, when the system suggests one (the
+    // locale's paper); the member's initializer stays the default of everything else.
+    std::string (*SystemDefault)() = nullptr;
+    TOptionLegacyKey Legacy = {};
     // False: read only, no command of the program writes it.
     bool Writable = true;
     // This option applies only while that bool option is on: turning that off in the window
@@ -127,6 +152,11 @@ const TOptionRow& OptionRow(const TOptionMember& member);
 
 // The default (the member's initializer in TConversionOptions).
 TOptionValue DefaultValue(const TOptionRow& row);
+// The default while the settings file holds no value: the system's suggestion, if the row
+// takes one, else DefaultValue.
+TOptionValue StoredDefaultValue(const TOptionRow& row);
+// Whether a command-line word names the choice (its token or its caption, any letter case).
+bool NamesChoice(const TOptionChoice& choice, std::string_view word);
 // A whole number brought into the row's range (the nearest end, or the default).
 int Limited(const TOptionRow& row, int value);
 // The value of the row in the options, and setting it; a value of another type than the

@@ -11,7 +11,7 @@ MOSARO_BUILD_PACKAGES=(
 # What the tests, the fuzzers and the benchmarks need on top.
 MOSARO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils python3-pil
+  qpdf poppler-utils python3-pil locales
   tesseract-ocr-deu fonts-dejavu-core tesseract-ocr
   clang libclang-rt-14-dev
   xvfb xauth

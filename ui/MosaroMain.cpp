@@ -723,8 +723,9 @@ void TMosaroMain::actRunExecute() {
         return;
     }
     // Options are taken once, now: a change made while the job runs applies to the next job.
+    // Options that cannot make a page are shown in the error box before anything starts.
     TConversionOptions options = ReadConversionOptions(*Settings);
-    if (ApplyDefaultOutputFolder(options)) {
+    if (NormaliseOptions(options)) {
         Settings->SetOutputFolder(options.OutputFolder);
     }
     Job->Start(Images().EntryPaths(), PageRun->FileNameText(), std::move(options));

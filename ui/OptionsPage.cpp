@@ -1,6 +1,7 @@
 #include "ui/OptionsPage.h"
 
 #include "core/MosaroSettings.h"
+#include "core/PaperSize.h"
 #include "ocr/TextRecogniser.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/QtChild.h"
@@ -12,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -232,6 +234,9 @@ void TOptionsPage::AddControl(const TOptionRow& row, QVBoxLayout* column) {
         }
         break;
     }
+    case TControlKind::PaperChooser:
+        AddPaperChooser(row, column);
+        break;
     case TControlKind::None:
         break;
     }
@@ -254,6 +259,30 @@ QString LanguageCaption(const std::string& code) {
         }
     }
     return QString::fromStdString(code);
+}
+
+// The list's entry for a custom size has no spelling of its own: its fields give it.
+const QString CustomPaper;
+
+QString CustomPaperText(const QDoubleSpinBox* width, const QDoubleSpinBox* height) {
+    const auto side = [](const QDoubleSpinBox* field) {
+        return QString::number(field->value(), 'f', field->decimals());
+    };
+    return side(width) + QLatin1Char('x') + side(height) + QStringLiteral("mm");
+}
+
+QDoubleSpinBox* MillimetreField(QWidget* parent, const char* name, const QString& caption,
+                                const QString& hint) {
+    auto* field = MakeChild<QDoubleSpinBox>(parent);
+    field->setObjectName(QString::fromLatin1(name));
+    field->setAccessibleName(caption);
+    field->setAccessibleDescription(hint);
+    field->setStatusTip(hint);
+    field->setToolTip(caption);
+    field->setRange(MinimumPaperMm, MaximumPaperMm);
+    field->setDecimals(1);
+    field->setSuffix(QStringLiteral(" mm"));
+    return field;
 }
 
 } // namespace
@@ -292,6 +321,75 @@ void TOptionsPage::ShowLanguages() {
         std::get<bool>(Settings.Read(OptionRow(&TConversionOptions::MakeSearchable))));
 }
 
+void TOptionsPage::AddPaperChooser(const TOptionRow& row, QVBoxLayout* column) {
+    const TOptionControl& control = row.Control;
+    PaperList = MakeChild<QComboBox>(this);
+    Describe(PaperList, control.Name, control.Caption, control.HintTitle, control.Hint);
+    for (const TNamedPaper& paper : NamedPapers()) {
+        PaperList->addItem(Text(paper.Name), Text(paper.Name));
+    }
+    PaperList->addItem(tr("Fit page to image"), Text(FitPageToImage));
+    PaperList->addItem(tr("Custom size"), CustomPaper);
+    AddLabelled(column, PaperList, control.Caption);
+
+    auto* sizes = MakeChild<QHBoxLayout>(column);
+    sizes->setSpacing(2);
+    PaperWidth = MillimetreField(this, "edtPaperWidth", tr("Paper width"),
+                                 tr("The width of a custom paper in millimetres"));
+    PaperHeight = MillimetreField(this, "edtPaperHeight", tr("Paper height"),
+                                  tr("The height of a custom paper in millimetres"));
+    sizes->addWidget(PaperWidth);
+    sizes->addWidget(MakeChild<QLabel>(this, QStringLiteral("x")));
+    sizes->addWidget(PaperHeight);
+    PageSizeLabel = MakeChild<QLabel>(this);
+    PageSizeLabel->setObjectName(QStringLiteral("lblPageSize"));
+    column->addWidget(PageSizeLabel);
+
+    connect(PaperList, &QComboBox::currentIndexChanged, this, [this, &row](int index) {
+        if (index < 0) {
+            return;
+        }
+        const QString paper = PaperList->itemData(index).toString();
+        const bool custom = paper == CustomPaper;
+        PaperWidth->setEnabled(custom);
+        PaperHeight->setEnabled(custom);
+        Store(row, (custom ? CustomPaperText(PaperWidth, PaperHeight) : paper).toStdString());
+    });
+    for (QDoubleSpinBox* field : {PaperWidth, PaperHeight}) {
+        connect(field, &QDoubleSpinBox::valueChanged, this, [this, &row] {
+            if (PaperList->currentData().toString() == CustomPaper) {
+                Store(row, CustomPaperText(PaperWidth, PaperHeight).toStdString());
+            }
+        });
+    }
+    Controls.push_back({&row, PaperList, 0});
+}
+
+void TOptionsPage::ShowPaper(const std::string& text) {
+    const QSignalBlocker silentList(PaperList);
+    const QSignalBlocker silentWidth(PaperWidth);
+    const QSignalBlocker silentHeight(PaperHeight);
+    const TPaper paper = ParsePaper(text).value_or(DefaultPaper());
+    const bool custom = paper.Kind == TPaper::TKind::Custom;
+    PaperList->setCurrentIndex(
+        PaperList->findData(custom ? CustomPaper : QString::fromStdString(paper.Text)));
+    // A named paper's size stands in the fields, where a custom size starts from it.
+    if (paper.Kind != TPaper::TKind::FitImage) {
+        PaperWidth->setValue(paper.WidthMm);
+        PaperHeight->setValue(paper.HeightMm);
+    }
+    PaperWidth->setEnabled(custom);
+    PaperHeight->setEnabled(custom);
+}
+
+void TOptionsPage::ShowPageSize() {
+    if (PageSizeLabel == nullptr) {
+        return;
+    }
+    const TPaper paper = ParsePaper(Settings.Paper()).value_or(DefaultPaper());
+    PageSizeLabel->setText(QString::fromStdString(PaperSizeText(paper, Settings.Portrait())));
+}
+
 void TOptionsPage::LoadFromSettings() {
     ShowLanguages();
     for (const TControl& control : Controls) {
@@ -306,9 +404,14 @@ void TOptionsPage::LoadFromSettings() {
             Show(control, value);
         }
     }
+    ShowPageSize();
 }
 
 void TOptionsPage::Show(const TControl& control, const TOptionValue& value) {
+    if (control.Row->Control.Kind == TControlKind::PaperChooser) {
+        ShowPaper(std::get<std::string>(value));
+        return;
+    }
     const QSignalBlocker silent(control.Widget);
     const int number = AsNumber(value);
     switch (control.Row->Control.Kind) {
@@ -331,6 +434,7 @@ void TOptionsPage::Show(const TControl& control, const TOptionValue& value) {
             static_cast<QToolButton*>(control.Widget)->setChecked(true);
         }
         break;
+    case TControlKind::PaperChooser:
     case TControlKind::None:
         break;
     }
@@ -356,6 +460,8 @@ void TOptionsPage::Store(const TOptionRow& row, const TOptionValue& value) {
             LanguageList->setEnabled(*on);
         }
     });
+    // The paper or the orientation may have changed the page.
+    ShowPageSize();
 }
 
 } // namespace mosaro

@@ -3,9 +3,12 @@
 #include "core/OptionTable.h"
 #include "ui/Ribbon.h"
 
+#include <string>
 #include <vector>
 
 class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
 class QVBoxLayout;
 
 namespace mosaro {
@@ -40,6 +43,11 @@ private:
     // choice that is not installed (or a combination, "eng+deu") is listed as it is.
     void AddLanguageChooser(QVBoxLayout* column);
     void ShowLanguages();
+    void AddPaperChooser(const TOptionRow& row, QVBoxLayout* column);
+    // Shows a paper: its entry of the list, a custom size in the millimetre fields.
+    void ShowPaper(const std::string& paper);
+    // The stored paper and orientation as a page size beside the list.
+    void ShowPageSize();
     // Shows a value without storing it.
     void Show(const TControl& control, const TOptionValue& value);
     // Stores a change and shows what it implies for the options that depend on it.
@@ -48,6 +56,11 @@ private:
     TMosaroSettings& Settings;
     std::vector<TControl> Controls;
     QComboBox* LanguageList = nullptr;
+    // The paper chooser's parts: the list, the custom size's fields and the page size shown.
+    QComboBox* PaperList = nullptr;
+    QDoubleSpinBox* PaperWidth = nullptr;
+    QDoubleSpinBox* PaperHeight = nullptr;
+    QLabel* PageSizeLabel = nullptr;
 };
 
 } // namespace mosaro

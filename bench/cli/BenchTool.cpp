@@ -255,6 +255,21 @@ void GenerateScan(const std::string& kind, const std::string& path, std::uint64_
     std::vector<std::uint8_t> ink(static_cast<std::size_t>(picture.Width) * picture.Height, 0);
     DrawTextLines(ink, picture.Width, picture.Height, 240, 50, 22, random);
     if (kind == "bilevel") {
+        // A scanner's threshold leaves ragged stroke edges and specks of dust: pixels beside
+        // an edge flip now and then, and a few lone dots fall anywhere.
+        std::vector<std::uint8_t> ragged = ink;
+        const int width = picture.Width;
+        for (int y = 1; y + 1 < picture.Height; ++y) {
+            for (int x = 1; x + 1 < width; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * width + x;
+                const bool edge = ink[at - 1] != ink[at + 1] || ink[at - width] != ink[at + width];
+                const int odds = ink[at] != 0 ? 24 : 10; // edges grow more often than they wear
+                if ((edge && random.Below(odds) == 0) || random.Below(20000) == 0) {
+                    ragged[at] ^= 1;
+                }
+            }
+        }
+        ink.swap(ragged);
         picture.BitDepth = 1;
         const std::size_t rowBytes = (static_cast<std::size_t>(picture.Width) + 7) / 8;
         picture.Rows.assign(rowBytes * picture.Height, 0xFF);

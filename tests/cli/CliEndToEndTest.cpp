@@ -135,9 +135,10 @@ TEST_F(CliEndToEnd, TurnsAFolderIntoOneDocument) {
     EXPECT_EQ(result.Output, ""); // quiet off a terminal
     const std::string pdf = At("out.pdf");
     ASSERT_TRUE(PassesQpdfCheck(pdf));
-    // Sorted by name as the list sorts: ".hidden.jpeg", "10.bmp", "a.png", "b.JPG".
+    // Sorted by name as the list sorts, numbers first: "10.bmp", ".hidden.jpeg", "a.png",
+    // "b.JPG".
     EXPECT_EQ(PageCount(pdf), 4);
-    EXPECT_EQ(PagesMatch(pdf, {Green, Blue, Green, Red}), std::vector<bool>(4, true));
+    EXPECT_EQ(PagesMatch(pdf, {Blue, Green, Green, Red}), std::vector<bool>(4, true));
     // The transparent half of the PNG is white on the page.
     TRgb colour{};
     ASSERT_TRUE(RenderedColour(pdf, 3, 0.2, 0.5, colour));

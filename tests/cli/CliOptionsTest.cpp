@@ -40,7 +40,7 @@ TEST(CliOptions, ReadsEveryOption) {
               false);
     EXPECT_EQ(ParseCommandLine({"-s", "--same-folder", "a.jpg"}).Given.Get(&O::SameFolder), true);
     EXPECT_EQ(options.Given.Get(&O::Quality), 60);
-    EXPECT_EQ(options.Given.Get(&O::PaperSize), 3);
+    EXPECT_EQ(options.Given.Get(&O::Paper), "Letter");
     EXPECT_EQ(options.Given.Get(&O::Portrait), false);
     EXPECT_EQ((std::vector{options.Given.Get(&O::LeftOffset), options.Given.Get(&O::RightOffset),
                            options.Given.Get(&O::TopOffset), options.Given.Get(&O::BottomOffset)}),
@@ -58,7 +58,7 @@ TEST(CliOptions, LeavesUnsetOptionsToTheSettingsFile) {
     const auto options = ParseCommandLine({"-oout.pdf", "-q0", "x.png"});
     EXPECT_EQ(options.Output, "out.pdf");
     EXPECT_EQ(options.Given.Get(&O::Quality), 0);
-    EXPECT_FALSE(options.Given.Get(&O::PaperSize));
+    EXPECT_FALSE(options.Given.Get(&O::Paper));
     EXPECT_FALSE(options.Given.Get(&O::Portrait));
     EXPECT_FALSE(options.Given.Get(&O::LeftOffset));
     EXPECT_FALSE(options.Given.Get(&O::Stretch));
@@ -81,7 +81,7 @@ TEST(CliOptions, HelpSaysWhereSeparatePdfsGoWhatOpensAndWhatOrderResults) {
     for (const char* piece :
          {"written beside its image unless\n                           --output-folder",
           "--no-same-folder", "only a single result is opened",
-          "A project\nfile's entries keep their stored order", "--keep-order takes every input"}) {
+          "A project file's entries keep their stored", "--keep-order\ntakes every input"}) {
         EXPECT_NE(help.find(piece), std::string::npos) << piece;
     }
 }
@@ -105,7 +105,11 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {{"-q", "-1", "a.jpg"}, "invalid quality '-1'"},
         {{"-q", "8O", "a.jpg"}, "invalid quality '8O'"},
         {{"-q", "99999999999", "a.jpg"}, "invalid quality"},
-        {{"--paper", "B5", "a.jpg"}, "unknown paper 'B5'"},
+        {{"--paper", "B6", "a.jpg"}, "unknown paper 'B6'"},
+        {{"--paper", "5x297mm", "a.jpg"}, "unknown paper '5x297mm'"},
+        {{"--paper", "210x297", "a.jpg"}, "unknown paper '210x297'"},
+        {{"--image-size", "huge", "a.jpg"}, "unknown image size 'huge': use fit or actual"},
+        {{"--margins", "1,2,3,14401", "a.jpg"}, "invalid margins"},
         {{"--margins", "1,2,3", "a.jpg"}, "invalid margins '1,2,3'"},
         {{"--margins", "1,2,3,4,5", "a.jpg"}, "invalid margins"},
         {{"--margins", "1,-2,3,4", "a.jpg"}, "invalid margins"},

@@ -109,8 +109,10 @@ std::function<int(int, int)> ScannedStrokes(int width, int height) {
 }
 
 TBytes Png(int width, int height, int colourType, int depth, bool interlaced,
-           const std::function<std::vector<std::uint16_t>(int, int)>& pixel) {
+           const std::function<std::vector<std::uint16_t>(int, int)>& pixel,
+           const TPalette& palette = {}) {
     test::TPngFixture f;
+    f.Palette = palette;
     f.Width = width;
     f.Height = height;
     f.ColourType = colourType;
@@ -276,6 +278,14 @@ TEST(NativeColour, DecodedPicturesKeepTheirPixelsInTheirSmallestForm) {
              [strokes = ScannedStrokes(400, 300)](int x, int y) {
                  return std::vector<std::uint16_t>{std::uint16_t(strokes(x, y))};
              }),
+         {"/Filter /CCITTFaxDecode\n", grey1, "/BitsPerComponent 1\n"}},
+        {"png_white_black_palette_takes_group_4",
+         "q.png",
+         Png(400, 300, PNG_COLOR_TYPE_PALETTE, 1, false,
+             [strokes = ScannedStrokes(400, 300)](int x, int y) {
+                 return std::vector<std::uint16_t>{std::uint16_t(1 - strokes(x, y))};
+             },
+             {{255, 255, 255}, {0, 0, 0}}),
          {"/Filter /CCITTFaxDecode\n", grey1, "/BitsPerComponent 1\n"}},
         {"png_1_bit_noise_stays_copied",
          "p.png",

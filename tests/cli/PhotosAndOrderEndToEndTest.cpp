@@ -208,10 +208,10 @@ TEST_F(PhotosAndOrder, SortsOnceAfterEveryInputIsAdded) {
         TNames Pages;
     };
     const TCase cases[] = {
-        {{"pics", "more"}, {"img1", "img10", "img2"}}, // the adding rule: plain collation
+        {{"pics", "more"}, {"img1", "img2", "img10"}}, // adding sorts in natural order
         {{"pics", "more", "--sort", "name"}, {"img1", "img2", "img10"}},
         {{"--sort=NAME", "--reverse", "more/img1.jpg", "pics"}, {"img10", "img2", "img1"}},
-        {{"--keep-order", "--reverse", "more", "pics"}, {"img2", "img10", "img1"}},
+        {{"--keep-order", "--reverse", "more", "pics"}, {"img10", "img2", "img1"}},
     };
     for (const TCase& c : cases) {
         auto arguments = c.Arguments;

@@ -73,9 +73,9 @@ TEST(ImageListSorting, ByNameInNaturalOrderAndReversed) {
     TImageList list;
     EXPECT_EQ(list.AddImageFolder(folder.Path()), 4U);
     ASSERT_TRUE(list.AddImageFile(other / "img2.png"));
-    // The adding rule stays the plain collation: 10 before 2.
+    // Adding sorts in natural order too: 2 before 10.
     const TNames added = FileNames(list);
-    EXPECT_LT(std::find(added.begin(), added.end(), "img10.jpg"),
+    EXPECT_GT(std::find(added.begin(), added.end(), "img10.jpg"),
               std::find(added.begin(), added.end(), "img2.png"));
 
     list.SortByName();
@@ -92,11 +92,11 @@ TEST(ImageListSorting, ByNameInNaturalOrderAndReversed) {
     TImageList reopened;
     reopened.OpenProject(folder / "sorted.list");
     EXPECT_EQ(reopened.Entries(), list.Entries());
-    // Adding sorts by the adding rule again.
+    // Adding sorts the whole list again.
     test::WriteText(folder / "img0.jpg", "data");
     ASSERT_TRUE(list.AddImageFile(folder / "img0.jpg"));
     EXPECT_EQ(FileNames(list),
-              (TNames{"IMG3.bmp", "img0.jpg", "img1.jpg", "img10.jpg", "img2.png", "img2.png"}));
+              (TNames{"img0.jpg", "img1.jpg", "img2.png", "img2.png", "IMG3.bmp", "img10.jpg"}));
 
     TImageList empty;
     empty.SortByName();

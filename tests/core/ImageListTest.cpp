@@ -64,16 +64,17 @@ TEST(ImageList, AddingSortsByNameAndKeepsDuplicates) {
     EXPECT_EQ(list.AddImageFile(folder / "a.png"), 0U);
     EXPECT_EQ(list.AddImageFile(folder / "10.bmp"), 0U);
     EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "a.png", "b.jpg"}));
-    EXPECT_EQ(list.AddImageFile(folder / "2.jpg"), 1U);
+    // Numbers count as numbers: 2 comes before 10, as people count.
+    EXPECT_EQ(list.AddImageFile(folder / "2.jpg"), 0U);
     EXPECT_EQ(list.AddImageFile(folder / "a.png"), 3U); // after the equal name
-    EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "2.jpg", "a.png", "a.png", "b.jpg"}));
+    EXPECT_EQ(FileNames(list), (TNames{"2.jpg", "10.bmp", "a.png", "a.png", "b.jpg"}));
     EXPECT_EQ(list.AddImageFile(folder / "missing.jpg"), std::nullopt);
 
     // A moved order stands until the next file is added, which sorts the whole list again.
     list.MoveUp(4);
-    EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "2.jpg", "a.png", "b.jpg", "a.png"}));
-    EXPECT_EQ(list.AddImageFile(folder / "2.jpg"), 2U);
-    EXPECT_EQ(FileNames(list), (TNames{"10.bmp", "2.jpg", "2.jpg", "a.png", "a.png", "b.jpg"}));
+    EXPECT_EQ(FileNames(list), (TNames{"2.jpg", "10.bmp", "a.png", "b.jpg", "a.png"}));
+    EXPECT_EQ(list.AddImageFile(folder / "2.jpg"), 1U);
+    EXPECT_EQ(FileNames(list), (TNames{"2.jpg", "2.jpg", "10.bmp", "a.png", "a.png", "b.jpg"}));
 }
 
 TEST(ImageList, DroppedFilesAndFoldersAreAddedInTheirOrder) {

@@ -39,6 +39,8 @@ TGetter Text(std::string (TMosaroSettings::*getter)() const) {
 
 TEST(MosaroSettings, DefaultsWithoutAFile) {
     TScratchFolder folder;
+    const test::TEnvironmentOverride locale("LC_ALL", "C");
+    const test::TEnvironmentOverride paperFile("PAPERCONF", folder / "no-papersize");
     TMosaroSettings settings(folder / "Mosaro.ini");
     EXPECT_EQ(settings.OutputFolder(), "");
     EXPECT_EQ(settings.Quality(), 100);
@@ -50,7 +52,8 @@ TEST(MosaroSettings, DefaultsWithoutAFile) {
     EXPECT_EQ(settings.RightOffset(), 0);
     EXPECT_EQ(settings.TopOffset(), 0);
     EXPECT_EQ(settings.BottomOffset(), 0);
-    EXPECT_EQ(settings.PaperSize(), 0);
+    EXPECT_EQ(settings.Paper(), "A4"); // the C locale's, with no paper file
+    EXPECT_EQ(settings.ImageSize(), TConversionOptions::FitToPage);
     EXPECT_TRUE(settings.Portrait());
     EXPECT_EQ(settings.WindowLeft(), -1);
     EXPECT_EQ(settings.WindowTop(), -1);
@@ -72,24 +75,37 @@ TEST(MosaroSettings, ReadingRules) {
         {"[Output]\nQuality=150\n", Int(&TMosaroSettings::Quality), "100"},
         {"[Output]\nQuality=-5\n", Int(&TMosaroSettings::Quality), "0"},
         {"[Output]\nQuality=0x32\n", Int(&TMosaroSettings::Quality), "50"},
-        {"[Page]\nSize=7\n", Int(&TMosaroSettings::PaperSize), "0"},
-        {"[Page]\nSize=-1\n", Int(&TMosaroSettings::PaperSize), "0"},
-        {"[Page]\nSize=3\n", Int(&TMosaroSettings::PaperSize), "3"},
-        {"[Page]\nSize=4\n", Int(&TMosaroSettings::PaperSize), "4"},
+        // The design's Size keeps its meaning; Paper, where it holds a paper, stands over it.
+        {"[Page]\nSize=7\n", Text(&TMosaroSettings::Paper), "A4"},
+        {"[Page]\nSize=-1\n", Text(&TMosaroSettings::Paper), "A4"},
+        {"[Page]\nSize=abc\n", Text(&TMosaroSettings::Paper), "A4"},
+        {"[Page]\nSize=1\n", Text(&TMosaroSettings::Paper), "A5"},
+        {"[Page]\nSize=2\n", Text(&TMosaroSettings::Paper), "A3"},
+        {"[Page]\nSize=3\n", Text(&TMosaroSettings::Paper), "Letter"},
+        {"[Page]\nSize=4\n", Text(&TMosaroSettings::Paper), "Legal"},
+        {"[Page]\nSize=3\nPaper=b5\n", Text(&TMosaroSettings::Paper), "B5"},
+        {"[Page]\nPaper=IMAGE\nSize=3\n", Text(&TMosaroSettings::Paper), "image"},
+        {"[Page]\nPaper=210.50x297.0MM\n", Text(&TMosaroSettings::Paper), "210.5x297mm"},
+        {"[Page]\nPaper=9x297mm\nSize=4\n", Text(&TMosaroSettings::Paper), "Legal"},
+        {"[Page]\nPaper=A7\n", Text(&TMosaroSettings::Paper), "A4"},
+        {"[Page]\nImageSize=1\n", Int(&TMosaroSettings::ImageSize), "1"},
+        {"[Page]\nImageSize=2\n", Int(&TMosaroSettings::ImageSize), "0"},
         // Integers: hexadecimal, junk, signs, range.
         {"[Offset]\nLeft=0x10\n", Int(&TMosaroSettings::LeftOffset), "16"},
         {"[Offset]\nLeft=0XfF\n", Int(&TMosaroSettings::LeftOffset), "255"},
-        {"[Offset]\nLeft=0xFFFFFFFF\n", Int(&TMosaroSettings::LeftOffset), "-1"},
+        // Margins are 0 to 14,400 points: anything beyond reads as the nearest end.
+        {"[Offset]\nLeft=0xFFFFFFFF\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=0x1FFFFFFFF\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=0x\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=0xZ1\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=abc\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=12abc\n", Int(&TMosaroSettings::LeftOffset), "0"},
         {"[Offset]\nLeft=\n", Int(&TMosaroSettings::LeftOffset), "0"},
-        {"[Offset]\nRight=-20\n", Int(&TMosaroSettings::RightOffset), "-20"},
+        {"[Offset]\nRight=-20\n", Int(&TMosaroSettings::RightOffset), "0"},
+        {"[Offset]\nRight=2147483647\n", Int(&TMosaroSettings::RightOffset), "14400"},
         {"[Offset]\nTop=+7\n", Int(&TMosaroSettings::TopOffset), "7"},
         {"[Offset]\nBottom=2147483648\n", Int(&TMosaroSettings::BottomOffset), "0"},
-        {"[Offset]\nBottom=-2147483648\n", Int(&TMosaroSettings::BottomOffset), "-2147483648"},
+        {"[Offset]\nBottom=-2147483648\n", Int(&TMosaroSettings::BottomOffset), "0"},
         {"[Window]\nWidth=0x\n", Int(&TMosaroSettings::WindowWidth), "-1"},
         // Booleans are integers: non-zero is true, junk is the default.
         {"[Page]\nPortrait=abc\n", Bool(&TMosaroSettings::Portrait), "true"},
@@ -143,7 +159,7 @@ TEST(MosaroSettings, WritesEveryPropertyInItsSectionAndOrder) {
     writer.SetSeparateImages(true);
     writer.SetStretch(false);
     writer.SetLeftOffset(10);
-    writer.SetRightOffset(-20);
+    writer.SetRightOffset(20);
     writer.SetTopOffset(30);
     writer.SetBottomOffset(40);
     writer.SetPortrait(false);
@@ -161,7 +177,7 @@ TEST(MosaroSettings, WritesEveryPropertyInItsSectionAndOrder) {
                               "Stretch=0\n"
                               "[Offset]\n"
                               "Left=10\n"
-                              "Right=-20\n"
+                              "Right=20\n"
                               "Top=30\n"
                               "Bottom=40\n"
                               "[Page]\n"
@@ -179,7 +195,7 @@ TEST(MosaroSettings, WritesEveryPropertyInItsSectionAndOrder) {
     EXPECT_TRUE(reader.SeparateImages());
     EXPECT_FALSE(reader.Stretch());
     EXPECT_EQ(reader.LeftOffset(), 10);
-    EXPECT_EQ(reader.RightOffset(), -20);
+    EXPECT_EQ(reader.RightOffset(), 20);
     EXPECT_EQ(reader.TopOffset(), 30);
     EXPECT_EQ(reader.BottomOffset(), 40);
     EXPECT_FALSE(reader.Portrait());
@@ -214,7 +230,7 @@ TEST(MosaroSettings, HandWrittenFileKeepsEveryOtherLineAroundWrites) {
     TMosaroSettings settings(path);
     EXPECT_EQ(settings.Quality(), 100); // the text after the number makes it junk
     EXPECT_EQ(settings.OutputFolder(), "/srv/pdf");
-    EXPECT_EQ(settings.PaperSize(), 1);
+    EXPECT_EQ(settings.Paper(), "A5");
 
     settings.SetQuality(80);     // replaced in place, name spelling kept
     settings.SetStretch(false);  // appended after the section's last line, before the blank
@@ -237,7 +253,7 @@ TEST(MosaroSettings, HandWrittenFileKeepsEveryOtherLineAroundWrites) {
     EXPECT_EQ(settings.Quality(), 80);
     EXPECT_EQ(settings.OutputFolder(), "/srv/pdf");
     EXPECT_FALSE(settings.Stretch());
-    EXPECT_EQ(settings.PaperSize(), 1);
+    EXPECT_EQ(settings.Paper(), "A5");
 }
 
 TEST(MosaroSettings, FileDeletedWhileInUse) {
@@ -427,7 +443,7 @@ TEST(MosaroSettings, ConversionOptionsAreReadOnceAsValues) {
     EXPECT_EQ((std::vector<int>{options.LeftOffset, options.RightOffset, options.TopOffset,
                                 options.BottomOffset}),
               (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(options.PaperSize, 3);
+    EXPECT_EQ(options.Paper, "Letter");
     EXPECT_FALSE(options.Portrait);
 
     // Without a file: the store's defaults, which are the options' own defaults.
@@ -441,7 +457,7 @@ TEST(MosaroSettings, ConversionOptionsAreReadOnceAsValues) {
 
     // A copy made from the file's text reads that text and never writes.
     TMosaroSettings copy(path, "[Page]\nSize=2\n");
-    EXPECT_EQ(ReadConversionOptions(copy).PaperSize, 2);
+    EXPECT_EQ(ReadConversionOptions(copy).Paper, "A3");
     EXPECT_THROW(copy.SetStretch(true), EMosaroSettingsError);
     EXPECT_EQ(ReadText(path).find("Size=3"), ReadText(path).find("Size=3"));
     EXPECT_NE(ReadText(path).find("Size=3"), std::string::npos);

@@ -574,9 +574,9 @@ TEST_F(ConversionJobTest, TheDocumentsFolderStandsInForAMissingOutputFolder) {
     const test::TEnvironmentOverride homeOverride("HOME", home);
     const test::TEnvironmentOverride configOverride("XDG_CONFIG_HOME", home + "/.config");
     TConversionOptions options;
-    EXPECT_TRUE(ApplyDefaultOutputFolder(options));
+    EXPECT_TRUE(NormaliseOptions(options));
     EXPECT_EQ(options.OutputFolder, home + "/Documents");
-    EXPECT_FALSE(ApplyDefaultOutputFolder(options));
+    EXPECT_FALSE(NormaliseOptions(options));
 
     Options.OutputFolder.clear();
     const std::string image = Image("a.png");

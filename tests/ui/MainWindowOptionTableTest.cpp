@@ -5,6 +5,7 @@
 #include "cli/CliOptions.h"
 #include "core/MosaroSettings.h"
 #include "core/OptionTable.h"
+#include "core/PaperSize.h"
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/MosaroMain.h"
 
@@ -65,6 +66,9 @@ TOptionValue Sample(const TOptionRow& row) {
             }
         }
         return mosaro::PositionValue(row, row.Control.Maximum - 1);
+    }
+    if (row.Canonical != nullptr) {
+        return std::string("Letter");
     }
     return std::string("/tmp/Mosaro out");
 }
@@ -138,6 +142,7 @@ int Shown(const TMosaroMain& window, const TOptionRow& row) {
     case TControlKind::Slider:
         return qobject_cast<QAbstractSlider*>(ControlOf(window, control.Name))->value();
     case TControlKind::ComboBox:
+    case TControlKind::PaperChooser:
         return qobject_cast<QComboBox*>(ControlOf(window, control.Name))->currentIndex();
     case TControlKind::ButtonPair:
         for (const auto& choice : control.Choices) {
@@ -154,6 +159,15 @@ int Shown(const TMosaroMain& window, const TOptionRow& row) {
 
 // What the control shows for a value.
 int ShownFor(const TOptionRow& row, const TOptionValue& value) {
+    if (row.Control.Kind == TControlKind::PaperChooser) {
+        // The named papers come first in the list, in their order.
+        const auto papers = mosaro::NamedPapers();
+        const std::string& paper = std::get<std::string>(value);
+        return static_cast<int>(
+            std::find_if(papers.begin(), papers.end(),
+                         [&](const auto& named) { return named.Name == paper; }) -
+            papers.begin());
+    }
     const int number = std::holds_alternative<bool>(value) ? (std::get<bool>(value) ? 1 : 0)
                                                            : std::get<int>(value);
     switch (row.Control.Kind) {
@@ -197,6 +211,7 @@ void Choose(const TMosaroMain& window, const TOptionRow& row, const TOptionValue
         accessible(control.Name)->valueInterface()->setCurrentValue(shown);
         break;
     case TControlKind::ComboBox:
+    case TControlKind::PaperChooser:
         qobject_cast<QComboBox*>(ControlOf(window, control.Name))->setCurrentIndex(shown);
         break;
     case TControlKind::ButtonPair:
@@ -333,14 +348,15 @@ private slots:
                                    << "5"
                                    << "5"
                                    << "5" << 0 << "5";
-        // A paper beyond the table is A4 everywhere.
-        QTest::newRow("paper 7") << "[Page] Size"
-                                 << "7"
-                                 << "0"
-                                 << "0"
-                                 << "refused" << 0 << "0";
-        // The settings file and the command line take any margin; the field holds 0..100 and
-        // stores back what it limited.
+        // A choice beyond the list is the default everywhere.
+        QTest::newRow("image size 7") << "[Page] ImageSize"
+                                      << "7"
+                                      << "0"
+                                      << "0"
+                                      << "refused" << 0 << "0";
+        // The settings file and the command line take margins of 0 to 14,400 points (a file's
+        // value beyond that reads as the nearest end); the field holds 0..100 and stores back
+        // what it limited, so the window shows what its job uses.
         QTest::newRow("margin 150") << "[Offset] Left"
                                     << "150"
                                     << "150"
@@ -351,6 +367,16 @@ private slots:
                                    << "40"
                                    << "40"
                                    << "40" << 40 << "40";
+        QTest::newRow("margin -2147483648") << "[Offset] Left"
+                                            << "-2147483648"
+                                            << "0"
+                                            << "0"
+                                            << "refused" << 0 << "0";
+        QTest::newRow("margin 2147483647") << "[Offset] Right"
+                                           << "2147483647"
+                                           << "14400"
+                                           << "14400"
+                                           << "refused" << 100 << "100";
     }
 
     void RangesHoldOnEveryPath() {

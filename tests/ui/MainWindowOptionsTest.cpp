@@ -1,13 +1,19 @@
 // The window's start-up, its option controls (each stores its option at once, with the quirks
 // of the fields) and what it stores when it closes.
 
+#include "core/ConversionOptions.h"
 #include "core/MosaroSettings.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/MosaroMain.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
@@ -18,6 +24,7 @@
 
 using mosaro::TMosaroMain;
 using mosaro::TMosaroSettings;
+using mosaro::test::Action;
 using mosaro::test::TWindowTestWorld;
 
 namespace {
@@ -168,8 +175,8 @@ private slots:
         QVERIFY(!stored.AutoRotate());
         Control<QSlider>(window, "TrackBarQuality")->setValue(3);
         QCOMPARE(stored.Quality(), 30);
-        Control<QComboBox>(window, "cmbPaperSize")->setCurrentIndex(4);
-        QCOMPARE(stored.PaperSize(), 4);
+        Control<QComboBox>(window, "cmbPaperSize")->setCurrentIndex(7);
+        QCOMPARE(stored.Paper(), std::string("Legal"));
 
         // Portrait and Landscape are a pair: pressing one releases the other.
         auto* portrait = Control<QToolButton>(window, "btnPortait");
@@ -190,6 +197,83 @@ private slots:
         QTest::keyClicks(folder, "t");
         QCOMPARE(stored.OutputFolder(), std::string("/tmp/out"));
         QVERIFY(world.Messages().empty());
+    }
+
+    void ThePaperChooserShowsThePageItMakes() {
+        TWindowTestWorld world;
+        // A settings file of the design's program: Size 3 is Letter.
+        world.WriteSettings("[Page]\nSize=3\n");
+        TMosaroMain window;
+        TMosaroSettings stored(world.SettingsFile());
+        auto* list = Control<QComboBox>(window, "cmbPaperSize");
+        auto* width = Control<QDoubleSpinBox>(window, "edtPaperWidth");
+        auto* height = Control<QDoubleSpinBox>(window, "edtPaperHeight");
+        auto* size = Control<QLabel>(window, "lblPageSize");
+        QCOMPARE(list->currentText(), QStringLiteral("Letter"));
+        QCOMPARE(size->text(), QStringLiteral("215.9 x 279.4 mm (8.5 x 11 in)"));
+        QVERIFY(!width->isEnabled());
+        QCOMPARE(width->accessibleName(), QStringLiteral("Paper width"));
+        QCOMPARE(height->accessibleDescription(),
+                 QStringLiteral("The height of a custom paper in millimetres"));
+
+        // Landscape turns the page shown.
+        QTest::mouseClick(Control<QToolButton>(window, "btnLandscape"), Qt::LeftButton);
+        QCOMPARE(size->text(), QStringLiteral("279.4 x 215.9 mm (11 x 8.5 in)"));
+
+        // A custom size starts from the paper shown; a screen reader's change stores as typing.
+        list->setCurrentIndex(list->findText(QStringLiteral("Custom size")));
+        QVERIFY(width->isEnabled());
+        QCOMPARE(stored.Paper(), std::string("215.9x279.4mm"));
+        QAccessible::queryAccessibleInterface(width)->valueInterface()->setCurrentValue(100.0);
+        QCOMPARE(stored.Paper(), std::string("100x279.4mm"));
+        QCOMPARE(size->text(), QStringLiteral("279.4 x 100 mm (11 x 3.94 in)"));
+
+        list->setCurrentIndex(list->findText(QStringLiteral("Fit page to image")));
+        QCOMPARE(stored.Paper(), std::string("image"));
+        QVERIFY(!width->isEnabled());
+        QCOMPARE(size->text(), QStringLiteral("each page the size of its picture"));
+
+        // The five papers the design knew are written to its key too.
+        list->setCurrentIndex(list->findText(QStringLiteral("A5")));
+        QVERIFY(world.ReadSettings().find("Paper=A5") != std::string::npos);
+        QVERIFY(world.ReadSettings().find("Size=1") != std::string::npos);
+        QVERIFY(world.Messages().empty());
+    }
+
+    void TheLocalesPaperStandsWhileNoneIsStored() {
+        TWindowTestWorld world;
+        const std::string locales = world.MakeFolder("locales");
+        QCOMPARE(mosaro::test::RunTool(
+                     {"localedef", "-i", "en_US", "-f", "UTF-8", locales + "/en_US.UTF-8"})
+                     .ExitCode,
+                 0);
+        const mosaro::test::TEnvironmentOverride path("LOCPATH", locales);
+        const mosaro::test::TEnvironmentOverride locale("LC_ALL", "en_US.UTF-8");
+        world.WriteSettings("[Page]\nPortrait=1\n");
+        TMosaroMain window;
+        QCOMPARE(Control<QComboBox>(window, "cmbPaperSize")->currentText(),
+                 QStringLiteral("Letter"));
+        QCOMPARE(Control<QLabel>(window, "lblPageSize")->text(),
+                 QStringLiteral("215.9 x 279.4 mm (8.5 x 11 in)"));
+        // The job takes the same paper, and showing it stored nothing.
+        TMosaroSettings stored(world.SettingsFile());
+        QCOMPARE(mosaro::ReadConversionOptions(stored).Paper, std::string("Letter"));
+        QVERIFY(world.ReadSettings().find("Paper") == std::string::npos);
+    }
+
+    void MarginsThatLeaveNoRoomAreShownBeforeAJob() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 1);
+        world.WriteSettings("[Page]\nPaper=10x10mm\n[Offset]\nLeft=20\nRight=20\n");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(photos)});
+        mosaro::test::GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(!window.Running());
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        QCOMPARE(world.Messages()[0].Text,
+                 QStringLiteral("the margins leave no room on a page of 28 x 28 points."));
     }
 
     void MaximizedWindowComesBackMaximized() {

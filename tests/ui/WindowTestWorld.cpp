@@ -19,6 +19,9 @@ TWindowTestWorld::TWindowTestWorld() {
     std::filesystem::create_directories(Scratch / "config");
     Home = std::make_unique<TEnvironmentOverride>("HOME", Scratch / "home");
     Config = std::make_unique<TEnvironmentOverride>("XDG_CONFIG_HOME", Scratch / "config");
+    // The default paper comes from the locale and the paper file: A4 for the C locale and none.
+    Locale = std::make_unique<TEnvironmentOverride>("LC_ALL", "C");
+    PaperFile = std::make_unique<TEnvironmentOverride>("PAPERCONF", Scratch / "no-papersize");
     Previous = SetMessageDisplay([this](QWidget*, TMessageKind kind, const QString& text) {
         Recorded.push_back(TMessage{kind, text});
     });

@@ -53,6 +53,8 @@ private:
     TScratchFolder Scratch;
     std::unique_ptr<TEnvironmentOverride> Home;
     std::unique_ptr<TEnvironmentOverride> Config;
+    std::unique_ptr<TEnvironmentOverride> Locale;
+    std::unique_ptr<TEnvironmentOverride> PaperFile;
     std::vector<TMessage> Recorded;
     TMessageDisplay Previous;
 };
