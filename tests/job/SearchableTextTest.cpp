@@ -12,6 +12,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -220,6 +221,43 @@ TEST_F(SearchableJobTest, APageTheRecogniserCannotReadIsWrittenWithoutTextAndNam
     ASSERT_EQ(result.PagesWithoutText.size(), 1U);
     EXPECT_EQ(result.PagesWithoutText.front().Path, wide);
     EXPECT_FALSE(result.PagesWithoutText.front().Reason.empty());
+}
+
+// Records the progress and asks to stop once the given number of images were begun.
+class TStoppingSink : public TProgressSink {
+public:
+    explicit TStoppingSink(std::size_t stopAfter) : StopAfter(stopAfter) {}
+    void ShowProgress(int percent) override { Shown.push_back(percent); }
+    void ShowCurrentFile(const std::string& /*path*/) override { ++Begun; }
+    bool StopRequested() override { return Begun >= StopAfter; }
+
+    std::vector<int> Shown;
+    std::size_t Begun = 0;
+    std::size_t StopAfter;
+};
+
+TEST_F(SearchableJobTest, ProgressCountsReadPagesAndStopEndsTheJobBetweenThem) {
+    std::vector<std::string> pages;
+    for (int i = 0; i < 4; ++i) {
+        pages.push_back(Scratch / ("page" + std::to_string(i) + ".png"));
+        test::WriteSolidPng(pages.back(), 40, 30, test::Green);
+    }
+    TStoppingSink whole(100);
+    const TConversionResult done = RunConversionJob(pages, "all.pdf", Options, whole);
+    ASSERT_EQ(done.WrittenFiles.size(), 1U);
+    EXPECT_TRUE(std::is_sorted(whole.Shown.begin(), whole.Shown.end()));
+    EXPECT_EQ(whole.Shown.back(), 100);
+    // A step for each page read, before the save.
+    EXPECT_GE(std::count_if(whole.Shown.begin(), whole.Shown.end(),
+                            [](int percent) { return percent > 0 && percent < 100; }),
+              4);
+
+    TStoppingSink stopping(2);
+    const TConversionResult stopped = RunConversionJob(pages, "stopped.pdf", Options, stopping);
+    EXPECT_TRUE(stopped.Stopped);
+    EXPECT_EQ(stopping.Begun, 2U);
+    EXPECT_TRUE(stopped.WrittenFiles.empty());
+    EXPECT_FALSE(std::filesystem::exists(Scratch / "out/stopped.pdf"));
 }
 
 } // namespace
