@@ -274,10 +274,10 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     document.AddPage();
     TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(source.Image));
     document.RegisterXObject(image, resourceName);
-    const float x = static_cast<float>(layout.X);
-    const float y = static_cast<float>(layout.Y);
-    const float w = static_cast<float>(layout.Width);
-    const float h = static_cast<float>(layout.Height);
+    const auto x = static_cast<float>(layout.X);
+    const auto y = static_cast<float>(layout.Y);
+    const auto w = static_cast<float>(layout.Width);
+    const auto h = static_cast<float>(layout.Height);
     document.Canvas().DrawOrientedXObject(resourceName, x, y, w, h, orientation);
     if (Options.MakeSearchable) {
         AddPageText(document, path, source, x, y, w, h);
