@@ -40,8 +40,7 @@ int main(int argc, char* argv[]) {
 
     mosaro::TMosaroMain window;
     QApplication::setWindowIcon(window.windowIcon());
-    const QStringList arguments = QApplication::arguments().mid(1);
-    window.OpenPaths(arguments);
+    window.OpenPathsWhenShown(QApplication::arguments().mid(1));
     window.show();
     return QApplication::exec();
 }

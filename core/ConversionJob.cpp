@@ -351,6 +351,7 @@ void TConversionRun::MakeSingleDocument() {
              " was not written");
     }
     Save(*document, path, accumulator);
+    Result.PagesWritten = pages;
     document.reset();
     if (Options.OpenResult) {
         Result.PathToOpen = path;
@@ -429,6 +430,7 @@ void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&&
         return;
     }
     Save(*document, outputPath);
+    ++Result.PagesWritten;
 }
 
 } // namespace
