@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MemoryBudget.h"
+#include "ocr/TextRecogniser.h"
 #include "pdf/PdfImage.h"
 
 #include <condition_variable>
@@ -27,6 +28,12 @@ struct TPreparedSource {
     TPreparedImage Image;
     // Ready: how the photo is turned to be shown upright (1 when not asked for or untagged).
     int Orientation = 1;
+    // Ready, when its text was asked for: the words read on the upright picture of
+    // TextWidth x TextHeight pixels, or why it could not be read (the page then has no text).
+    std::vector<TRecognisedWord> Words;
+    int TextWidth = 0;
+    int TextHeight = 0;
+    std::string TextFailure;
 };
 
 // Reads one listed path and makes it ready for a page: a path that is no regular file is

@@ -174,6 +174,7 @@ void TPdfDocument::DiscardDocument() {
     PageCanvas->BindPage(nullptr);
     XObjects.reset();
     XObjectsByName.clear();
+    SharedObjects.clear();
     while (!OwnedWrappers.empty()) {
         OwnedWrappers.pop_back();
     }
@@ -203,6 +204,15 @@ TPdfDictionary* TPdfDocument::BuildPagesNode() {
     node->Put("Kids", std::make_unique<TPdfArray>(XrefTable.get()));
     node->Put("Count", std::make_unique<TPdfNumber>(0));
     return node;
+}
+
+TPdfObject* TPdfDocument::SharedObject(std::string_view key) const {
+    const auto found = SharedObjects.find(key);
+    return found != SharedObjects.end() ? found->second : nullptr;
+}
+
+void TPdfDocument::SetSharedObject(std::string_view key, TPdfObject* object) {
+    SharedObjects.insert_or_assign(std::string(key), object);
 }
 
 TPdfInfo& TPdfDocument::Info() {

@@ -140,6 +140,11 @@ public:
         SaveProgress = std::move(progress);
     }
 
+    // Objects made once per document and shared by its pages (a font), under a key; none
+    // until set, and none once the document is discarded or started anew.
+    TPdfObject* SharedObject(std::string_view key) const;
+    void SetSharedObject(std::string_view key, TPdfObject* object);
+
     TPdfInfo& Info();
     TPdfCatalog* Catalog() const { return CatalogWrapper; }
     TPdfCanvas& Canvas() const { return *PageCanvas; }
@@ -177,6 +182,7 @@ private:
     std::map<std::string, TPdfXObject*, std::less<>> XObjectsByName;
     // Pages (by their place in the page tree) before this one are written ahead.
     std::size_t PagesWrittenAhead = 0;
+    std::map<std::string, TPdfObject*, std::less<>> SharedObjects;
     std::int32_t PageWidth = 0;
     std::int32_t PageHeight = 0;
     std::uint8_t PaperSize = 0;
