@@ -176,6 +176,8 @@ private:
     // What makes each listed path ready on the pipeline's threads: its picture, and its
     // words when the pages are made searchable.
     TImagePipeline::TPreparer Preparer(TPdfSpool& spool) const;
+    // The pipeline of the job's images: the plain one, or with the words of searchable pages.
+    std::unique_ptr<TImagePipeline> NewPipeline(TPdfSpool& spool) const;
     // Lays the words of a searchable page over its picture drawn in the rectangle.
     void AddPageText(TPdfDocument& document, const std::string& path, const TPreparedSource& source,
                      float x, float y, float w, float h);
@@ -204,6 +206,14 @@ TImagePipeline::TPreparer TConversionRun::Preparer(TPdfSpool& spool) const {
         }
         return source;
     };
+}
+
+std::unique_ptr<TImagePipeline> TConversionRun::NewPipeline(TPdfSpool& spool) const {
+    if (!Recogniser) {
+        return std::make_unique<TImagePipeline>(Entries, JpegQuality(), Options.Workers, spool,
+                                                Options.AutoRotate);
+    }
+    return std::make_unique<TImagePipeline>(Entries, Options.Workers, Preparer(spool));
 }
 
 void TConversionRun::AddPageText(TPdfDocument& document, const std::string& path,
@@ -329,7 +339,7 @@ void TConversionRun::MakeSingleDocument() {
     double accumulator = 0.0;
     std::size_t pages = 0;
     {
-        TImagePipeline pipeline(Entries, Options.Workers, Preparer(Spool(path)));
+        const auto pipeline = NewPipeline(Spool(path));
         for (std::size_t i = 0; i < count; ++i) {
             if (Sink.StopRequested()) {
                 Result.Stopped = true;
@@ -339,7 +349,7 @@ void TConversionRun::MakeSingleDocument() {
             if (IsRegularFile(entry)) {
                 Sink.ShowCurrentFile(entry);
             }
-            if (AddImagePage(*document, entry, TakeNext(pipeline, path), ImageResourceName(i))) {
+            if (AddImagePage(*document, entry, TakeNext(*pipeline, path), ImageResourceName(i))) {
                 ++pages;
                 // Earlier pages are done: kept as their bytes, memory does not grow with them.
                 document->WriteAheadFinishedPages();
@@ -399,7 +409,7 @@ void TConversionRun::MakeSeparateDocuments() {
     const auto outputOf = [this](const std::string& entry) {
         return SeparateDocumentPath(entry, Options.SameFolder, Options.OutputFolder);
     };
-    TImagePipeline pipeline(Entries, Options.Workers, Preparer(Spool(outputOf(Entries[0]))));
+    const auto pipeline = NewPipeline(Spool(outputOf(Entries[0])));
     for (const std::string& entry : Entries) {
         if (Sink.StopRequested()) {
             Result.Stopped = true;
@@ -408,7 +418,7 @@ void TConversionRun::MakeSeparateDocuments() {
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
         }
-        ConvertImageFile(entry, TakeNext(pipeline, outputOf(entry)));
+        ConvertImageFile(entry, TakeNext(*pipeline, outputOf(entry)));
         accumulator += step;
         ShowProgress(accumulator);
     }
