@@ -4,11 +4,13 @@
 #include "codec/ExifReader.h"
 #include "core/ImagePipeline.h"
 #include "core/MosaroUtils.h"
+#include "core/PageText.h"
 #include "core/ProgressSink.h"
 #include "core/SourceDateEpoch.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfSpool.h"
+#include "pdf/PdfTextLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +130,21 @@ public:
     }
 
     TConversionResult Run() {
+        if (Options.MakeSearchable) {
+            try {
+                CheckLanguages(Options.TextLanguages);
+            } catch (const ERecognitionError& error) {
+                Fail(std::string("Cannot make the text searchable: ") + error.what());
+            }
+            // One engine for each thread of the pipeline, loaded before any page is read.
+            const std::size_t engines =
+                std::min<std::size_t>(WorkerCount(Options.Workers), Entries.size());
+            try {
+                Recogniser = std::make_unique<TRecogniserPool>(Options.TextLanguages, engines);
+            } catch (const ERecognitionError& error) {
+                Fail(std::string("Cannot make the text searchable: ") + error.what());
+            }
+        }
         if (Options.SeparateImages) {
             MakeSeparateDocuments();
         } else {
@@ -157,14 +174,24 @@ private:
                               TPreparedSource&& source,
                               const std::function<std::string(std::size_t)>& resourceName,
                               double& accumulator, double step);
-    // Adds a page showing the image under the resource name.
+    // Adds a page showing the image under the resource name, with the words read on it when
+    // text is given (the first page of a file; recognition reads one picture a file).
     void AddImagePage(TPdfDocument& document, TPreparedImage&& prepared, int orientation,
-                      const std::string& resourceName);
+                      const std::string& resourceName, const std::string& path,
+                      const TPreparedSource* text);
     // Saves; the save advances the progress from saveStart to 100.
     void Save(TPdfDocument& document, const std::string& path, double saveStart = 100.0);
     void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
     // The temporary file of finished images, made on first use; a failure ends the job.
     TPdfSpool& Spool(const std::string& outputPath);
+    // What makes each listed path ready on the pipeline's threads: its picture, and its
+    // words when the pages are made searchable.
+    TImagePipeline::TPreparer Preparer(TPdfSpool& spool) const;
+    // The pipeline of the job's images: the plain one, or with the words of searchable pages.
+    std::unique_ptr<TImagePipeline> NewPipeline(TPdfSpool& spool) const;
+    // Lays the words of a searchable page over its picture drawn in the rectangle.
+    void AddPageText(TPdfDocument& document, const std::string& path, const TPreparedSource& source,
+                     float x, float y, float w, float h);
     // The next prepared image; a failure of the temporary file ends the job.
     TPreparedSource TakeNext(TImagePipeline& pipeline, const std::string& outputPath) const;
 
@@ -175,7 +202,41 @@ private:
     TConversionResult Result;
     // Finished image contents wait here until their document is saved.
     std::unique_ptr<TPdfSpool> SpoolFile;
+    // Recognition engines shared by the pipeline's threads; none unless searchable.
+    std::unique_ptr<TRecogniserPool> Recogniser;
 };
+
+TImagePipeline::TPreparer TConversionRun::Preparer(TPdfSpool& spool) const {
+    const int quality = JpegQuality();
+    const bool orientation = Options.AutoRotate;
+    TRecogniserPool* recogniser = Recogniser.get();
+    return [quality, &spool, orientation, recogniser](const std::string& path) {
+        TPreparedSource source = PrepareSource(path, quality, spool, orientation);
+        if (recogniser != nullptr) {
+            RecognisePageText(path, source, *recogniser);
+        }
+        return source;
+    };
+}
+
+std::unique_ptr<TImagePipeline> TConversionRun::NewPipeline(TPdfSpool& spool) const {
+    if (!Recogniser) {
+        return std::make_unique<TImagePipeline>(Entries, JpegQuality(), Options.Workers, spool,
+                                                Options.AutoRotate);
+    }
+    return std::make_unique<TImagePipeline>(Entries, Options.Workers, Preparer(spool));
+}
+
+void TConversionRun::AddPageText(TPdfDocument& document, const std::string& path,
+                                 const TPreparedSource& source, float x, float y, float w,
+                                 float h) {
+    if (!source.TextFailure.empty()) {
+        Result.PagesWithoutText.push_back({path, source.TextFailure});
+        return;
+    }
+    DrawInvisibleWords(document,
+                       PlaceWords(source.Words, source.TextWidth, source.TextHeight, x, y, w, h));
+}
 
 TPdfSpool& TConversionRun::Spool(const std::string& outputPath) {
     if (!SpoolFile) {
@@ -226,12 +287,14 @@ std::size_t TConversionRun::AddImagePages(
     }
     const std::size_t pages = 1 + source.MorePages.size();
     const double pageStep = step / static_cast<double>(pages);
-    AddImagePage(document, std::move(source.Image), source.Orientation, resourceName(0));
+    AddImagePage(document, std::move(source.Image), source.Orientation, resourceName(0), path,
+                 &source);
     accumulator += pageStep;
     ShowProgress(accumulator);
     for (std::size_t page = 1; page < pages; ++page) {
         TPreparedPage& more = source.MorePages[page - 1];
-        AddImagePage(document, std::move(more.Image), more.Orientation, resourceName(page));
+        AddImagePage(document, std::move(more.Image), more.Orientation, resourceName(page), path,
+                     nullptr);
         accumulator += pageStep;
         ShowProgress(accumulator);
     }
@@ -239,7 +302,8 @@ std::size_t TConversionRun::AddImagePages(
 }
 
 void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepared,
-                                  int orientation, const std::string& resourceName) {
+                                  int orientation, const std::string& resourceName,
+                                  const std::string& path, const TPreparedSource* text) {
     // A photo stored sideways is fitted and drawn as it is shown; its data stays as stored.
     const TPageLayout layout =
         LayOutPage(Options, {.PixelWidth = prepared.Width,
@@ -252,9 +316,14 @@ void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepa
     document.AddPage();
     TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(prepared));
     document.RegisterXObject(image, resourceName);
-    document.Canvas().DrawOrientedXObject(
-        resourceName, static_cast<float>(layout.X), static_cast<float>(layout.Y),
-        static_cast<float>(layout.Width), static_cast<float>(layout.Height), orientation);
+    const auto x = static_cast<float>(layout.X);
+    const auto y = static_cast<float>(layout.Y);
+    const auto w = static_cast<float>(layout.Width);
+    const auto h = static_cast<float>(layout.Height);
+    document.Canvas().DrawOrientedXObject(resourceName, x, y, w, h, orientation);
+    if (Options.MakeSearchable && text != nullptr) {
+        AddPageText(document, path, *text, x, y, w, h);
+    }
 }
 
 void TConversionRun::Save(TPdfDocument& document, const std::string& path, double saveStart) {
@@ -289,7 +358,8 @@ void TConversionRun::MakeSingleDocument() {
     // The save copies every image's content into the file; with JPEG files embedded
     // unchanged that copy is most of the work, otherwise decoding and compressing is.
     double saveShare = 10.0;
-    if (JpegQuality() == 0) {
+    // Reading the text of the pages outweighs copying any file.
+    if (JpegQuality() == 0 && !Options.MakeSearchable) {
         const auto jpegs =
             std::count_if(Entries.begin(), Entries.end(),
                           [](const std::string& entry) { return IsJpegFile(entry); });
@@ -302,8 +372,7 @@ void TConversionRun::MakeSingleDocument() {
     // Resource names count pages: a file of several takes as many numbers.
     std::size_t resource = 0;
     {
-        TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool(path),
-                                Options.AutoRotate);
+        const auto pipeline = NewPipeline(Spool(path));
         for (std::size_t i = 0; i < count; ++i) {
             if (Sink.StopRequested()) {
                 Result.Stopped = true;
@@ -314,11 +383,13 @@ void TConversionRun::MakeSingleDocument() {
                 Sink.ShowCurrentFile(entry);
             }
             const std::size_t added = AddImagePages(
-                *document, entry, TakeNext(pipeline, path),
+                *document, entry, TakeNext(*pipeline, path),
                 [resource](std::size_t page) { return ImageResourceName(resource + page); },
                 accumulator, imageStep);
             pages += added;
             resource += std::max<std::size_t>(added, 1);
+            // Earlier pages are done: kept as their bytes, memory does not grow with them.
+            document->WriteAheadFinishedPages();
         }
     }
     if (pages == 0) {
@@ -372,8 +443,7 @@ void TConversionRun::MakeSeparateDocuments() {
     const auto outputOf = [this](const std::string& entry) {
         return SeparateDocumentPath(entry, Options.SameFolder, Options.OutputFolder);
     };
-    TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool(outputOf(Entries[0])),
-                            Options.AutoRotate);
+    const auto pipeline = NewPipeline(Spool(outputOf(Entries[0])));
     for (const std::string& entry : Entries) {
         if (Sink.StopRequested()) {
             Result.Stopped = true;
@@ -382,7 +452,7 @@ void TConversionRun::MakeSeparateDocuments() {
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
         }
-        ConvertImageFile(entry, TakeNext(pipeline, outputOf(entry)), accumulator, step);
+        ConvertImageFile(entry, TakeNext(*pipeline, outputOf(entry)), accumulator, step);
     }
     if (count == 1 && Options.OpenResult && !Result.WrittenFiles.empty()) {
         Result.PathToOpen = Result.WrittenFiles.front();

@@ -6,12 +6,14 @@ MOSARO_BUILD_PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
   libwebp-dev libheif-dev libgif-dev
   qt6-base-dev libgl-dev
+  libtesseract-dev tesseract-ocr-eng
 )
 
 # What the tests, the fuzzers and the benchmarks need on top.
 MOSARO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils python3-pil locales libheif-examples
+  tesseract-ocr-deu fonts-dejavu-core tesseract-ocr
   clang libclang-rt-14-dev
   xvfb xauth
 )
