@@ -5,6 +5,14 @@ MOSARO_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
   qt6-base-dev libgl-dev
+  qt6-l10n-tools
+)
+
+# What the Debian package and its checks need: the man pages' generator, the package tools
+# (dpkg-shlibdeps computes the dependencies) and the checkers of the package and its files.
+MOSARO_PACKAGE_PACKAGES=(
+  help2man dpkg-dev file fakeroot
+  lintian appstream desktop-file-utils man-db
 )
 
 # What the tests, the fuzzers and the benchmarks need on top.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace mosaro {
+
+// What "mosaro FILES..." cannot take: names that are neither a folder, nor a project file
+// (.list), nor an image file the list accepts (missing files, other kinds of files).
+QStringList UnusableStartPaths(const QStringList& paths);
+
+// One notice naming them all; nothing when the list is empty.
+QString UnusableStartPathsText(const QStringList& unusable);
+void ShowUnusableStartPaths(QWidget* parent, const QStringList& unusable);
+
+} // namespace mosaro
