@@ -99,7 +99,8 @@ TReadFileResult ReadWholeFile(const std::string& path, TReadBuffer& buffer, std:
         return ReadFailure(reason, "not a regular file");
     }
     if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > maxSize) {
-        return ReadFailure(reason, SystemReason(EFBIG));
+        ReadFailure(reason, SystemReason(EFBIG));
+        return TReadFileResult::TooLarge;
     }
     auto capacity = static_cast<std::size_t>(info.st_size);
     std::uint8_t* data = buffer.Resize(capacity);
@@ -131,7 +132,8 @@ TReadFileResult ReadWholeFile(const std::string& path, TReadBuffer& buffer, std:
         if (static_cast<std::uint64_t>(length) + count > maxSize) {
             length = 0;
             buffer.Resize(0);
-            return ReadFailure(reason, SystemReason(EFBIG));
+            ReadFailure(reason, SystemReason(EFBIG));
+            return TReadFileResult::TooLarge;
         }
         capacity = std::max(length + count, capacity * 2);
         data = buffer.Resize(capacity);
@@ -142,10 +144,11 @@ TReadFileResult ReadWholeFile(const std::string& path, TReadBuffer& buffer, std:
     return TReadFileResult::Ok;
 }
 
-TReadFileResult ReadWholeFile(const std::string& path, std::string& contents, std::string* reason) {
+TReadFileResult ReadWholeFile(const std::string& path, std::string& contents, std::string* reason,
+                              std::uint64_t maxSize) {
     TStringBuffer buffer(contents);
     std::size_t length = 0;
-    return ReadWholeFile(path, buffer, length, reason);
+    return ReadWholeFile(path, buffer, length, reason, maxSize);
 }
 
 TReadFileResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,

@@ -32,8 +32,9 @@ private:
 std::string SystemReason(int error);
 
 // Reading a whole file that must be a regular one: opening never blocks on a FIFO, and a
-// folder, pipe or device is refused. Missing means no such file (or folder on its path).
-enum class TReadFileResult { Ok, Missing, Failed };
+// folder, pipe or device is refused. Missing means no such file (or folder on its path);
+// TooLarge a file longer than the reader's limit, refused before anything is allocated.
+enum class TReadFileResult { Ok, Missing, Failed, TooLarge };
 
 // Where the whole-file reader puts the bytes: it asks for room for size bytes (the earlier
 // bytes kept) and gets their address.
@@ -50,12 +51,13 @@ protected:
 
 // The one whole-file reader. The bytes go into the buffer, which ends at the file's length.
 // On failure, reason (when given) receives the system's reason; a file longer than maxSize
-// fails with "File too large".
+// is TooLarge, with the reason "File too large".
 TReadFileResult ReadWholeFile(const std::string& path, TReadBuffer& buffer, std::size_t& length,
                               std::string* reason = nullptr,
                               std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max());
 TReadFileResult ReadWholeFile(const std::string& path, std::string& contents,
-                              std::string* reason = nullptr);
+                              std::string* reason = nullptr,
+                              std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max());
 TReadFileResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                               std::string* reason = nullptr,
                               std::uint64_t maxSize = std::numeric_limits<std::uint64_t>::max());

@@ -22,6 +22,8 @@ TFileIdentity IdentityOf(const struct stat& status) {
     identity.Size = status.st_size;
     identity.ModifiedSeconds = status.st_mtim.tv_sec;
     identity.ModifiedNanoseconds = status.st_mtim.tv_nsec;
+    identity.ChangedSeconds = status.st_ctim.tv_sec;
+    identity.ChangedNanoseconds = status.st_ctim.tv_nsec;
     return identity;
 }
 

@@ -10,13 +10,16 @@
 namespace mosaro {
 
 // What tells one version of a file from another: a file replaced, grown, shrunk or rewritten
-// since it was read no longer has the same identity.
+// since it was read no longer has the same identity. The change time counts too: a file
+// rewritten in place with its size and modification time put back still shows a new one.
 struct TFileIdentity {
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
     std::int64_t Size = 0;
     std::int64_t ModifiedSeconds = 0;
     std::int64_t ModifiedNanoseconds = 0;
+    std::int64_t ChangedSeconds = 0;
+    std::int64_t ChangedNanoseconds = 0;
 
     friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
 };

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -47,6 +48,18 @@ std::string Absolute(const std::string& path) {
 
 bool IsProjectFile(const std::string& path) {
     return EqualsIgnoringAsciiCase(FileExtension(path), ".list");
+}
+
+// Entries of one project that are named when skipped; the rest are counted.
+constexpr std::size_t ListedSkipsShown = 10;
+
+// 12000 as "12,000".
+std::string WithThousands(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
 }
 
 // The images the inputs name, in the order the job will take them, and what was skipped.
@@ -90,20 +103,46 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 continue;
             }
         } else if (IsRegularFile(input) && IsProjectFile(input)) {
+            std::size_t tooLong = 0;
             try {
-                group.OpenProject(input);
+                tooLong = group.OpenProject(input);
             } catch (const EMosaroError& error) {
                 skip(input + ": " + error.what());
                 continue;
             }
+            if (tooLong > 0) {
+                skip(WithThousands(tooLong) + (tooLong == 1 ? " entry" : " entries") + " of " +
+                     input + ": longer than a path can be");
+            }
+            // A list of many missing files names the first few; the rest are counted.
+            std::size_t unnamed = 0;
+            const auto skipEntry = [&](const auto& describe) {
+                if (unnamed++ < ListedSkipsShown) {
+                    skip(describe());
+                } else {
+                    ++result.Skipped;
+                }
+            };
             const auto listed = group.EntryPaths();
             for (std::size_t i = 0; i < listed.size(); ++i) {
                 if (listed[i].empty()) {
                     // A project line for an entry beyond the stored ones leaves it unnamed.
-                    skip("entry " + std::to_string(i + 1) + " of " + input + ": it names no file");
-                } else if (!IsRegularFile(listed[i])) {
-                    skip(listed[i] + " (listed in " + input + "): no such file");
+                    skipEntry([&] {
+                        return "entry " + std::to_string(i + 1) + " of " + input +
+                               ": it names no file";
+                    });
+                } else if (const std::string reason = NotRegularFileReason(listed[i]);
+                           !reason.empty()) {
+                    skipEntry([&] {
+                        std::string text = listed[i];
+                        text.append(" (listed in ").append(input).append("): ").append(reason);
+                        return text;
+                    });
                 }
+            }
+            if (unnamed > ListedSkipsShown) {
+                PrintMessage(messages, "skipped " + WithThousands(unnamed - ListedSkipsShown) +
+                                           " more entries of " + input);
             }
             // A project keeps its stored order, as opening it does.
             result.Paths.insert(result.Paths.end(), listed.begin(), listed.end());
@@ -113,11 +152,8 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 skip(input + ": not a .jpg, .jpeg, .png or .bmp image, nor a .list project");
                 continue;
             }
-        } else if (access(input.c_str(), F_OK) == 0) {
-            skip(input + ": not a regular file or folder");
-            continue;
         } else {
-            skip(input + ": no such file or folder");
+            skip(input + ": " + NotRegularFileReason(input));
             continue;
         }
         const auto paths = group.EntryPaths();
@@ -152,11 +188,16 @@ std::pair<std::string, std::string> ReadSettingsSource(const TCliOptions& option
     }
     std::string contents;
     std::string reason;
-    switch (ReadWholeFile(source, contents, &reason)) {
+    switch (ReadIniText(source, contents, &reason)) {
     case TReadFileResult::Ok:
         return {source, contents};
     case TReadFileResult::Missing:
         return {source, std::string()};
+    case TReadFileResult::TooLarge:
+        // Not a mistake of the command line: the file is no settings file Mosaro can use.
+        throw EMosaroError("the settings file " + source + " is larger than " +
+                           std::to_string(TIniFile::MaxFileSize >> 20) +
+                           " MiB, more than any settings file holds: it is not read");
     case TReadFileResult::Failed:
         break;
     }
@@ -384,7 +425,14 @@ int CliMain(const std::vector<std::string>& arguments) {
         return ExitUsage;
     }
     const bool terminal = isatty(fileno(stderr)) != 0;
-    return RunCli(options, stderr, terminal && !options.Quiet);
+    try {
+        return RunCli(options, stderr, terminal && !options.Quiet);
+    } catch (const std::bad_alloc&) {
+        // The readers bound what a file can make them allocate; should memory still run out,
+        // the tool says so instead of aborting.
+        PrintMessage(stderr, "out of memory");
+        return ExitNotWritten;
+    }
 }
 
 } // namespace mosaro

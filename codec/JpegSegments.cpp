@@ -138,7 +138,7 @@ std::size_t TJpegSegmentReader::ReadData(void* target, std::size_t count) {
     return done;
 }
 
-bool TJpegSegmentReader::WalkScansToEnd() {
+bool TJpegSegmentReader::WalkScansToEnd(const TSegmentVisitor& visit) {
     if (FSegmentEnd > Position() && !Skip(FSegmentEnd - Position())) {
         return false;
     }
@@ -166,7 +166,14 @@ bool TJpegSegmentReader::WalkScansToEnd() {
             continue;
         }
         const int length = ReadWord();
-        if (length < 2 || !Skip(length - 2)) {
+        if (length < 2) {
+            return false;
+        }
+        FSegmentEnd = Position() + length - 2;
+        if (visit && !visit(TJpegMarker{code, length - 2})) {
+            return false;
+        }
+        if (!Skip(FSegmentEnd - Position())) {
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace mosaro {
 
@@ -55,11 +56,14 @@ public:
     // Reads up to count bytes of the current segment's data from where its reading stands;
     // returns how many, fewer where the segment or the data ends.
     std::size_t ReadData(void* target, std::size_t count);
+    // Sees a segment that follows the first scan (a further scan's header, a table) and may
+    // read its data with ReadData; false refuses the file.
+    using TSegmentVisitor = std::function<bool(const TJpegMarker&)>;
     // From a start-of-scan marker read by NextMarker: its header, the entropy-coded data
     // (stuffed zeros and restart markers belong to it), and the table segments and further
-    // scans of a progressive file, up to the end of the image. True when the end-of-image
-    // marker comes and the first scan holds data.
-    bool WalkScansToEnd();
+    // scans of a progressive file, each shown to visit, up to the end of the image. True when
+    // the end-of-image marker comes and the first scan holds data.
+    bool WalkScansToEnd(const TSegmentVisitor& visit = {});
 
 private:
     int ReadByte();

@@ -175,7 +175,7 @@ void TImageList::SetColumnWidth(int column, int width) {
     }
 }
 
-void TImageList::OpenProject(const std::string& path) {
+std::size_t TImageList::OpenProject(const std::string& path) {
     ProjectFileNameValue = path;
     Items.clear();
     Sorted = true;
@@ -185,6 +185,7 @@ void TImageList::OpenProject(const std::string& path) {
     Items = std::move(project.Entries);
     Sorted = false;
     ColumnWidths = project.ColumnWidths;
+    return project.SkippedEntries;
 }
 
 bool TImageList::SaveProject() const {

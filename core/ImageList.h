@@ -83,9 +83,10 @@ public:
     const std::string& ProjectFileName() const { return ProjectFileNameValue; }
     void SetProjectFileName(const std::string& path) { ProjectFileNameValue = path; }
     // Makes path the project file, empties the list and reads the file into it; the entries
-    // keep the file's order. Raises EProjectFileError; the list then stays empty and the
-    // project file name stays set.
-    void OpenProject(const std::string& path);
+    // keep the file's order. Returns how many entries were left out because their path is
+    // longer than the system allows. Raises EProjectFileError; the list then stays empty and
+    // the project file name stays set.
+    std::size_t OpenProject(const std::string& path);
     // Writes the project file. False, writing nothing, when there is no project file name
     // yet (the caller asks for one and uses SaveProjectAs). Raises EProjectFileError.
     bool SaveProject() const;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <fcntl.h>
+#include <new>
 #include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
@@ -34,90 +35,131 @@ bool SameName(std::string_view a, std::string_view b) {
     return EqualsIgnoringAsciiCase(a, b);
 }
 
-// One line of the file as stored (terminator included) and what it means.
-struct TIniLine {
-    std::string Raw;
-    bool IsSection = false;
-    bool IsKey = false;
-    std::string Name; // section name or key name as written
-    std::string Value;
+// A line of the text: from its first byte to just past its line feed (or the end).
+struct TLineSpan {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
 };
 
-TIniLine ClassifyLine(std::string raw, bool firstLine) {
+// What a line means; the names and value point into the text.
+struct TIniLine {
+    bool IsSection = false;
+    bool IsKey = false;
+    std::string_view Name; // section name or key name as written
+    std::string_view Value;
+};
+
+std::string_view LineText(std::string_view text, TLineSpan line) {
+    std::string_view raw = text.substr(line.Begin, line.End - line.Begin);
+    if (line.Begin == 0 && raw.substr(0, Utf8Bom.size()) == Utf8Bom) {
+        raw.remove_prefix(Utf8Bom.size());
+    }
+    return raw;
+}
+
+TIniLine ClassifyLine(std::string_view text, TLineSpan span) {
     TIniLine line;
-    line.Raw = std::move(raw);
-    std::string_view text = line.Raw;
-    if (firstLine && text.substr(0, Utf8Bom.size()) == Utf8Bom) {
-        text.remove_prefix(Utf8Bom.size());
-    }
-    text = TrimBlanks(text);
-    if (text.empty() || text.front() == ';' || text.front() == '#') {
+    std::string_view content = TrimBlanks(LineText(text, span));
+    if (content.empty() || content.front() == ';' || content.front() == '#') {
         return line;
     }
-    if (text.front() == '[') {
-        std::size_t close = text.find(']');
+    if (content.front() == '[') {
+        std::size_t close = content.find(']');
         std::string_view name =
-            text.substr(1, close == std::string_view::npos ? text.size() - 1 : close - 1);
+            content.substr(1, close == std::string_view::npos ? content.size() - 1 : close - 1);
         line.IsSection = true;
-        line.Name = std::string(TrimBlanks(name));
+        line.Name = TrimBlanks(name);
         return line;
     }
-    std::size_t equals = text.find('=');
+    std::size_t equals = content.find('=');
     if (equals == std::string_view::npos) {
         return line;
     }
     line.IsKey = true;
-    line.Name = std::string(TrimBlanks(text.substr(0, equals)));
-    std::string_view value = TrimBlanks(text.substr(equals + 1));
+    line.Name = TrimBlanks(content.substr(0, equals));
+    std::string_view value = TrimBlanks(content.substr(equals + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
-    line.Value = std::string(value);
+    line.Value = value;
     return line;
 }
 
-std::vector<TIniLine> ParseLines(const std::string& contents) {
-    std::vector<TIniLine> lines;
-    std::size_t start = 0;
-    while (start < contents.size()) {
-        std::size_t end = contents.find('\n', start);
-        end = (end == std::string::npos) ? contents.size() : end + 1;
-        lines.push_back(ClassifyLine(contents.substr(start, end - start), lines.empty()));
-        start = end;
-    }
-    return lines;
+// The line that holds the byte at.
+TLineSpan LineAround(std::string_view text, std::size_t at) {
+    const std::size_t feed = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+    const std::size_t next = text.find('\n', at);
+    return {feed == std::string_view::npos ? 0 : feed + 1,
+            next == std::string_view::npos ? text.size() : next + 1};
 }
 
-// Index of the first header of the section, or none.
-std::optional<std::size_t> FindSection(const std::vector<TIniLine>& lines,
-                                       const std::string& section) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].IsSection && SameName(lines[i].Name, section)) {
-            return i;
+bool IsBlankLine(std::string_view text, TLineSpan line) {
+    return TrimBlanks(LineText(text, line)).empty();
+}
+
+// The lines are found by searching for the characters that matter ('[' for a section header,
+// '=' for a key) rather than walking every line: a file of millions of empty lines costs a
+// few passes over its bytes and no memory per line.
+
+// The first section header that starts at or after from (a line start).
+std::optional<TLineSpan> NextHeader(std::string_view text, std::size_t from) {
+    std::size_t at = from;
+    while ((at = text.find('[', at)) != std::string_view::npos) {
+        const TLineSpan line = LineAround(text, at);
+        if (ClassifyLine(text, line).IsSection) {
+            return line;
         }
+        at = line.End;
     }
     return std::nullopt;
 }
 
-// One past the section's last line: the next header or the end of the file.
-std::size_t SectionEnd(const std::vector<TIniLine>& lines, std::size_t header) {
-    std::size_t i = header + 1;
-    while (i < lines.size() && !lines[i].IsSection) {
-        ++i;
-    }
-    return i;
-}
+// The first header of the section, and one past the section's last line: the next header or
+// the end of the text.
+struct TSectionSpan {
+    TLineSpan Header;
+    std::size_t End = 0;
+};
 
-std::optional<std::size_t> FindKey(const std::vector<TIniLine>& lines, std::size_t header,
-                                   const std::string& key) {
-    std::size_t end = SectionEnd(lines, header);
-    for (std::size_t i = header + 1; i < end; ++i) {
-        if (lines[i].IsKey && SameName(lines[i].Name, key)) {
-            return i;
+std::optional<TSectionSpan> FindSection(std::string_view text, const std::string& section) {
+    std::size_t from = 0;
+    while (const std::optional<TLineSpan> header = NextHeader(text, from)) {
+        if (SameName(ClassifyLine(text, *header).Name, section)) {
+            const std::optional<TLineSpan> next = NextHeader(text, header->End);
+            return TSectionSpan{*header, next ? next->Begin : text.size()};
         }
+        from = header->End;
     }
     return std::nullopt;
+}
+
+std::optional<TLineSpan> FindKey(std::string_view text, const TSectionSpan& section,
+                                 const std::string& key) {
+    std::size_t at = section.Header.End;
+    while ((at = text.find('=', at)) != std::string_view::npos && at < section.End) {
+        const TLineSpan line = LineAround(text, at);
+        const TIniLine meaning = ClassifyLine(text, line);
+        if (meaning.IsKey && SameName(meaning.Name, key)) {
+            return line;
+        }
+        at = line.End;
+    }
+    return std::nullopt;
+}
+
+// One past the section's last line that is not blank (its header at least), so that a new key
+// goes before the blank lines that part it from the next section.
+std::size_t AfterLastContent(std::string_view text, const TSectionSpan& section) {
+    std::size_t end = section.End;
+    while (end > section.Header.End) {
+        const TLineSpan line = LineAround(text, end - 1);
+        if (!IsBlankLine(text, line)) {
+            break;
+        }
+        end = line.Begin;
+    }
+    return end;
 }
 
 bool HasLineBreak(const std::string& text) {
@@ -137,10 +179,6 @@ std::string StoredForm(const std::string& value) {
         return '"' + value + '"';
     }
     return value;
-}
-
-bool EndsWithNewline(const std::string& raw) {
-    return !raw.empty() && raw.back() == '\n';
 }
 
 // Serialises the read-modify-write cycles of every writer in one folder, other running
@@ -168,29 +206,94 @@ private:
     int Descriptor;
 };
 
+// The text with the key set to the stored form of a value: its line rewritten in place, or a
+// line added at the end of its section, or the section added at the end of the text.
+std::string WithValue(std::string_view text, const std::string& section, const std::string& key,
+                      const std::string& stored) {
+    const TLineSpan first = LineAround(text, 0);
+    const std::string lineEnd =
+        text.substr(first.Begin, first.End - first.Begin).ends_with("\r\n") ? "\r\n" : "\n";
+
+    std::string output;
+    // Puts whole lines at position, with a line feed before them when the line they follow
+    // has none (the last line of a file without a final line break).
+    auto insertLines = [&](std::size_t position, const std::string& lines) {
+        output.reserve(text.size() + lines.size() + lineEnd.size());
+        output.append(text.substr(0, position));
+        if (position > 0 && text[position - 1] != '\n') {
+            output += lineEnd;
+        }
+        output += lines;
+        output.append(text.substr(position));
+    };
+
+    if (const std::optional<TSectionSpan> found = FindSection(text, section); !found) {
+        insertLines(text.size(), "[" + section + "]" + lineEnd + key + "=" + stored + lineEnd);
+    } else if (const std::optional<TLineSpan> line = FindKey(text, *found, key)) {
+        // The key's line is rewritten in place, its name as written and its line end kept.
+        std::size_t contentEnd = line->End;
+        if (contentEnd > line->Begin && text[contentEnd - 1] == '\n') {
+            --contentEnd;
+            if (contentEnd > line->Begin && text[contentEnd - 1] == '\r') {
+                --contentEnd;
+            }
+        }
+        const std::string_view name = ClassifyLine(text, *line).Name;
+        const std::size_t keep = LineText(text, *line).data() - text.data(); // a BOM stays
+        output.reserve(text.size() + stored.size() + name.size() + 1);
+        output.append(text.substr(0, keep));
+        output.append(name);
+        output += '=';
+        output += stored;
+        output.append(text.substr(contentEnd));
+    } else {
+        insertLines(AfterLastContent(text, *found), key + "=" + stored + lineEnd);
+    }
+
+    return output;
+}
+
 } // namespace
+
+TReadFileResult ReadIniText(const std::string& path, std::string& contents, std::string* reason) {
+    try {
+        return ReadWholeFile(path, contents, reason, TIniFile::MaxFileSize);
+    } catch (const std::bad_alloc&) {
+        contents.clear();
+        contents.shrink_to_fit();
+        if (reason != nullptr) {
+            *reason = SystemReason(ENOMEM);
+        }
+        return TReadFileResult::Failed;
+    }
+}
 
 TIniFile::TIniFile(std::string fileName) : FileNameValue(std::move(fileName)) {}
 
 TIniFile::TIniFile(std::string fileName, std::string contents)
     : FileNameValue(std::move(fileName)), Contents(std::move(contents)) {}
 
+void TIniFile::KeepInMemory(std::string contents) {
+    Contents = std::move(contents);
+    InMemory = true;
+}
+
 std::optional<std::string> TIniFile::ReadValue(const std::string& section,
                                                const std::string& key) const {
     std::string read;
-    if (!Contents && ReadWholeFile(FileNameValue, read) != TReadFileResult::Ok) {
+    if (!Contents && ReadIniText(FileNameValue, read) != TReadFileResult::Ok) {
         return std::nullopt;
     }
-    std::vector<TIniLine> lines = ParseLines(Contents ? *Contents : read);
-    std::optional<std::size_t> header = FindSection(lines, section);
-    if (!header) {
+    const std::string_view text = Contents ? *Contents : read;
+    const std::optional<TSectionSpan> found = FindSection(text, section);
+    if (!found) {
         return std::nullopt;
     }
-    std::optional<std::size_t> line = FindKey(lines, *header, key);
+    const std::optional<TLineSpan> line = FindKey(text, *found, key);
     if (!line) {
         return std::nullopt;
     }
-    return lines[*line].Value;
+    return std::string(ClassifyLine(text, *line).Value);
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -240,57 +343,23 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key,
 
 bool TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    if (Contents || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+    if ((Contents && !InMemory) || HasLineBreak(section) || HasLineBreak(key) ||
+        HasLineBreak(value)) {
         return false;
+    }
+    const std::string stored = StoredForm(value);
+    if (InMemory) {
+        *Contents = WithValue(*Contents, section, key, stored);
+        return true;
     }
     TFolderLock lock(FolderPart(FileNameValue));
-    const std::string stored = StoredForm(value);
     std::string contents;
-    TReadFileResult read = ReadWholeFile(FileNameValue, contents);
-    if (read == TReadFileResult::Failed) {
-        // Rewriting a file we cannot read would lose whatever it holds.
+    const TReadFileResult read = ReadIniText(FileNameValue, contents);
+    if (read != TReadFileResult::Ok && read != TReadFileResult::Missing) {
+        // Rewriting a file we cannot read (or will not: a huge one) would lose what it holds.
         return false;
     }
-    std::vector<TIniLine> lines = ParseLines(contents);
-    const std::string lineEnd =
-        (!lines.empty() && lines.front().Raw.size() >= 2 &&
-         lines.front().Raw.compare(lines.front().Raw.size() - 2, 2, "\r\n") == 0)
-            ? "\r\n"
-            : "\n";
-
-    auto insertLine = [&](std::size_t position, std::string raw) {
-        if (position > 0 && !EndsWithNewline(lines[position - 1].Raw)) {
-            lines[position - 1].Raw += lineEnd;
-        }
-        TIniLine line;
-        line.Raw = std::move(raw);
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(position), std::move(line));
-    };
-
-    std::optional<std::size_t> header = FindSection(lines, section);
-    if (!header) {
-        insertLine(lines.size(), "[" + section + "]" + lineEnd);
-        insertLine(lines.size(), key + "=" + stored + lineEnd);
-    } else if (std::optional<std::size_t> found = FindKey(lines, *header, key)) {
-        TIniLine& line = lines[*found];
-        std::string ending =
-            EndsWithNewline(line.Raw)
-                ? (line.Raw.size() >= 2 && line.Raw[line.Raw.size() - 2] == '\r' ? "\r\n" : "\n")
-                : "";
-        line.Raw = line.Name + "=" + stored + ending;
-    } else {
-        // After the section's last non-blank line, so blank lines before the next section stay.
-        std::size_t position = SectionEnd(lines, *header);
-        while (position > *header + 1 && TrimBlanks(lines[position - 1].Raw).empty()) {
-            --position;
-        }
-        insertLine(position, key + "=" + stored + lineEnd);
-    }
-
-    std::string output;
-    for (const TIniLine& line : lines) {
-        output += line.Raw;
-    }
+    const std::string output = WithValue(contents, section, key, stored);
     try {
         WriteFileAtomically(FileNameValue, output);
     } catch (const EFileError&) {

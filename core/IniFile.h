@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/FileIO.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,13 +21,21 @@ namespace mosaro {
 // is the one that counts.
 class TIniFile {
 public:
+    // Settings files are small: a file past this size is refused, never read into memory. Its
+    // reads give the defaults and writes fail, so the file stays as it is.
+    static constexpr std::uint64_t MaxFileSize = std::uint64_t{16} << 20;
+
     explicit TIniFile(std::string fileName);
     // The file as it was when its text was read: reads take the given text, writes fail.
     TIniFile(std::string fileName, std::string contents);
 
     const std::string& FileName() const { return FileNameValue; }
     // True for a copy made from a text, which never writes.
-    bool ReadOnly() const { return Contents.has_value(); }
+    bool ReadOnly() const { return Contents.has_value() && !InMemory; }
+    // Stops using the file: from now on reads and writes work on this text in memory only.
+    void KeepInMemory(std::string contents);
+    // The text of a copy or of settings kept in memory; none while the file is used.
+    const std::optional<std::string>& Text() const { return Contents; }
 
     // The key's value, or none when the file, section or key is missing or unreadable.
     std::optional<std::string> ReadValue(const std::string& section, const std::string& key) const;
@@ -49,6 +60,12 @@ public:
 private:
     std::string FileNameValue;
     std::optional<std::string> Contents;
+    bool InMemory = false;
 };
+
+// Reads the text of a settings file: TooLarge, without reading it, past TIniFile::MaxFileSize;
+// Failed, never an exception, when memory runs out.
+TReadFileResult ReadIniText(const std::string& path, std::string& contents,
+                            std::string* reason = nullptr);
 
 } // namespace mosaro

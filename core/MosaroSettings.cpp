@@ -2,7 +2,9 @@
 
 #include "core/MosaroUtils.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <sys/stat.h>
 #include <utility>
 
 namespace mosaro {
@@ -32,15 +34,45 @@ TMosaroSettings TMosaroSettings::Snapshot() const {
     if (Ini.ReadOnly()) {
         return *this;
     }
+    if (Ini.Text()) {
+        return {FileName(), *Ini.Text()};
+    }
     std::string contents;
-    if (ReadWholeFile(FileName(), contents) != TReadFileResult::Ok) {
+    if (ReadIniText(FileName(), contents) != TReadFileResult::Ok) {
         contents.clear(); // an unreadable file gives the defaults, as every getter would
     }
     return {FileName(), std::move(contents)};
 }
 
+namespace {
+
+bool LargerThanASettingsFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 &&
+           static_cast<std::uint64_t>(info.st_size) > TIniFile::MaxFileSize;
+}
+
+std::string TooLargeText() {
+    return "it is larger than " + std::to_string(TIniFile::MaxFileSize >> 20) +
+           " MiB, more than any settings file holds";
+}
+
+} // namespace
+
+void TMosaroSettings::RefuseOversizedFile() {
+    if (!Ini.Text() && LargerThanASettingsFile(FileName())) {
+        Ini.KeepInMemory({});
+        throw EMosaroSettingsError(
+            "The settings file " + FileName() + " is not read: " + TooLargeText() +
+            ". The default settings are used, and the file is left as it is");
+    }
+}
+
 void TMosaroSettings::Check(bool written) const {
     if (!written) {
+        if (LargerThanASettingsFile(FileName())) {
+            throw EMosaroSettingsError("Unable to write to " + FileName() + ": " + TooLargeText());
+        }
         throw EMosaroSettingsError("Unable to write to " + FileName());
     }
 }

@@ -35,6 +35,11 @@ public:
     TMosaroSettings Snapshot() const;
 
     const std::string& FileName() const { return Ini.FileName(); }
+    // A file larger than any settings file (TIniFile::MaxFileSize) is never read: getters
+    // give the defaults and setters fail, so it stays as it is. Called at start-up, this
+    // detaches the store from such a file (from then on the settings start from the defaults
+    // and live in memory only, never written) and raises EMosaroSettingsError naming it.
+    void RefuseOversizedFile();
 
     // Every option of the table, read as the row says (defaults, range) and written at once.
     // Writing a read-only row, or a value of another type than the row's, raises EMosaroError.

@@ -213,6 +213,20 @@ bool IsDirectory(const std::string& path) {
     return StatIs(path, S_IFDIR);
 }
 
+std::string NotRegularFileReason(const std::string& path) {
+    struct stat info {};
+    if (path.empty()) {
+        return SystemReason(ENOENT);
+    }
+    if (stat(path.c_str(), &info) != 0) {
+        return SystemReason(errno);
+    }
+    if (S_ISREG(info.st_mode)) {
+        return {};
+    }
+    return S_ISDIR(info.st_mode) ? "a folder" : "not a regular file";
+}
+
 namespace {
 
 bool MatchesWildcards(const std::string& text, const std::string& mask) {

@@ -38,6 +38,11 @@ bool IsBmpFile(const std::string& path);
 // and devices do not count: reading one could hang or make no sense.
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
+// Why the path is not a regular file, as a user should read it: the system's reason when it
+// cannot be examined ("No such file or directory", "Too many levels of symbolic links",
+// "File name too long"), "a folder", or "not a regular file" for a device, FIFO or socket.
+// Empty for a regular file.
+std::string NotRegularFileReason(const std::string& path);
 
 // Whether a file name matches a mask with '*' and '?', ignoring ASCII letter case. A name
 // without a dot also matches as if it ended with one, so "*.*" takes every name.

@@ -2,7 +2,10 @@
 
 #include "core/MosaroUtils.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -13,23 +16,23 @@ namespace {
 constexpr std::string_view LineEnd = "\r\n";
 constexpr int MaxColumnWidth = 32767;
 
-// Splits at CR LF, a lone CR or a lone LF, as text files are read line by line.
-std::vector<std::string_view> SplitLines(std::string_view contents) {
-    std::vector<std::string_view> lines;
+// Calls visit for each line, split at CR LF, a lone CR or a lone LF as text files are read
+// line by line; the lines are views into the text, nothing is kept per line.
+template <class TVisit>
+void ForEachLine(std::string_view contents, TVisit visit) {
     std::size_t start = 0;
     while (start < contents.size()) {
         std::size_t end = contents.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
-            lines.push_back(contents.substr(start));
-            break;
+            visit(contents.substr(start));
+            return;
         }
-        lines.push_back(contents.substr(start, end - start));
+        visit(contents.substr(start, end - start));
         start =
             end + ((contents[end] == '\r' && end + 1 < contents.size() && contents[end + 1] == '\n')
                        ? 2
                        : 1);
     }
-    return lines;
 }
 
 // A whole field as a decimal number; none for anything else.
@@ -88,26 +91,43 @@ void ApplyColumnWidth(std::string_view line, int columnCount, TProjectData& proj
     project.ColumnWidths.at(static_cast<std::size_t>(*column)) = *width;
 }
 
-void ApplyEntryText(std::string_view line, TProjectData& project) {
+// An entry line: "column,entry,image index,text".
+struct TEntryLine {
+    int Column = 0;
+    int Row = 0;
+    int ImageIndex = 0;
+    std::string_view Text;
+};
+
+std::optional<TEntryLine> ParseEntryLine(std::string_view line) {
     std::size_t first = line.find(',');
     std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
     std::size_t third = second == std::string_view::npos ? second : line.find(',', second + 1);
     if (third == std::string_view::npos) {
-        return;
+        return std::nullopt;
     }
     std::optional<int> column = ParseNumber(line.substr(0, first));
     std::optional<int> row = ParseNumber(line.substr(first + 1, second - first - 1));
     std::optional<int> imageIndex = ParseNumber(line.substr(second + 1, third - second - 1));
-    if (!column || !row || !imageIndex || *row < 0 ||
-        static_cast<std::size_t>(*row) >= project.Entries.size()) {
+    if (!column || !row || !imageIndex || (*column != 0 && *column != 1)) {
+        return std::nullopt;
+    }
+    return TEntryLine{*column, *row, *imageIndex, line.substr(third + 1)};
+}
+
+void ApplyEntryText(const TEntryLine& line, TProjectData& project) {
+    if (line.Row < 0 || static_cast<std::size_t>(line.Row) >= project.Entries.size()) {
         return;
     }
-    TImageListEntry& entry = project.Entries[static_cast<std::size_t>(*row)];
-    if (*column == 0) {
-        entry.FileName = DecodeText(line.substr(third + 1));
-        entry.ImageIndex = *imageIndex;
-    } else if (*column == 1) {
-        entry.Folder = DecodeText(line.substr(third + 1));
+    TImageListEntry& entry = project.Entries[static_cast<std::size_t>(line.Row)];
+    // A text no path can be as long as is not copied: its entry is left out below.
+    std::string text =
+        line.Text.size() < PATH_MAX ? DecodeText(line.Text) : std::string(PATH_MAX, '?');
+    if (line.Column == 0) {
+        entry.FileName = std::move(text);
+        entry.ImageIndex = line.ImageIndex;
+    } else {
+        entry.Folder = std::move(text);
     }
 }
 
@@ -143,48 +163,72 @@ void ParseProjectFile(const std::string& contents, const std::string& path, TPro
     auto corrupt = [&path] {
         return EProjectFileError("File contains no data or corrupt file " + path);
     };
-    std::vector<std::string_view> lines = SplitLines(contents);
-    if (lines.empty()) {
-        throw corrupt();
-    }
-    std::string_view header = lines.front();
-    std::size_t comma = header.find(',');
-    std::string_view columnText = header.substr(0, comma);
-    std::string_view countText =
-        comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
-    std::optional<int> columns = columnText.empty() ? 0 : ParseNumber(columnText);
-    std::optional<int> count = countText.empty() ? 0 : ParseNumber(countText);
-    if (!columns || !count || *columns <= 0 || *count <= 0) {
-        throw corrupt();
-    }
+    std::optional<std::string_view> header;
     // Every entry of a file we wrote has a line of its own; more entries than such lines
     // means the count is not to be believed, and is never allocated.
     std::size_t entryLines = 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (!lines[i].empty() && !IsColumnWidthLine(lines[i])) {
+    ForEachLine(contents, [&](std::string_view line) {
+        if (!header) {
+            header = line;
+        } else if (!IsColumnWidthLine(line) && ParseEntryLine(line)) {
             ++entryLines;
         }
+    });
+    if (!header) {
+        throw corrupt();
     }
-    if (static_cast<std::size_t>(*count) > entryLines) {
+    std::size_t comma = header->find(',');
+    std::string_view columnText = header->substr(0, comma);
+    std::string_view countText =
+        comma == std::string_view::npos ? std::string_view() : header->substr(comma + 1);
+    std::optional<int> columns = columnText.empty() ? 0 : ParseNumber(columnText);
+    std::optional<int> count = countText.empty() ? 0 : ParseNumber(countText);
+    if (!columns || !count || *columns <= 0 || *count <= 0 ||
+        static_cast<std::size_t>(*count) > entryLines) {
         throw corrupt();
     }
 
     project.Entries.assign(static_cast<std::size_t>(*count), TImageListEntry{"", "", -1});
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (IsColumnWidthLine(lines[i])) {
-            ApplyColumnWidth(lines[i], *columns, project);
-        } else {
-            ApplyEntryText(lines[i], project);
+    bool first = true;
+    ForEachLine(contents, [&](std::string_view line) {
+        if (first) {
+            first = false;
+        } else if (IsColumnWidthLine(line)) {
+            ApplyColumnWidth(line, *columns, project);
+        } else if (const std::optional<TEntryLine> entry = ParseEntryLine(line)) {
+            ApplyEntryText(*entry, project);
         }
-    }
+    });
+    // A path longer than the system takes can name no file: such entries are left out (and
+    // counted), rather than carried as texts of many megabytes.
+    const auto tooLong = [](const TImageListEntry& entry) {
+        return entry.FileName.size() + entry.Folder.size() + 1 >= PATH_MAX;
+    };
+    const auto kept = std::remove_if(project.Entries.begin(), project.Entries.end(), tooLong);
+    project.SkippedEntries = static_cast<std::size_t>(project.Entries.end() - kept);
+    project.Entries.erase(kept, project.Entries.end());
 }
 
 void ReadProjectFile(const std::string& path, TProjectData& project) {
-    std::string contents;
-    if (ReadWholeFile(path, contents) != TReadFileResult::Ok) {
-        throw EProjectFileError("File " + path + " not found");
+    try {
+        std::string contents;
+        switch (ReadWholeFile(path, contents, nullptr, MaxProjectFileSize)) {
+        case TReadFileResult::Ok:
+            break;
+        case TReadFileResult::TooLarge:
+            throw EProjectFileError("File " + path + " is larger than " +
+                                    std::to_string(MaxProjectFileSize >> 20) +
+                                    " MiB, more than any list holds: it is not read");
+        case TReadFileResult::Missing:
+        case TReadFileResult::Failed:
+            throw EProjectFileError("File " + path + " not found");
+        }
+        ParseProjectFile(contents, path, project);
+    } catch (const std::bad_alloc&) {
+        project.Entries.clear();
+        project.Entries.shrink_to_fit();
+        throw EProjectFileError("Not enough memory to read the project file " + path);
     }
-    ParseProjectFile(contents, path, project);
 }
 
 void WriteProjectFile(const std::string& path, const TProjectData& project) {

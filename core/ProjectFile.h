@@ -4,6 +4,7 @@
 #include "core/ImageList.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,12 @@ struct TProjectData {
     std::vector<TImageListEntry> Entries;
     std::array<int, TImageList::ColumnCount> ColumnWidths{TImageList::DefaultFileNameWidth,
                                                           TImageList::DefaultFolderWidth};
+    // Entries of the file left out because their path is longer than the system allows.
+    std::size_t SkippedEntries = 0;
 };
+
+// Project files are text of some bytes per entry: a file past this size is refused unread.
+inline constexpr std::uint64_t MaxProjectFileSize = std::uint64_t{256} << 20;
 
 // The project file text: "C,N", a "cw i,width" line per column, then for each entry and each
 // column with a non-empty text "column,entry,image index,text"; every line ends with CR LF.
@@ -29,11 +35,14 @@ std::string FormatProjectFile(const TProjectData& project);
 
 // Reads a project file text. Column widths of the file replace those in project; entries are
 // replaced. Counts are never trusted: an entry count beyond the lines that could fill it is a
-// corrupt file, lines naming entries or columns out of range are ignored. path only goes into
-// the messages: "File contains no data or corrupt file <path>".
+// corrupt file, lines naming entries or columns out of range are ignored, and entries whose
+// path is longer than the system allows (PATH_MAX) are left out and counted in
+// SkippedEntries. path only goes into the messages: "File contains no data or corrupt file
+// <path>".
 void ParseProjectFile(const std::string& contents, const std::string& path, TProjectData& project);
 
-// "File <path> not found" when the file cannot be read, then as ParseProjectFile.
+// "File <path> not found" when the file cannot be read, a message naming it when it is larger
+// than MaxProjectFileSize or memory runs out (never std::bad_alloc), then as ParseProjectFile.
 void ReadProjectFile(const std::string& path, TProjectData& project);
 // Writes through a temporary file, so a failure leaves an earlier file as it was.
 // "Cannot create file <path>: <the system's reason>" when the file cannot be written, and

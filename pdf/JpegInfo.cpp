@@ -3,6 +3,7 @@
 #include "codec/DecodedImage.h"
 #include "codec/ExifReader.h"
 #include "codec/JpegSegments.h"
+#include "codec/JpegTables.h"
 
 #include <array>
 #include <cstring>
@@ -18,6 +19,9 @@ bool IsFrameHeader(int marker) {
     return marker >= 0xC0 && marker <= 0xC2;
 }
 
+constexpr int kHuffmanTables = 0xC4;
+constexpr int kQuantisationTables = 0xDB;
+constexpr int kProgressiveFrame = 0xC2;
 // Precision, height, width and component count.
 constexpr std::size_t kFrameFieldsLength = 6;
 // "Adobe", version, two flag words and the transform byte.
@@ -28,6 +32,25 @@ bool ReadSegment(TJpegSegmentReader& reader, const TJpegMarker& marker,
                  std::vector<std::uint8_t>& data) {
     data.resize(static_cast<std::size_t>(marker.DataLength));
     return reader.ReadData(data.data(), data.size()) == data.size();
+}
+
+// Hands a table or scan header segment to the check; other segments pass.
+bool CheckTablesOf(TJpegSegmentReader& reader, const TJpegMarker& marker, TJpegTableCheck& check,
+                   std::vector<std::uint8_t>& data) {
+    const int code = marker.Code;
+    if (code != kHuffmanTables && code != kQuantisationTables && code != jpeg_marker::StartOfScan) {
+        return true;
+    }
+    if (!ReadSegment(reader, marker, data)) {
+        return false;
+    }
+    if (code == kHuffmanTables) {
+        return check.HuffmanTables(data.data(), data.size());
+    }
+    if (code == kQuantisationTables) {
+        return check.QuantisationTables(data.data(), data.size());
+    }
+    return check.Scan(data.data(), data.size());
 }
 
 } // namespace
@@ -46,11 +69,17 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
     TResolution exif;
     bool exifSeen = false;
     std::vector<std::uint8_t> data;
+    // Tables are checked as a decoder checks them before a scan: a damaged Huffman table
+    // would otherwise pass into the PDF and show as a blank page.
+    TJpegTableCheck tables;
+    const auto checkTables = [&](const TJpegMarker& segment) {
+        return CheckTablesOf(reader, segment, tables, data);
+    };
     TJpegMarker marker;
     while (reader.NextMarker(marker)) {
         const int code = marker.Code;
         if (code == jpeg_marker::StartOfScan) {
-            if (!frameFound || !reader.WalkScansToEnd()) {
+            if (!frameFound || !checkTables(marker) || !reader.WalkScansToEnd(checkTables)) {
                 return false;
             }
             info.Resolution = JpegResolution(jfif, exif);
@@ -60,11 +89,11 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
             return false;
         }
         if (!frameFound && IsFrameHeader(code)) {
-            std::array<std::uint8_t, kFrameFieldsLength> fields{};
-            if (marker.DataLength < static_cast<std::int64_t>(fields.size()) ||
-                reader.ReadData(fields.data(), fields.size()) != fields.size()) {
+            if (!ReadSegment(reader, marker, data) || data.size() < kFrameFieldsLength ||
+                !tables.Frame(data.data(), data.size(), code == kProgressiveFrame)) {
                 return false;
             }
+            const std::uint8_t* fields = data.data();
             const int precision = fields[0];
             info.Height = (fields[1] << 8) | fields[2];
             info.Width = (fields[3] << 8) | fields[4];
@@ -78,6 +107,9 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
             info.ComponentBits = components * 8;
             frameFound = true;
             continue;
+        }
+        if (!checkTables(marker)) {
+            return false;
         }
         // The marker counts before the frame header, and after it for four components only.
         const bool adobeCounts = !frameFound || info.ComponentBits == 32;

@@ -107,6 +107,9 @@ TMosaroMain::TMosaroMain(QWidget* parent)
     // The settings folder is made on the way, so the first change can be stored.
     GetSettingsFolder();
     Settings = std::make_unique<TMosaroSettings>(GetSettingsFileName());
+    // A file too large to be a settings file is named once; the window then runs on the
+    // defaults and never overwrites it.
+    Guarded(this, [this] { Settings->RefuseOversizedFile(); });
     ListModel = MakeChild<TImageListModel>(this);
 
     CreateActions();

@@ -6,7 +6,9 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -84,6 +86,134 @@ TEST(CliHostileFiles, AreRefusedWithLittleMemory) {
         }
         const long kilobytes = std::stol(figures.substr(figures.rfind('\n') + 1));
         EXPECT_LT(kilobytes, 160 * 1024);
+    }
+}
+
+// A run of the tool in the scratch folder: the first 100,000 bytes it prints, its exit status
+// and its peak memory in kilobytes.
+struct TMeasuredRun {
+    std::string Output;
+    int ExitCode = -1;
+    long Kilobytes = 0;
+};
+
+TMeasuredRun RunMeasured(const test::TScratchFolder& scratch, const std::string& arguments) {
+    const std::string peak = scratch.Join("peak.txt");
+    const std::string printed = scratch.Join("printed.txt");
+    test::RunShell("env -C " + ShellQuote(scratch.Path()) + " /usr/bin/time -f %M -o " +
+                       ShellQuote(peak) + " " + ShellQuote(MOSARO_CLI_PATH) + " --quiet " +
+                       arguments + " >" + ShellQuote(printed),
+                   {{"HOME", scratch.Path()}});
+    TMeasuredRun measured;
+    std::ifstream output(printed, std::ios::binary);
+    measured.Output.resize(100'000);
+    output.read(measured.Output.data(), static_cast<std::streamsize>(measured.Output.size()));
+    measured.Output.resize(static_cast<std::size_t>(output.gcount()));
+    // "Command exited with non-zero status N" comes first when the status is not 0.
+    std::string figures = test::ReadText(peak);
+    const std::string status = "non-zero status ";
+    const std::size_t at = figures.find(status);
+    measured.ExitCode = at == std::string::npos ? 0 : std::stoi(figures.substr(at + status.size()));
+    while (!figures.empty() && figures.back() == '\n') {
+        figures.pop_back();
+    }
+    measured.Kilobytes = std::stol(figures.substr(figures.rfind('\n') + 1));
+    return measured;
+}
+
+bool Sparse(const std::string& path, const std::string& start, std::uintmax_t size) {
+    test::WriteText(path, start);
+    std::error_code error;
+    std::filesystem::resize_file(path, size, error);
+    return !error;
+}
+
+TEST(CliHostileFiles, SettingsAndProjectFilesOfAnySizeTakeLittleMemory) {
+    const test::TScratchFolder scratch;
+    const std::string good = scratch.Join("good.png");
+    test::WriteSolidPng(good, 40, 30, test::Red);
+    if (!Sparse(scratch.Join("huge.ini"), "[Output]\nQuality=90\n", std::uintmax_t{200} << 30) ||
+        !Sparse(scratch.Join("huge.list"), "2,1\r\n0,0,0,good.png\r\n",
+                std::uintmax_t{100} << 30)) {
+        GTEST_SKIP() << "no sparse files here";
+    }
+    test::WriteText(scratch.Join("blank.ini"), std::string(10'000'000, '\n') + "[Page]\nSize=3\n");
+    std::string junk = "2,5000000\r\n";
+    for (int i = 0; i < 7'500'000; ++i) {
+        junk += "x\n";
+    }
+    test::WriteText(scratch.Join("junk.list"), junk);
+    std::string missing = "2,20000\r\n";
+    for (int i = 0; i < 20'000; ++i) {
+        missing += "0," + std::to_string(i) + ",0,gone" + std::to_string(i) + ".jpg\r\n";
+    }
+    test::WriteText(scratch.Join("missing.list"), missing);
+    test::WriteText(scratch.Join("long.list"),
+                    "2,1\r\n0,0,0," + std::string(10'000'000, 'n') + ".jpg\r\n");
+    struct TCase {
+        const char* Inputs;
+        int ExitCode;
+        const char* Named;
+        std::size_t MaxLines;
+    };
+    const TCase cases[] = {
+        // Refused by its size, naming it: nothing is written.
+        {"--settings huge.ini good.png", 3,
+         "the settings file huge.ini is larger than 16 MiB, more than any settings file holds", 1},
+        {"--settings blank.ini good.png", 0, "", 0},
+        {"huge.list good.png", 1, "huge.list is larger than 256 MiB", 1},
+        {"junk.list good.png", 1, "corrupt file junk.list", 1},
+        // The first few missing files are named, the rest counted.
+        {"missing.list good.png", 1, "skipped 19,990 more entries of missing.list", 11},
+        {"long.list good.png", 1, "skipped 1 entry of long.list: longer than a path can be", 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Inputs);
+        const std::string settings =
+            std::string(c.Inputs).starts_with("--settings") ? "" : "--settings none.ini ";
+        const TMeasuredRun measured =
+            RunMeasured(scratch, "--keep-order -o out.pdf " + settings + c.Inputs);
+        EXPECT_EQ(measured.ExitCode, c.ExitCode);
+        EXPECT_NE(measured.Output.find(c.Named), std::string::npos) << measured.Output;
+        EXPECT_LE(std::count(measured.Output.begin(), measured.Output.end(), '\n'),
+                  static_cast<std::ptrdiff_t>(c.MaxLines))
+            << measured.Output.substr(0, 2000);
+        EXPECT_LT(measured.Output.size(), 4000U);
+        EXPECT_LT(measured.Kilobytes, 160 * 1024);
+    }
+}
+
+TEST(CliHostileFiles, WhatCannotBeReadIsNamedWithItsCause) {
+    const test::TScratchFolder scratch;
+    const std::string good = scratch.Join("good.png");
+    test::WriteSolidPng(good, 40, 30, test::Red);
+    std::filesystem::create_symlink("loop", scratch.Join("loop"));
+    test::WriteText(scratch.Join("odd.list"),
+                    "2,2\r\n0,0,0,zero\r\n1,0,-1,/dev/\r\n0,1,0," + scratch.Join("loop") + "\r\n");
+    // A bit flipped in a code count of a Huffman table: refused at the quality that embeds
+    // the file unchanged, as the decoder refuses it at the others.
+    std::vector<std::uint8_t> jpeg = test::GradientJpeg({});
+    const std::vector<std::uint8_t> huffman = {0xFF, 0xC4};
+    const auto table = std::search(jpeg.begin(), jpeg.end(), huffman.begin(), huffman.end());
+    ASSERT_NE(table, jpeg.end());
+    *(table + 5) ^= 0x10;
+    scratch.WriteFile("dht.jpg", jpeg);
+    const test::TProgramRun run = test::RunShell(
+        "env -C " + ShellQuote(scratch.Path()) + " " + ShellQuote(MOSARO_CLI_PATH) +
+            " --quiet --settings none.ini -q 100 --keep-order -o out.pdf loop odd.list dht.jpg "
+            "/dev/zero good.png",
+        {{"HOME", scratch.Path()}});
+    EXPECT_EQ(run.ExitCode, 1);
+    const std::vector<std::string> named = {
+        "skipped loop: Too many levels of symbolic links",
+        "skipped /dev/zero (listed in odd.list): not a regular file",
+        "skipped " + scratch.Join("loop") +
+            " (listed in odd.list): Too many levels of symbolic links",
+        "skipped /dev/zero: not a regular file",
+        "skipped dht.jpg: not a readable image",
+    };
+    for (const std::string& line : named) {
+        EXPECT_NE(run.Output.find(line), std::string::npos) << line << "\n" << run.Output;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/FileContents.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <climits>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
@@ -335,10 +336,13 @@ TEST(ProjectFile, CorruptAndHostileContents) {
          {{"good", "", 0}},
          {1, 2}},
         {"entries never named stay empty",
-         "2,2\r\n0,1,0,b.jpg\r\njunk\r\n",
+         "2,2\r\n0,1,0,b.jpg\r\n1,1,-1,/p/\r\n",
          false,
-         {{"", "", -1}, {"b.jpg", "", 0}},
+         {{"", "", -1}, {"b.jpg", "/p/", 0}},
          {1, 2}},
+        // Only lines that could fill an entry count: a count of a million with a million
+        // lines of junk is never allocated.
+        {"junk lines fill no entries", "2,2\r\n0,1,0,b.jpg\r\njunk\r\n", true, {}, {1, 2}},
         {"lone line feeds and carriage returns",
          "2,1\n0,0,0,a.jpg\r1,0,-1,/p/",
          false,
@@ -380,6 +384,41 @@ TEST(ProjectFile, CorruptAndHostileContents) {
             EXPECT_EQ(project.ColumnWidths, c.Widths);
         }
     }
+}
+
+TEST(ProjectFile, HugeFilesAndNamesNoPathCanHoldAreLeftOut) {
+    const TScratchFolder scratch;
+    // Refused by their size before anything is read: a sparse 100 GB file and one just past
+    // the limit.
+    for (const std::uintmax_t size : {std::uintmax_t{100} << 30, MaxProjectFileSize + 1}) {
+        const std::string path = scratch.Join("huge.list");
+        WriteText(path, "2,1\r\n0,0,0,a.jpg\r\n");
+        std::error_code error;
+        std::filesystem::resize_file(path, size, error);
+        if (error) {
+            GTEST_SKIP() << "no sparse files here: " << error.message();
+        }
+        TImageList list;
+        try {
+            list.OpenProject(path);
+            ADD_FAILURE() << "accepted " << size;
+        } catch (const EProjectFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "File " + path +
+                                                     " is larger than 256 MiB, more than any list "
+                                                     "holds: it is not read");
+        }
+        EXPECT_TRUE(list.IsEmpty());
+    }
+    // A name of ten megabytes is no path the system takes: its entry is left out and counted,
+    // and the others keep their order.
+    const std::string longName(10'000'000, 'n');
+    const std::string path = scratch.Join("long.list");
+    WriteText(path, "2,3\r\n0,0,0,a.jpg\r\n1,0,-1,/p/\r\n0,1,0," + longName +
+                        "\r\n1,1,-1,/p/\r\n0,2,0,c.jpg\r\n1,2,-1,/" + std::string(PATH_MAX, 'f') +
+                        "/\r\n0,3,0,d.jpg\r\n");
+    TImageList list;
+    EXPECT_EQ(list.OpenProject(path), 2U);
+    EXPECT_EQ(list.EntryPaths(), (std::vector<std::string>{"/p/a.jpg"}));
 }
 
 TEST(ProjectFile, RandomGarbageNeverCrashes) {

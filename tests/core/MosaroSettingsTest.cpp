@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -424,6 +425,71 @@ TEST(IniFile, RandomWritesAgreeWithAPlainMapAndKeepForeignLines) {
     // Each section appears once: names differing in case are one section.
     const std::string text = test::ReadText(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '['), 4);
+}
+
+TEST(MosaroSettings, AFileLargerThanAnySettingsFileIsNeitherReadNorOverwritten) {
+    TScratchFolder folder;
+    const std::string path = folder / "Mosaro.ini";
+    const std::string start = "[Output]\nQuality=5\n";
+    const auto sparse = [&](std::uintmax_t size) {
+        WriteText(path, start);
+        std::error_code error;
+        std::filesystem::resize_file(path, size, error);
+        return !error;
+    };
+    // Up to the limit the file is read, past it not at all (a sparse 200 GB file).
+    ASSERT_TRUE(sparse(TIniFile::MaxFileSize));
+    EXPECT_EQ(TMosaroSettings(path).Quality(), 5);
+    for (const std::uintmax_t size : {TIniFile::MaxFileSize + 1, std::uintmax_t{200} << 30}) {
+        if (!sparse(size)) {
+            GTEST_SKIP() << "no sparse files here";
+        }
+        TMosaroSettings settings(path);
+        EXPECT_EQ(settings.Quality(), 100);
+        try {
+            settings.SetQuality(50);
+            ADD_FAILURE() << "written";
+        } catch (const EMosaroSettingsError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Unable to write to " + path +
+                          ": it is larger than 16 MiB, more than any settings file holds");
+        }
+        // At start-up the store lets go of the file: the defaults, kept in memory.
+        try {
+            settings.RefuseOversizedFile();
+            ADD_FAILURE() << "not refused";
+        } catch (const EMosaroSettingsError& error) {
+            EXPECT_NE(std::string(error.what()).find("The settings file " + path + " is not read"),
+                      std::string::npos)
+                << error.what();
+        }
+        settings.SetQuality(50);
+        EXPECT_EQ(settings.Quality(), 50);
+        EXPECT_EQ(settings.Snapshot().Quality(), 50);
+        EXPECT_EQ(std::filesystem::file_size(path), size);
+        std::ifstream file(path, std::ios::binary);
+        std::string head(start.size(), '\0');
+        file.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, start);
+    }
+}
+
+TEST(IniFile, KeysAmongMillionsOfBlankLines) {
+    // The lines around the ones that matter are passed over, not stored (the tool's memory
+    // test measures that); a new key still goes after the section's last key, before the
+    // blank lines that part it from the next section.
+    TScratchFolder folder;
+    const std::string path = folder / "blank.ini";
+    WriteText(path, std::string(10'000'000, '\n') + "[Offset]\n" + std::string(1000, '\n') +
+                        "Left=7\n\n\n[Page]\nSize=3\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("Offset", "Left", 0), 7);
+    EXPECT_EQ(ini.ReadInteger("Page", "Size", 0), 3);
+    EXPECT_EQ(ini.ReadInteger("Output", "Quality", 100), 100);
+    ASSERT_TRUE(ini.WriteInteger("Offset", "Top", 4));
+    ASSERT_TRUE(ini.WriteInteger("Offset", "Left", 9));
+    EXPECT_EQ(ReadText(path), std::string(10'000'000, '\n') + "[Offset]\n" +
+                                  std::string(1000, '\n') + "Left=9\nTop=4\n\n\n[Page]\nSize=3\n");
 }
 
 TEST(MosaroSettings, ConversionOptionsAreReadOnceAsValues) {

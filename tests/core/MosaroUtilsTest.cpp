@@ -239,7 +239,7 @@ TEST(MosaroUtils, AtomicWrites) {
     EXPECT_EQ(reason, "not a regular file");
     // A limit refuses a longer file.
     std::vector<std::uint8_t> bytes;
-    EXPECT_EQ(ReadWholeFile(path, bytes, &reason, 2), TReadFileResult::Failed);
+    EXPECT_EQ(ReadWholeFile(path, bytes, &reason, 2), TReadFileResult::TooLarge);
     EXPECT_EQ(reason, "File too large");
     EXPECT_EQ(ReadWholeFile(path, bytes, &reason, 3), TReadFileResult::Ok);
     EXPECT_EQ(bytes.size(), 3U);

@@ -3,6 +3,7 @@
 #include "tests/image/BytesStream.h"
 #include "tests/support/ImageFiles.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -52,8 +53,23 @@ TBytes Frame(std::uint8_t marker, int height, int width, int components, int pre
     return frame;
 }
 
-// A scan header followed by some entropy-coded bytes and the end of the image.
-const TBytes kScan = Join({Segment(0xDA, 8), TBytes(16, 0x5A), {0xFF, 0xD9}});
+// A Huffman table with one code of length 1 for the symbol 0, in the given class and slot.
+TBytes Huffman(std::uint8_t classAndSlot) {
+    TBytes table = {0xFF, 0xC4, 0, 2 + 17 + 1, classAndSlot, 1};
+    table.resize(table.size() + 15, 0);
+    table.push_back(0);
+    return table;
+}
+
+// Quantisation table 0 (all ones) and Huffman tables DC 0 and AC 0: what a scan of Frame()
+// components needs.
+const TBytes kTables = Join({Segment(0xDB, 65, std::string(1, '\0') + std::string(64, '\1')),
+                             Huffman(0x00), Huffman(0x10)});
+// The header of a scan of component 1 with tables 0, its DC band alone (valid whether the
+// frame is sequential or progressive).
+const TBytes kScanHeader = {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0};
+// The tables, a scan header, some entropy-coded bytes and the end of the image.
+const TBytes kScan = Join({kTables, kScanHeader, TBytes(16, 0x5A), {0xFF, 0xD9}});
 const TBytes kJfif = Segment(0xE0, 14, "JFIF");
 const TBytes kAdobe = Segment(0xEE, 12, "Adobe");
 
@@ -225,18 +241,20 @@ INSTANTIATE_TEST_SUITE_P(
         TInfoCase{"beyond_the_pixel_bound", Join({kSoi, Frame(0xC0, 65535, 65535, 3), kScan}),
                   false, kNone},
         TInfoCase{"no_end_marker",
-                  Join({kSoi, Frame(0xC0, 6, 5, 3), Segment(0xDA, 8), TBytes(16, 0x5A)}), false,
+                  Join({kSoi, Frame(0xC0, 6, 5, 3), kTables, kScanHeader, TBytes(16, 0x5A)}), false,
                   kNone},
         TInfoCase{"no_scan", Join({kSoi, Frame(0xC0, 6, 5, 3), kJfif, {0xFF, 0xD9}}), false, kNone},
         TInfoCase{"scan_without_data",
-                  Join({kSoi, Frame(0xC0, 6, 5, 3), Segment(0xDA, 8), {0xFF, 0xD9}}), false, kNone},
+                  Join({kSoi, Frame(0xC0, 6, 5, 3), kTables, kScanHeader, {0xFF, 0xD9}}), false,
+                  kNone},
         TInfoCase{"stuffing_restarts_and_tables_between_scans",
                   Join({kSoi,
                         Frame(0xC2, 6, 5, 3),
-                        Segment(0xDA, 8),
+                        kTables,
+                        kScanHeader,
                         {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0xD1, 0x78},
-                        Segment(0xC4, 20),
-                        Segment(0xDA, 8),
+                        Huffman(0x00),
+                        kScanHeader,
                         {0x9A},
                         {0xFF, 0xD9}}),
                   true,
@@ -245,14 +263,198 @@ INSTANTIATE_TEST_SUITE_P(
                   Join({kSoi, Frame(0xC0, 6, 5, 1), kScan, TBytes(9, 7)}),
                   true,
                   {6, 5, 8, false}},
-        TInfoCase{"start_of_image_inside_the_scan",
-                  Join({kSoi, Frame(0xC0, 6, 5, 3), Segment(0xDA, 8), {0x12, 0xFF, 0xD8}, kScan}),
-                  false, kNone},
+        TInfoCase{
+            "start_of_image_inside_the_scan",
+            Join({kSoi, Frame(0xC0, 6, 5, 3), kTables, kScanHeader, {0x12, 0xFF, 0xD8}, kScan}),
+            false, kNone},
         TInfoCase{"first_frame_counts",
                   Join({kSoi, Frame(0xC0, 6, 5, 4), Frame(0xC0, 60, 50, 3), kScan}),
                   true,
                   {6, 5, 32, false}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Tables and headers as a decoder checks them before a scan.
+using TComponentField = std::array<std::uint8_t, 3>; // id, sampling factors, table
+using TScanField = std::array<std::uint8_t, 2>;      // id, DC and AC table
+
+TBytes WithLength(std::uint8_t marker, const TBytes& data) {
+    const std::size_t length = data.size() + 2;
+    return Join(
+        {{0xFF, marker, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)},
+         data});
+}
+
+TBytes FrameOf(std::uint8_t marker, std::initializer_list<TComponentField> components) {
+    TBytes data = {8, 0, 6, 0, 5, static_cast<std::uint8_t>(components.size())};
+    for (const auto& component : components) {
+        data.insert(data.end(), component.begin(), component.end());
+    }
+    return WithLength(marker, data);
+}
+
+TBytes ScanOf(std::initializer_list<TScanField> components, std::uint8_t start = 0,
+              std::uint8_t end = 63, std::uint8_t approximation = 0) {
+    TBytes data = {static_cast<std::uint8_t>(components.size())};
+    for (const auto& component : components) {
+        data.insert(data.end(), component.begin(), component.end());
+    }
+    data.insert(data.end(), {start, end, approximation});
+    return Join({WithLength(0xDA, data), TBytes(16, 0x5A)});
+}
+
+// A Huffman table with the given count of codes for each length 1, 2, ... and symbols 0, 1, ...
+// (or the given symbols).
+TBytes HuffmanOf(std::uint8_t classAndSlot, TBytes counts, TBytes symbols = {}) {
+    counts.resize(16, 0);
+    std::size_t total = 0;
+    for (std::uint8_t count : counts) {
+        total += count;
+    }
+    for (std::size_t i = symbols.size(); i < total; ++i) {
+        symbols.push_back(static_cast<std::uint8_t>(i % 12));
+    }
+    return WithLength(0xC4, Join({{classAndSlot}, counts, symbols}));
+}
+
+const TBytes kEnd = {0xFF, 0xD9};
+const TBytes kOneComponent = FrameOf(0xC0, {{1, 0x11, 0}});
+const TBytes kThreeComponents = FrameOf(0xC0, {{1, 0x22, 0}, {2, 0x11, 0}, {3, 0x11, 0}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ReadJpegInfoCases,
+    testing::Values(
+        TInfoCase{"sound",
+                  Join({kSoi, kThreeComponents, kTables, ScanOf({{1, 0x00}, {2, 0x00}, {3, 0x00}}),
+                        kEnd}),
+                  true,
+                  {6, 5, 24, false}},
+        TInfoCase{"tables_before_the_frame",
+                  Join({kSoi, kTables, kOneComponent, ScanOf({{1, 0x00}}), kEnd}),
+                  true,
+                  {6, 5, 8, false}},
+        TInfoCase{
+            "more_than_256_codes",
+            Join({kSoi, kOneComponent, kTables, HuffmanOf(0x10, {0, 0, 0, 0, 0, 0, 0, 0, 255, 2}),
+                  ScanOf({{1, 0x00}}), kEnd}),
+            false, kNone},
+        TInfoCase{"codes_overflow_their_length",
+                  Join({kSoi, kOneComponent, kTables, HuffmanOf(0x00, {1, 2}), ScanOf({{1, 0x00}}),
+                        kEnd}),
+                  false, kNone},
+        TInfoCase{
+            "all_codes_of_one_length", // the all-ones code is reserved
+            Join({kSoi, kOneComponent, kTables, HuffmanOf(0x10, {2}), ScanOf({{1, 0x00}}), kEnd}),
+            false, kNone},
+        TInfoCase{"fewer_symbols_than_counted",
+                  Join({kSoi, kOneComponent, kTables,
+                        WithLength(0xC4, Join({{0x00, 0, 3}, TBytes(14, 0), {0}})),
+                        ScanOf({{1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"dc_symbol_above_15",
+                  Join({kSoi, kOneComponent, kTables, HuffmanOf(0x00, {1}, {16}),
+                        ScanOf({{1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{
+            "huffman_slot_4",
+            Join({kSoi, kOneComponent, kTables, HuffmanOf(0x04, {1}), ScanOf({{1, 0x00}}), kEnd}),
+            false, kNone},
+        TInfoCase{
+            "huffman_class_2",
+            Join({kSoi, kOneComponent, kTables, HuffmanOf(0x20, {1}), ScanOf({{1, 0x00}}), kEnd}),
+            false, kNone},
+        TInfoCase{
+            "faulty_table_no_scan_uses",
+            Join({kSoi, kOneComponent, kTables, HuffmanOf(0x01, {2}), ScanOf({{1, 0x00}}), kEnd}),
+            true,
+            {6, 5, 8, false}},
+        TInfoCase{
+            "faulty_table_redefined",
+            Join({kSoi, kOneComponent, HuffmanOf(0x00, {2}), kTables, ScanOf({{1, 0x00}}), kEnd}),
+            true,
+            {6, 5, 8, false}},
+        TInfoCase{"dc_table_undefined",
+                  Join({kSoi, kOneComponent, kTables, ScanOf({{1, 0x10}}), kEnd}), false, kNone},
+        TInfoCase{"ac_table_undefined",
+                  Join({kSoi, kOneComponent, kTables, ScanOf({{1, 0x01}}), kEnd}), false, kNone},
+        TInfoCase{"no_huffman_tables",
+                  Join({kSoi, kOneComponent,
+                        Segment(0xDB, 65, std::string(1, '\0') + std::string(64, '\1')),
+                        ScanOf({{1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"quantisation_table_undefined",
+                  Join({kSoi, FrameOf(0xC0, {{1, 0x11, 1}}), kTables, ScanOf({{1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"quantisation_slot_4",
+                  Join({kSoi, kOneComponent, kTables,
+                        Segment(0xDB, 65, std::string(1, '\4') + std::string(64, '\1')),
+                        ScanOf({{1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"sampling_factor_0",
+                  Join({kSoi, FrameOf(0xC0, {{1, 0x01, 0}}), kTables, ScanOf({{1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"sampling_factor_5",
+                  Join({kSoi, FrameOf(0xC0, {{1, 0x15, 0}}), kTables, ScanOf({{1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"component_ids_repeated",
+                  Join({kSoi, FrameOf(0xC0, {{1, 0x11, 0}, {1, 0x11, 0}, {3, 0x11, 0}}), kTables,
+                        ScanOf({{1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"frame_length_beyond_its_components",
+                  Join({kSoi, WithLength(0xC0, {8, 0, 6, 0, 5, 1, 1, 0x11, 0, 0}), kTables,
+                        ScanOf({{1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"scan_names_no_frame_component",
+                  Join({kSoi, kOneComponent, kTables, ScanOf({{2, 0x00}}), kEnd}), false, kNone},
+        TInfoCase{"scan_names_a_component_twice",
+                  Join({kSoi, kThreeComponents, kTables, ScanOf({{1, 0x00}, {1, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"interleaved_blocks_beyond_10",
+                  Join({kSoi, FrameOf(0xC0, {{1, 0x22, 0}, {2, 0x22, 0}, {3, 0x22, 0}}), kTables,
+                        ScanOf({{1, 0x00}, {2, 0x00}, {3, 0x00}}), kEnd}),
+                  false, kNone},
+        TInfoCase{"progressive_ac_band_of_two_components",
+                  Join({kSoi, FrameOf(0xC2, {{1, 0x11, 0}, {2, 0x11, 0}, {3, 0x11, 0}}), kTables,
+                        ScanOf({{1, 0x00}, {2, 0x00}}, 1, 63), kEnd}),
+                  false, kNone},
+        TInfoCase{
+            "progressive_dc_band_with_ac",
+            Join({kSoi, FrameOf(0xC2, {{1, 0x11, 0}}), kTables, ScanOf({{1, 0x00}}, 0, 5), kEnd}),
+            false, kNone},
+        TInfoCase{"progressive_refinement_skips_a_bit",
+                  Join({kSoi, FrameOf(0xC2, {{1, 0x11, 0}}), kTables,
+                        ScanOf({{1, 0x00}}, 1, 63, 0x20), kEnd}),
+                  false, kNone},
+        TInfoCase{"progressive_dc_refinement_uses_no_table",
+                  Join({kSoi, FrameOf(0xC2, {{1, 0x11, 0}}), kTables,
+                        ScanOf({{1, 0x33}}, 0, 0, 0x10), kEnd}),
+                  true,
+                  {6, 5, 8, false}},
+        TInfoCase{"damaged_table_before_a_later_scan",
+                  Join({kSoi, FrameOf(0xC2, {{1, 0x11, 0}}), kTables, ScanOf({{1, 0x00}}, 0, 0),
+                        HuffmanOf(0x10, {1, 2}), ScanOf({{1, 0x00}}, 1, 63), kEnd}),
+                  false, kNone}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A flipped bit in a code count of any Huffman table of a libjpeg file: what a decoder calls a
+// bogus table, whatever the quality asked for.
+TEST(ReadJpegInfo, AFlippedHuffmanCountIsRefused) {
+    const TBytes file = LibjpegFile(Options(TJpegColour::Rgb, 64, 48));
+    std::size_t tables = 0;
+    for (std::size_t at = 0; at + 21 < file.size(); ++at) {
+        if (file[at] != 0xFF || file[at + 1] != 0xC4) {
+            continue;
+        }
+        ++tables;
+        for (std::size_t count = at + 5; count < at + 21; ++count) {
+            TBytes damaged = file;
+            damaged[count] ^= 0x10;
+            TBytesStream stream(damaged);
+            TJpegInfo info;
+            EXPECT_FALSE(ReadJpegInfo(stream, info)) << "table at " << at << ", byte " << count;
+        }
+    }
+    EXPECT_GE(tables, 1U);
+}
 
 TEST(ReadJpegInfo, EveryCutOfAFileIsRefused) {
     TJpegFixtureOptions options = Options(TJpegColour::Rgb, 33, 20);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -422,26 +423,47 @@ TEST_F(ConversionJobTest, AJpegChangedBeforeTheSaveFailsNamingIt) {
     const std::string second = Image("second.jpg");
     test::WriteSolidJpeg(first, 40, 30, Red);
     test::WriteSolidJpeg(second, 40, 30, Blue);
-    class TChangingSink : public TRecordingSink {
-    public:
-        void ShowProgress(int percent) override {
-            if (Shown.empty()) {
-                test::WriteSolidJpeg(Changed, 80, 60, Green);
+    // Rewritten as another picture, or changed in place with its size and modification time
+    // put back (only the change time tells).
+    const std::function<void(const std::string&)> changes[] = {
+        [](const std::string& path) { test::WriteSolidJpeg(path, 80, 60, Green); },
+        [](const std::string& path) {
+            struct stat before {};
+            ASSERT_EQ(stat(path.c_str(), &before), 0);
+            std::vector<std::uint8_t> bytes = test::ReadBytes(path);
+            bytes[bytes.size() - 3] ^= 0x01;
+            test::WriteBytes(path, bytes);
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        },
+    };
+    for (const auto& change : changes) {
+        test::WriteSolidJpeg(first, 40, 30, Red);
+        class TChangingSink : public TRecordingSink {
+        public:
+            void ShowProgress(int percent) override {
+                if (Shown.empty()) {
+                    Change(Changed);
+                }
+                TRecordingSink::ShowProgress(percent);
             }
-            TRecordingSink::ShowProgress(percent);
+            std::string Changed;
+            std::function<void(const std::string&)> Change;
+        } sink;
+        sink.Changed = first;
+        sink.Change = change;
+        try {
+            RunConversionJob({first, second}, "changed.pdf", Options, sink);
+            ADD_FAILURE() << "no error";
+        } catch (const EConversionError& error) {
+            EXPECT_TRUE(Contains(error.what(), "changed.pdf")) << error.what();
+            EXPECT_TRUE(Contains(error.what(), "\"" + first + "\" was changed")) << error.what();
         }
-        std::string Changed;
-    } sink;
-    sink.Changed = first;
-    try {
-        RunConversionJob({first, second}, "changed.pdf", Options, sink);
-        FAIL() << "no error";
-    } catch (const EConversionError& error) {
-        EXPECT_TRUE(Contains(error.what(), "changed.pdf")) << error.what();
-        EXPECT_TRUE(Contains(error.what(), "\"" + first + "\" was changed")) << error.what();
+        EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "/changed.pdf"));
     }
-    EXPECT_FALSE(std::filesystem::exists(OutputFolder() + "/changed.pdf"));
 }
+
+const std::vector<std::uint8_t> kHuffmanMarker = {0xFF, 0xC4};
 
 TEST_F(ConversionJobTest, DamagedJpegsAreUnreadableAtEveryQuality) {
     test::WriteSolidJpeg(Image("whole.jpg"), 64, 48, Red);
@@ -455,6 +477,15 @@ TEST_F(ConversionJobTest, DamagedJpegsAreUnreadableAtEveryQuality) {
         test::WriteBytes(paths.back(),
                          std::vector<std::uint8_t>(photo.begin(), photo.begin() + keep));
     }
+    // A bit flipped in a code count of the first Huffman table: a decoder calls the table
+    // bogus, so embedding the file unchanged would give a blank page.
+    std::vector<std::uint8_t> flipped = photo;
+    const auto table =
+        std::search(flipped.begin(), flipped.end(), kHuffmanMarker.begin(), kHuffmanMarker.end());
+    ASSERT_NE(table, flipped.end());
+    *(table + 5) ^= 0x10;
+    paths.push_back(Image("dht.jpg"));
+    test::WriteBytes(paths.back(), flipped);
     std::vector<std::string> expected(paths.begin() + 1, paths.end());
     for (const int quality : {100, 0, 75}) {
         SCOPED_TRACE(quality);
@@ -466,7 +497,9 @@ TEST_F(ConversionJobTest, DamagedJpegsAreUnreadableAtEveryQuality) {
         }
         // Decoding at 75 takes a file whose data is complete but whose end marker is missing.
         if (quality == 75) {
-            EXPECT_EQ(named, std::vector<std::string>(expected.begin(), expected.end() - 1));
+            std::vector<std::string> decodable = expected;
+            decodable.erase(decodable.end() - 2);
+            EXPECT_EQ(named, decodable);
         } else {
             EXPECT_EQ(named, expected);
         }

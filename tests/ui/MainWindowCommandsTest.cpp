@@ -175,6 +175,28 @@ private slots:
         QCOMPARE(world.Messages()[0].Kind, mosaro::TMessageKind::Error);
         QCOMPARE(world.Messages()[0].Text,
                  QString::fromStdString("File contains no data or corrupt file " + empty + "."));
+
+        // A sparse 100 GB list is refused by its size, naming it; a name of ten megabytes is
+        // no path at all and is left out.
+        world.ClearMessages();
+        const std::string huge = world.Folder() / "huge.list";
+        Touch(huge);
+        std::error_code error;
+        std::filesystem::resize_file(huge, std::uintmax_t{100} << 30, error);
+        if (!error) {
+            window.OpenPaths({QString::fromStdString(huge)});
+            QCOMPARE(world.Messages().size(), std::size_t{1});
+            QVERIFY(world.Messages()[0].Text.startsWith(
+                QString::fromStdString("File " + huge + " is larger than 256 MiB")));
+        }
+        const std::string named = world.Folder() / "long.list";
+        {
+            std::ofstream(named, std::ios::binary)
+                << "2,2\r\n0,0,0," << std::string(10'000'000, 'n') << "\r\n1,0,-1," << folder
+                << "\r\n0,1,0,p00.jpg\r\n1,1,-1," << folder << "\r\n";
+        }
+        window.OpenPaths({QString::fromStdString(named)});
+        QCOMPARE(FileNames(window), QStringList({"p00.jpg"}));
     }
 
     void TheErrorBoxEndsSentencesWithAFullStop_data() {

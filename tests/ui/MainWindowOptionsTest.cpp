@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
 
 using mosaro::TMosaroMain;
 using mosaro::TMosaroSettings;
@@ -355,6 +356,35 @@ private slots:
         QCOMPARE(world.Messages()[0].Text,
                  QString::fromStdString("Unable to write to " + world.SettingsFile() + "."));
         std::filesystem::remove(world.SettingsFile());
+    }
+
+    void ASettingsFileTooLargeToBeOneIsNamedOnceAndLeftAsItIs() {
+        TWindowTestWorld world;
+        const std::string start = "[Offset]\nLeft=40\n";
+        world.WriteSettings(start);
+        const std::uintmax_t size = std::uintmax_t{200} << 30;
+        std::error_code error;
+        std::filesystem::resize_file(world.SettingsFile(), size, error);
+        if (error) {
+            QSKIP("no sparse files here");
+        }
+        {
+            TMosaroMain window;
+            QCOMPARE(world.Messages().size(), std::size_t{1});
+            QCOMPARE(world.Messages()[0].Kind, mosaro::TMessageKind::Error);
+            QVERIFY(world.Messages()[0].Text.startsWith(QString::fromStdString(
+                "The settings file " + world.SettingsFile() + " is not read")));
+            // The defaults, and changes kept for this run only.
+            QCOMPARE(Control<QSpinBox>(window, "edtLeftMargin")->value(), 0);
+            Control<QSpinBox>(window, "edtTopMargin")->setValue(5);
+            window.close();
+        }
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        QCOMPARE(std::filesystem::file_size(world.SettingsFile()), size);
+        std::ifstream file(world.SettingsFile(), std::ios::binary);
+        std::string head(start.size(), '\0');
+        file.read(head.data(), static_cast<std::streamsize>(head.size()));
+        QCOMPARE(head, start);
     }
 };
 
