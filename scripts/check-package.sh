@@ -36,7 +36,38 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
   echo "$(basename "$page"): clean"
 done
 echo "== bash completion"
-bash -n "$root/usr/share/bash-completion/completions/mosaro-cli"
+# What pressing Tab offers after a few partial command lines, with the unpacked tool.
+mkdir -p "$scratch/work/folder"
+touch "$scratch/work/photo one.jpg" "$scratch/work/scan.PNG" "$scratch/work/album.list" \
+  "$scratch/work/notes.txt"
+completions="$(cd "$scratch/work" && PATH="$root/usr/bin:$PATH" bash -c '
+  source /usr/share/bash-completion/bash_completion
+  source "$1"
+  offer() {
+    COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="${COMP_WORDS[*]}"; COMP_POINT=${#COMP_LINE}; COMPREPLY=()
+    _mosaro_cli mosaro-cli "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
+    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd "|"
+  }
+  offer mosaro-cli --pap
+  offer mosaro-cli --paper Le
+  offer mosaro-cli --sort ""
+  offer mosaro-cli ""
+  offer mosaro-cli --output-folder ""
+' bash "$root/usr/share/bash-completion/completions/mosaro-cli")"
+expected="--paper
+Legal|Letter
+date|name
+album.list|folder|photo one.jpg|scan.PNG
+folder"
+if [ "$completions" != "$expected" ]; then
+  echo "the completion offered:"
+  echo "$completions"
+  echo "instead of:"
+  echo "$expected"
+  exit 1
+fi
+echo "options, papers, sort orders, inputs and folders completed"
 echo "== the unpacked programs"
 "$root/usr/bin/mosaro-cli" --version
 "$root/usr/bin/mosaro" --version

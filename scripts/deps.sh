@@ -12,7 +12,7 @@ MOSARO_BUILD_PACKAGES=(
 # (dpkg-shlibdeps computes the dependencies) and the checkers of the package and its files.
 MOSARO_PACKAGE_PACKAGES=(
   help2man dpkg-dev file fakeroot
-  lintian appstream desktop-file-utils man-db
+  lintian appstream desktop-file-utils man-db bash-completion
 )
 
 # What the tests, the fuzzers and the benchmarks need on top.
