@@ -21,6 +21,7 @@ MOSARO_TEST_PACKAGES=(
   qpdf poppler-utils python3-pil locales
   clang libclang-rt-14-dev
   xvfb xauth
+  qt6-translations-l10n
 )
 
 # What the window's screenshot and responsiveness scripts need (a virtual X server, a way to

@@ -1,9 +1,8 @@
 #include "ui/AboutBox.h"
 
+#include "ui/ErrorDisplay.h"
+
 #include <QCoreApplication>
-#include <QMessageBox>
-#include <QPixmap>
-#include <QWidget>
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
@@ -49,13 +48,7 @@ QString AboutText() {
 }
 
 void ShowAboutBox(QWidget* parent) {
-    QMessageBox box(parent);
-    box.setObjectName(QStringLiteral("AboutBox"));
-    box.setWindowTitle(QCoreApplication::translate("mosaro::TAboutBox", "About Mosaro"));
-    box.setTextFormat(Qt::RichText);
-    box.setText(AboutText());
-    box.setIconPixmap(parent != nullptr ? parent->windowIcon().pixmap(64, 64) : QPixmap());
-    box.exec();
+    ShowMessage(parent, TMessageKind::Information, AboutText());
 }
 
 } // namespace mosaro

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace mosaro {
 
-// The About box of the application menu: the version, the licence, the Qt version the window
+// The About box of the application menu (a message box titled "Mosaro"): the version, the licence, the Qt version the window
 // runs on and the libraries Mosaro reads and writes pictures with.
 QString AboutText();
 void ShowAboutBox(QWidget* parent);

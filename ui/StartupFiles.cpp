@@ -3,9 +3,9 @@
 #include "base/AsciiText.h"
 #include "core/ImageList.h"
 #include "core/MosaroUtils.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 namespace mosaro {
 
@@ -45,16 +45,9 @@ QString UnusableStartPathsText(const QStringList& unusable) {
 }
 
 void ShowUnusableStartPaths(QWidget* parent, const QStringList& unusable) {
-    if (unusable.isEmpty()) {
-        return;
+    if (!unusable.isEmpty()) {
+        ShowMessage(parent, TMessageKind::Information, UnusableStartPathsText(unusable));
     }
-    QMessageBox box(parent);
-    box.setObjectName(QStringLiteral("UnusableFilesNotice"));
-    box.setIcon(QMessageBox::Information);
-    box.setWindowTitle(QStringLiteral("Mosaro"));
-    box.setTextFormat(Qt::RichText);
-    box.setText(UnusableStartPathsText(unusable));
-    box.exec();
 }
 
 } // namespace mosaro

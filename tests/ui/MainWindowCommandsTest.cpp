@@ -390,7 +390,17 @@ private slots:
             }
         }
         QCOMPARE(items, QStringList({"New Project", "Open Project...", "Save Project",
-                                     "Print Project List", "Close Mosaro"}));
+                                     "Print Project List", "About Mosaro", "Close Mosaro"}));
+        // About names the version, the licence, Qt's version and the libraries.
+        Action(window, "actAbout")->trigger();
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        const QString about = world.Messages().front().Text;
+        for (const QString& part : {QStringLiteral("Mosaro " MOSARO_VERSION), QStringLiteral("MIT"),
+                                    QStringLiteral("Qt ") + QString::fromLatin1(qVersion()),
+                                    QStringLiteral("zlib"), QStringLiteral("libjpeg-turbo"),
+                                    QStringLiteral("libpng"), QStringLiteral("libtiff")}) {
+            QVERIFY2(about.contains(part), qPrintable(part));
+        }
         auto* save = window.findChild<QMenu*>(QStringLiteral("SaveProjectMenu"));
         QVERIFY(save->actions().contains(Action(window, "actSave")));
         QVERIFY(save->actions().contains(Action(window, "actSaveAs")));
