@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -277,22 +278,18 @@ private:
 // Copies the finished PDF to the stream; false when the stream refuses it (a closed pipe, a
 // full disk).
 bool CopyToStream(const std::string& path, std::FILE* to) {
-    std::FILE* from = std::fopen(path.c_str(), "rb");
-    if (from == nullptr) {
+    std::ifstream from(path, std::ios::binary);
+    if (!from) {
         return false;
     }
     std::vector<char> buffer(1 << 16);
     bool ok = true;
-    while (ok) {
-        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), from);
-        if (read == 0) {
-            ok = std::ferror(from) == 0;
-            break;
-        }
+    while (ok && from) {
+        from.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto read = static_cast<std::size_t>(from.gcount());
         ok = std::fwrite(buffer.data(), 1, read, to) == read;
     }
-    std::fclose(from);
-    return std::fflush(to) == 0 && ok;
+    return ok && from.eof() && std::fflush(to) == 0;
 }
 
 void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
