@@ -16,8 +16,8 @@ QStringList UnusableStartPaths(const QStringList& paths) {
         if (IsDirectory(name)) {
             continue;
         }
-        // A project file that cannot be opened is named by the error of opening it.
-        if (IsRegularFile(name) && EqualsIgnoringAsciiCase(FileExtension(name), ".list")) {
+        // The window opens project files itself and names one it cannot open.
+        if (EqualsIgnoringAsciiCase(FileExtension(name), ".list")) {
             continue;
         }
         // The list's own rule decides which files are images.

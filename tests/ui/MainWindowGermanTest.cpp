@@ -147,7 +147,8 @@ private slots:
         QCOMPARE(window.Ribbon()->tabText(2), QStringLiteral("Make PDF"));
     }
 
-    // "mosaro FILES...": what the window cannot take is named in one notice.
+    // "mosaro FILES...": what the window cannot take is named in one notice; a project the
+    // window names itself when it cannot open it.
     void NamesTheFilesItCannotUse() {
         TWindowTestWorld world;
         const std::string folder = world.MakeFolder("start");
@@ -158,9 +159,9 @@ private slots:
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("not a picture");
         text.close();
-        const QStringList unusable =
-            mosaro::UnusableStartPaths({QString::fromStdString(photos.front()), missing,
-                                        QString::fromStdString(folder), notes});
+        const QStringList unusable = mosaro::UnusableStartPaths(
+            {QString::fromStdString(photos.front()), missing, QString::fromStdString(folder), notes,
+             QString::fromStdString(folder + "/gone.list")});
         QCOMPARE(unusable, (QStringList{missing, notes}));
         TMosaroMain window;
         mosaro::ShowUnusableStartPaths(&window, unusable);
