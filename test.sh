@@ -25,11 +25,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# The job and the engine under ThreadSanitizer: the job's worker threads share the spool,
-# the document's table is filled from results they hand over.
+# The job, the engine and the window's job runner under ThreadSanitizer: the job's worker
+# threads share the spool, the document's table is filled from results they hand over, and the
+# runner hands the job's reports to the window's thread. Of the window only the runner's test is
+# built here (offscreen, no widgets).
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSARO_TSAN=ON \
-  -DMOSARO_BUILD_BENCH=OFF -DMOSARO_BUILD_GUI=OFF
-cmake --build build-tsan -j "$jobs" --target mosaro_job_tests pdf_tests image_tests
+  -DMOSARO_BUILD_BENCH=OFF -DMOSARO_BUILD_GUI=ON
+cmake --build build-tsan -j "$jobs" --target mosaro_job_tests pdf_tests image_tests \
+  ConversionRunnerTest
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -E '_NOT_BUILT'
 

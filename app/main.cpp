@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
 
     mosaro::TMosaroMain window;
     QApplication::setWindowIcon(window.windowIcon());
-    window.OpenPaths(paths);
+    window.OpenPathsWhenShown(paths);
     window.show();
     // Named once the window is on the screen, so that the notice stands over it.
     QTimer::singleShot(0, &window, [&window, unusable = mosaro::UnusableStartPaths(paths)] {

@@ -297,6 +297,7 @@ void TConversionRun::MakeSingleDocument() {
              " was not written");
     }
     Save(*document, path, accumulator);
+    Result.PagesWritten = pages;
     document.reset();
     if (Options.OpenResult) {
         Result.PathToOpen = path;
@@ -376,6 +377,7 @@ void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&&
         return;
     }
     Save(*document, outputPath);
+    ++Result.PagesWritten;
 }
 
 } // namespace

@@ -68,6 +68,7 @@ struct TOutputCollision {
 // What a finished job did.
 struct TConversionResult {
     std::vector<std::string> WrittenFiles;          // PDFs written, in list order
+    std::size_t PagesWritten = 0;                   // in all of them together
     std::vector<TUnreadableImage> UnreadableImages; // in list order, with the reason
     std::vector<TOutputCollision> Collisions;       // separate mode only
     std::string PathToOpen; // non-empty: the caller hands it to the desktop (OpenResult)

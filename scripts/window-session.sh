@@ -4,8 +4,9 @@
 #       a scratch folder $scratch with its own settings and home folder, so the user's own
 #       settings are neither read nor changed; the scratch folder goes when the script ends.
 #   mosaro_start_window ARG...                 starts "$bin" with the arguments in a window of
-#       a fixed size at a fixed place (900x620 at the screen's corner) and waits until it shows;
-#       sets $pid and $wid.
+#       a fixed size at a fixed place (900x620 at the screen's corner, or the whole screen when
+#       MOSARO_SCREEN=WIDTHxHEIGHT chose the screen) and waits until it shows; sets $pid and $wid
+#       and $prefix (the screen's size and scale and a dash, empty without MOSARO_SCREEN).
 # Settings a script needs besides the window's place go into "$settings" before the window starts.
 
 mosaro_window_session() {
@@ -20,7 +21,7 @@ mosaro_window_session() {
       cmake --build "$here/build" --target mosaro
     fi
     export MOSARO_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1000x700x24" "$script" "$out" "$bin"
+    exec xvfb-run -a -s "-screen 0 ${MOSARO_SCREEN:-1000x700}x24" "$script" "$out" "$bin"
   fi
 
   scratch="$(mktemp -d)"
@@ -33,13 +34,24 @@ mosaro_window_session() {
 }
 
 mosaro_start_window() {
-  # A window of a fixed size at a fixed place, so every shot frames the same.
+  # A window of a fixed size at a fixed place, so every shot frames the same; on a chosen
+  # screen it asks for the whole screen (the window keeps itself within what is available).
+  local width=900 height=620
+  prefix=""
+  if [ -n "${MOSARO_SCREEN:-}" ]; then
+    width="${MOSARO_SCREEN%x*}"
+    height="${MOSARO_SCREEN#*x}"
+    prefix="$MOSARO_SCREEN-"
+    if [ "${QT_SCALE_FACTOR:-1}" != 1 ]; then
+      prefix="$MOSARO_SCREEN-scale$QT_SCALE_FACTOR-"
+    fi
+  fi
   cat >>"$settings" <<INI
 [Window]
 Left=0
 Top=0
-Width=900
-Height=620
+Width=$width
+Height=$height
 Maximized=0
 INI
   "$bin" "$@" &

@@ -4,8 +4,10 @@
 #include "core/ConversionOptions.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +23,12 @@ struct TConversionOutcome {
 
 // Runs conversion jobs on a thread of their own so the window answers while one runs. The job
 // works on copies of the entries, the file-name text and the options taken when it starts.
-// Progress reaches the window through queued signals; a stop request takes effect at the
-// next image. Lives on the window's thread; its signals arrive there.
+// A stop request takes effect at the next image. Lives on the window's thread; its signals
+// arrive there.
+//
+// What the job reports waits in a queue guarded by a mutex, and the job's thread wakes the
+// runner's through an event counter (eventfd): the job's thread touches no Qt object, so every
+// hand-over is one that ThreadSanitizer sees.
 class TConversionRunner : public QObject {
     Q_OBJECT
 public:
@@ -38,7 +44,8 @@ public:
     bool Running() const { return Worker.joinable(); }
     // Asks the job to stop before its next image; Finished still follows.
     void RequestStop();
-    // Stops the job at its next image and waits for the thread; no Finished follows.
+    // Stops the job at its next image and waits for the thread; nothing it reported after
+    // its start is delivered any more, Finished included.
     void StopAndWait();
 
 signals:
@@ -49,13 +56,27 @@ signals:
 
 private:
     class TSink;
+    // One thing a job reported, tagged with the job it belongs to.
+    struct TReport {
+        unsigned Generation = 0;
+        int Percent = -1;
+        std::string File;
+        std::shared_ptr<TConversionOutcome> Outcome; // set: the job has ended
+    };
 
-    void Finish(const std::shared_ptr<TConversionOutcome>& outcome, unsigned generation);
+    // On the job's thread: queues the report and wakes the runner's thread.
+    void Post(TReport report);
+    // On the runner's thread: hands on what the current job reported, in order.
+    void Deliver();
 
     std::thread Worker;
     std::atomic<bool> Stop{false};
-    // Which job a queued finish belongs to; one abandoned by StopAndWait is ignored.
+    // Which job the reports belong to; those of a job abandoned by StopAndWait are dropped.
     unsigned Generation = 0;
+    std::mutex QueueLock;
+    std::vector<TReport> Queue;
+    int WakeFd = -1;
+    std::unique_ptr<QSocketNotifier> Wake;
 };
 
 } // namespace mosaro

@@ -1,15 +1,36 @@
 #include "ui/FilesListView.h"
 
+#include "ui/ListPrinter.h"
 #include "ui/QtChild.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 
 namespace mosaro {
 
+namespace {
+
+constexpr int RowHeight = 20;
+
+// Every row of the list is RowHeight pixels high.
+class TRowHeightDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), RowHeight};
+    }
+};
+
+} // namespace
+
 TFilesListView::TFilesListView(QWidget* parent) : QTreeView(parent) {
+    // The list's font: 10 point, the face the list prints in.
+    setFont(ImageListPrintFont());
+    setItemDelegate(MakeChild<TRowHeightDelegate>(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

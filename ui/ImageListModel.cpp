@@ -1,6 +1,7 @@
 #include "ui/ImageListModel.h"
 
 #include "core/MosaroUtils.h"
+#include "ui/ShownPath.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -25,6 +26,10 @@ QVariant TImageListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const TImageListEntry& entry = List.Entry(static_cast<std::size_t>(index.row()));
+    if (role == Qt::DisplayRole && index.column() == 1) {
+        // Folders in the home folder start with "~"; the tool tip has the whole path.
+        return ShownPath(QString::fromStdString(entry.Folder));
+    }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         return QString::fromStdString(index.column() == 0 ? entry.FileName : entry.Folder);
     }

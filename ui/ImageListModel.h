@@ -9,10 +9,10 @@
 
 namespace mosaro {
 
-// Owns the image list and shows it in two columns, "File name" and "File location". Every
-// edit goes through the model, so the view is told about each change; others read the list
-// through Images(). Rows dragged within the view are moved; files and folders dropped from
-// the file manager are added in the order given.
+// Owns the image list and shows it in two columns, "File name" and "File location" (a folder
+// in the home folder written from "~"). Every edit goes through the model, so the view is told
+// about each change; others read the list through Images(). Rows dragged within the view are
+// moved; files and folders dropped from the file manager are added in the order given.
 class TImageListModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -1,11 +1,15 @@
 #include "ui/JobPresenter.h"
 
 #include "ui/ErrorDisplay.h"
+#include "ui/MosaroStatusBar.h"
 #include "ui/QtChild.h"
+#include "ui/ShownPath.h"
 
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QStringList>
 #include <algorithm>
+#include <set>
 #include <utility>
 
 namespace mosaro {
@@ -27,13 +31,25 @@ QString NoticeList(const std::vector<QString>& lines) {
     return text;
 }
 
+QString Shown(const std::string& path) {
+    return ShownPath(QString::fromStdString(path));
+}
+
+QString FolderOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).absolutePath();
+}
+
 } // namespace
 
-TJobPresenter::TJobPresenter(QWidget* window, QProgressBar* progress, TOpener open)
-    : QObject(window), Window(window), Progress(progress), Open(std::move(open)),
-      Runner(MakeChild<TConversionRunner>(this)) {
+TJobPresenter::TJobPresenter(QWidget* window, TMosaroStatusBar* statusBar, TOpener open,
+                             TOpener show)
+    : QObject(window), Window(window), StatusBar(statusBar), Open(std::move(open)),
+      Show(std::move(show)), Runner(MakeChild<TConversionRunner>(this)) {
     connect(Runner, &TConversionRunner::ProgressChanged, this,
-            [this](int percent) { Progress->setValue(percent); });
+            [this](int percent) { StatusBar->Progress()->setValue(percent); });
+    connect(Runner, &TConversionRunner::CurrentFileChanged, this, &TJobPresenter::ShowCurrentFile);
+    connect(StatusBar, &TMosaroStatusBar::ShowResultRequested, this,
+            [this](const QString& path) { Show(path.toStdString()); });
     connect(Runner, &TConversionRunner::Finished, this, &TJobPresenter::JobEnded);
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TJobPresenter::Timer1Timer);
@@ -45,21 +61,41 @@ void TJobPresenter::Start(std::vector<std::string> entryPaths, std::string fileN
         return;
     }
     Timer1.stop();
-    Progress->setValue(0);
-    Runner->Start(std::move(entryPaths), std::move(fileNameText), std::move(options));
+    StatusBar->ClearResult();
+    StatusBar->Progress()->setValue(0);
+    Entries = entryPaths;
+    NextEntry = 0;
+    if (Runner->Start(std::move(entryPaths), std::move(fileNameText), std::move(options))) {
+        StatusBar->ShowJobRunning(true);
+        StatusBar->ShowImage(0, static_cast<int>(Entries.size()));
+    }
+}
+
+void TJobPresenter::ShowCurrentFile(const QString& path) {
+    // The job reports the entries in list order, so the next one with this path is it.
+    const std::string entry = path.toStdString();
+    const auto found =
+        std::find(Entries.begin() + static_cast<std::ptrdiff_t>(NextEntry), Entries.end(), entry);
+    if (found == Entries.end()) {
+        return;
+    }
+    NextEntry = static_cast<std::size_t>(found - Entries.begin()) + 1;
+    StatusBar->ShowImage(static_cast<int>(NextEntry), static_cast<int>(Entries.size()));
 }
 
 void TJobPresenter::JobEnded(const TConversionOutcome& outcome) {
+    StatusBar->ShowJobRunning(false);
     if (outcome.Failed) {
         // The progress keeps its position after an error.
         ShowError(Window, outcome.ErrorMessage);
         ShowJobNotices(outcome.Result);
     } else if (outcome.Result.Stopped) {
-        Progress->setValue(0);
+        StatusBar->Progress()->setValue(0);
         ShowJobNotices(outcome.Result);
     } else {
-        Progress->setValue(100);
+        StatusBar->Progress()->setValue(100);
         Timer1.start();
+        ShowWhereTheResultWent(outcome.Result);
         ShowJobNotices(outcome.Result);
         if (!outcome.Result.PathToOpen.empty()) {
             Open(outcome.Result.PathToOpen);
@@ -106,9 +142,39 @@ void TJobPresenter::ShowJobNotices(const TConversionResult& result) {
     }
 }
 
+void TJobPresenter::ShowWhereTheResultWent(const TConversionResult& result) {
+    const std::set<std::string> files(result.WrittenFiles.begin(), result.WrittenFiles.end());
+    if (files.empty()) {
+        StatusBar->ShowResult(tr("No PDF was written."), QString(), QString());
+    } else if (files.size() == 1) {
+        // One document: the link shows the file.
+        const std::string& file = *files.begin();
+        const std::size_t pages = result.PagesWritten;
+        StatusBar->ShowResult(pages == 1 ? tr("Saved 1 page to")
+                                         : tr("Saved %1 pages to").arg(pages),
+                              Shown(file), QString::fromStdString(file));
+    } else {
+        std::set<QString> folders;
+        for (const std::string& file : files) {
+            folders.insert(FolderOf(file));
+        }
+        const std::size_t count = files.size();
+        if (folders.size() == 1) {
+            const QString folder = *folders.begin();
+            StatusBar->ShowResult(tr("Saved %1 PDF files to").arg(count),
+                                  Shown(folder.toStdString()), folder);
+        } else {
+            StatusBar->ShowResult(
+                tr("Saved %1 PDF files beside their images, the first").arg(count),
+                Shown(result.WrittenFiles.front()),
+                QString::fromStdString(result.WrittenFiles.front()));
+        }
+    }
+}
+
 void TJobPresenter::Timer1Timer() {
     Timer1.stop();
-    Progress->setValue(0);
+    StatusBar->Progress()->setValue(0);
 }
 
 } // namespace mosaro

@@ -115,8 +115,6 @@ void ApplyListPrintDefaults(QPrinter& printer) {
 }
 
 void PrintImageList(QPrinter& printer, const std::vector<TImageListEntry>& entries) {
-    printer.setPageOrientation(QPageLayout::Portrait);
-
     const std::string target =
         (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName())
             .toStdString();

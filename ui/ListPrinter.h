@@ -27,8 +27,9 @@ QFont ImageListPrintFont();
 void ApplyListPrintDefaults(QPrinter& printer);
 
 // Prints the list as a two-column table, "File name" and "File location", one row per entry
-// in list order. Portrait, no borders and no title; the page number stands at the top centre
-// of every page and the headings are repeated under it. The columns are fitted to the page
+// in list order, on the paper and in the orientation the printer is set up for (portrait
+// unless a page set-up chose otherwise). No borders and no title; the page number stands at the top
+// centre of every page and the headings are repeated under it. The columns are fitted to the page
 // width: long names and folders wrap, and a cell too tall for a whole page is shortened in the
 // middle with an ellipsis. Raises EPrintError when the printer cannot be started.
 void PrintImageList(QPrinter& printer, const std::vector<TImageListEntry>& entries);

@@ -3,19 +3,24 @@
 #include "core/ImageList.h"
 #include "core/MosaroUtils.h"
 #include "ui/AboutBox.h"
+#include "ui/Accessibility.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FilesListView.h"
+#include "ui/FocusFrameStyle.h"
+#include "ui/HelpWindow.h"
 #include "ui/HintTexts.h"
 #include "ui/HomePage.h"
 #include "ui/ImageListModel.h"
 #include "ui/JobPresenter.h"
 #include "ui/ListPrinter.h"
+#include "ui/MosaroStatusBar.h"
 #include "ui/OptionsPage.h"
 #include "ui/QtChild.h"
 #include "ui/Ribbon.h"
 #include "ui/RibbonIcons.h"
 #include "ui/RichHint.h"
 #include "ui/RunPage.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -23,9 +28,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#ifdef MOSARO_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#endif
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,15 +47,19 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -71,39 +86,49 @@ std::string ToStd(const QString& text) {
     return text.toStdString();
 }
 
-// The installed README (the home link's target until the project has a web page), else the
-// one of the source tree this program was built from.
-QString HomeDocument() {
-    const QString installed = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-                              QStringLiteral(MOSARO_DOC_DIR_FROM_BIN) +
-                              QStringLiteral("/README.md");
-    if (QFileInfo::exists(installed)) {
-        return QFileInfo(installed).canonicalFilePath();
-    }
-    return QStringLiteral(MOSARO_SOURCE_README);
-}
+// A menu entry's widget that takes no room but the focus, which it hands on to its proxy.
+// (A menu passes over an entry whose widget has no size.)
+class TFocusStop : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {1, 1}; }
+};
 
-// The frame of a ribbon page: it scrolls sideways when the window is narrower than the page,
-// so no control is ever squeezed or cut.
-QScrollArea* AddPageFrame(QTabWidget* ribbon, const QString& caption, const char* name) {
-    auto* area = MakeChild<QScrollArea>(ribbon);
-    ribbon->addTab(area, caption);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setObjectName(QString::fromLatin1(name));
-    return area;
+// Shows a file selected in the file manager (over D-Bus), else opens its folder.
+void ShowInFileManager(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+#ifdef MOSARO_HAVE_DBUS
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"),
+            QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
+        auto* watcher =
+            MakeChild<QDBusPendingCallWatcher>(QCoreApplication::instance(), bus.asyncCall(call));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                         [folder](QDBusPendingCallWatcher* done) {
+                             if (done->isError()) {
+                                 OpenWithDesktop(folder.toStdString());
+                             }
+                             done->deleteLater();
+                         });
+        return;
+    }
+#endif
+    OpenWithDesktop(folder.toStdString());
 }
 
 } // namespace
 
 TMosaroMain::TMosaroMain(QWidget* parent)
-    : QMainWindow(parent), Opener([](const std::string& path) { OpenWithDesktop(path); }) {
+    : QMainWindow(parent), Opener([](const std::string& path) { OpenWithDesktop(path); }),
+      FileManager(ShowInFileManager) {
     setObjectName(QStringLiteral("MosaroMain"));
+    InstallAccessibleRoles();
     setWindowIcon(RibbonIcon(TRibbonIcon::Mosaro));
-    setMinimumSize(MinimumWidth, MinimumHeight);
-    resize(DefaultWidth, DefaultHeight + RibbonHeight);
     // The settings folder is made on the way, so the first change can be stored.
     GetSettingsFolder();
     Settings = std::make_unique<TMosaroSettings>(GetSettingsFileName());
@@ -118,8 +143,9 @@ TMosaroMain::TMosaroMain(QWidget* parent)
     CreateWorkplace();
     CreateContextMenu();
     CreateStatusBar();
-    Job = MakeChild<TJobPresenter>(this, this, Progress,
-                                   [this](const std::string& path) { Opener(path); });
+    Job = MakeChild<TJobPresenter>(
+        this, this, StatusBar, [this](const std::string& path) { Opener(path); },
+        [this](const std::string& path) { FileManager(path); });
     connect(Job, &TJobPresenter::Finished, this, [this] {
         UpdateActions();
         emit JobFinished();
@@ -256,7 +282,10 @@ void TMosaroMain::CreateApplicationMenu() {
     ApplicationMenu->addAction(Actions.actExit);
     ApplicationMenu->addSeparator();
 
-    // The two buttons below the items.
+    // The two buttons below the items, side by side in one row. Each is also an entry of
+    // the menu, named by its caption: the arrow keys reach it (its button takes the focus),
+    // Return runs it and a screen reader hears its name. The second entry has no row of its
+    // own; it hands the focus to its button in the first one.
     auto* buttons = MakeChild<QWidget>(ApplicationMenu);
     auto* row = MakeChild<QHBoxLayout>(buttons);
     row->setContentsMargins(8, 4, 8, 4);
@@ -268,14 +297,31 @@ void TMosaroMain::CreateApplicationMenu() {
     auto* optionsButton =
         MakeChild<QPushButton>(row, RibbonIcon(TRibbonIcon::Options), tr("Options"));
     optionsButton->setObjectName(QStringLiteral("btnMenuOptions"));
-    connect(closeButton, &QPushButton::clicked, this, [this] {
+    buttons->setFocusPolicy(Qt::TabFocus);
+    buttons->setFocusProxy(closeButton);
+    auto* optionsStop = MakeChild<TFocusStop>(ApplicationMenu);
+    optionsStop->setFocusPolicy(Qt::TabFocus);
+    optionsStop->setFocusProxy(optionsButton);
+
+    const auto closeMosaro = [this] {
         ApplicationMenu->close();
         Actions.actExit->trigger();
-    });
-    connect(optionsButton, &QPushButton::clicked, this, [this] { Actions.actOptions->trigger(); });
-    auto* buttonsAction = MakeChild<QWidgetAction>(ApplicationMenu, ApplicationMenu);
-    buttonsAction->setDefaultWidget(buttons);
-    ApplicationMenu->addAction(buttonsAction);
+    };
+    const auto showOptions = [this] { Actions.actOptions->trigger(); };
+    connect(closeButton, &QPushButton::clicked, this, closeMosaro);
+    connect(optionsButton, &QPushButton::clicked, this, showOptions);
+    auto* closeEntry = MakeChild<QWidgetAction>(ApplicationMenu, ApplicationMenu);
+    closeEntry->setObjectName(QStringLiteral("StartMenuClose"));
+    closeEntry->setText(closeButton->text());
+    closeEntry->setDefaultWidget(buttons);
+    connect(closeEntry, &QAction::triggered, this, closeMosaro);
+    ApplicationMenu->addAction(closeEntry);
+    auto* optionsEntry = MakeChild<QWidgetAction>(ApplicationMenu, ApplicationMenu);
+    optionsEntry->setObjectName(QStringLiteral("StartMenuOptions"));
+    optionsEntry->setText(optionsButton->text());
+    optionsEntry->setDefaultWidget(optionsStop);
+    connect(optionsEntry, &QAction::triggered, this, showOptions);
+    ApplicationMenu->addAction(optionsEntry);
 }
 
 void TMosaroMain::CreateRibbon() {
@@ -299,6 +345,7 @@ void TMosaroMain::CreateRibbon() {
         " border: 1px solid #1d4a8c; border-radius: 11px; padding: 2px 10px 2px 4px;"
         " margin: 2px 6px 2px 2px; }"
         "QToolButton#StartButton:hover { background: #3a78d0; }"
+        "QToolButton#StartButton:focus { border: 2px solid #ffbf00; }"
         "QToolButton#StartButton::menu-indicator { image: none; width: 0px; }"));
     RibbonTabs->setCornerWidget(StartButton, Qt::TopLeftCorner);
 
@@ -313,16 +360,18 @@ void TMosaroMain::CreateRibbon() {
     Label1->setContentsMargins(8, 0, 8, 0);
     RibbonTabs->setCornerWidget(Label1, Qt::TopRightCorner);
 
-    QScrollArea* homeFrame = AddPageFrame(RibbonTabs, tr("Home"), "PageHomeScroll");
-    PageHome = MakeChild<THomePage>(homeFrame, Actions, homeFrame);
-    homeFrame->setWidget(PageHome);
-    QScrollArea* optionsFrame = AddPageFrame(RibbonTabs, tr("Options"), "PageOptionsScroll");
-    PageOptions = MakeChild<TOptionsPage>(optionsFrame, *Settings, optionsFrame);
-    optionsFrame->setWidget(PageOptions);
-    QScrollArea* runFrame = AddPageFrame(RibbonTabs, tr("Make PDF"), "PageRunScroll");
-    PageRun = MakeChild<TRunPage>(runFrame, *Settings, Actions, runFrame);
-    runFrame->setWidget(PageRun);
+    // Each page fits the ribbon's width by collapsing groups that do not.
+    PageHome = MakeChild<THomePage>(RibbonTabs, Actions, RibbonTabs);
+    RibbonTabs->addTab(PageHome, tr("Home"));
+    PageOptions = MakeChild<TOptionsPage>(RibbonTabs, *Settings, RibbonTabs);
+    RibbonTabs->addTab(PageOptions, tr("Options"));
+    PageRun = MakeChild<TRunPage>(RibbonTabs, *Settings, Actions, RibbonTabs);
+    RibbonTabs->addTab(PageRun, tr("Make PDF"));
     RibbonTabs->setCurrentIndex(0);
+    // The keyboard meets the application button first, then the tabs, then the page.
+    RibbonTabs->tabBar()->setFocusPolicy(Qt::TabFocus);
+    RibbonTabs->tabBar()->setStyle(FocusFrameStyle());
+    setTabOrder(StartButton, RibbonTabs->tabBar());
 }
 
 void TMosaroMain::CreateWorkplace() {
@@ -373,6 +422,16 @@ void TMosaroMain::CreateContextMenu() {
     ContextMenu->addAction(Actions.actSortByName);
     ContextMenu->addAction(Actions.actSortByDate);
     ContextMenu->addAction(Actions.actReverseOrder);
+    // Shift+F10 opens the menu from the keyboard, as the Menu key does, at the current row.
+    auto* menuKey =
+        MakeChild<QShortcut>(FilesListView, QKeySequence(Qt::SHIFT | Qt::Key_F10), FilesListView);
+    menuKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QModelIndex current = FilesListView->currentIndex();
+        const QPoint at =
+            current.isValid() ? FilesListView->visualRect(current).center() : QPoint(0, 0);
+        emit FilesListView->customContextMenuRequested(at);
+    });
     connect(FilesListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateActions();
         ContextMenu->popup(FilesListView->viewport()->mapToGlobal(at));
@@ -380,37 +439,9 @@ void TMosaroMain::CreateContextMenu() {
 }
 
 void TMosaroMain::CreateStatusBar() {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setSizeGripEnabled(true);
-    StatusPanel0 = MakeChild<QLabel>(bar, tr("Save All"));
-    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(180);
-    StatusPanel0->setAccessibleName(tr("Hint"));
-    bar->addWidget(StatusPanel0);
-    StatusPanel1 = MakeChild<QLabel>(bar);
-    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setText(
-        QStringLiteral("<a href=\"%1\">%2</a>")
-            .arg(QUrl::fromLocalFile(HomeDocument()).toString(QUrl::FullyEncoded), HomeLinkText()));
-    StatusPanel1->setTextFormat(Qt::RichText);
-    StatusPanel1->setOpenExternalLinks(false);
-    StatusPanel1->setAccessibleName(HomeLinkText());
-    StatusPanel1->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                          Qt::LinksAccessibleByKeyboard);
-    connect(StatusPanel1, &QLabel::linkActivated, this, [this] { OpenHome(); });
-    bar->addWidget(StatusPanel1);
-    Progress = MakeChild<QProgressBar>(bar);
-    Progress->setObjectName(QStringLiteral("ProgressBar"));
-    Progress->setRange(0, 100);
-    Progress->setValue(0);
-    Progress->setTextVisible(false);
-    Progress->setFixedWidth(50);
-    Progress->setMaximumHeight(16);
-    Progress->setAccessibleName(tr("Work progress"));
-    bar->addWidget(Progress);
-    // Keeps the three panels at the left, as their widths are fixed or fitted.
-    bar->addWidget(MakeChild<QWidget>(bar), 1);
+    StatusBar = MakeChild<TMosaroStatusBar>(this, this);
+    setStatusBar(StatusBar);
+    connect(StatusBar, &TMosaroStatusBar::HomeRequested, this, [this] { OpenHome(); });
 }
 
 void TMosaroMain::FormCreate() {
@@ -422,26 +453,34 @@ void TMosaroMain::FormCreate() {
     // The rich hints of the controls and menu entries, with the copies between them.
     Hints = MakeChild<TRichHintController>(this);
     InstallDesignedRichHints(*Hints, this);
+    DescribeControls(this, *Hints);
+    RefreshAccessibleRoles(this);
 }
 
 void TMosaroMain::ApplyWindowPlacement() {
-    Guarded(this, [this] {
-        if (Settings->WindowMaximized()) {
-            setWindowState(windowState() | Qt::WindowMaximized);
-            return;
-        }
-        const int left = Settings->WindowLeft();
-        const int top = Settings->WindowTop();
-        const int height = Settings->WindowHeight();
-        const int width = Settings->WindowWidth();
-        // A position needs both coordinates; without them the window manager places it.
-        if (left >= 0 && top >= 0) {
-            move(left, top);
-        }
-        if (height >= 0 || width >= 0) {
-            resize(width >= 0 ? width : this->width(), height >= 0 ? height : this->height());
-        }
+    TStoredPlacement stored;
+    bool maximized = true;
+    Guarded(this, [&] {
+        maximized = Settings->WindowMaximized();
+        stored = TStoredPlacement{Settings->WindowLeft(), Settings->WindowTop(),
+                                  Settings->WindowWidth(), Settings->WindowHeight()};
     });
+    // The screen the stored position is on, else the one the window starts on.
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(stored.Left, stored.Top));
+    if (screen == nullptr) {
+        screen = this->screen();
+    }
+    const TWindowPlacement placement =
+        PlaceWindow(maximized ? TStoredPlacement{} : stored, screen->availableGeometry(),
+                    QSize(DefaultWidth, DefaultHeight), QSize(MinimumWidth, MinimumHeight));
+    setMinimumSize(placement.MinimumSize);
+    resize(placement.Size);
+    if (maximized) {
+        // The stored bounds are ignored; the designed size is what the window returns to.
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (placement.Position) {
+        move(*placement.Position);
+    }
 }
 
 void TMosaroMain::FormDestroy() {
@@ -478,7 +517,7 @@ bool TMosaroMain::event(QEvent* event) {
                 }
             }
         }
-        StatusPanel0->setText(tip);
+        StatusBar->ShowHint(tip);
         return true;
     }
     return QMainWindow::event(event);
@@ -503,6 +542,19 @@ void TMosaroMain::dropEvent(QDropEvent* event) {
     const std::vector<std::string> paths = LocalPathsOf(*event->mimeData());
     event->acceptProposedAction();
     Guarded(this, [&] { ListModel->AddPaths(paths); });
+}
+
+void TMosaroMain::OpenPathsWhenShown(const QStringList& paths) {
+    PathsToOpen = paths;
+}
+
+void TMosaroMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!PathsToOpen.isEmpty()) {
+        // Once the window is on the screen, so that an error box stands over it.
+        QTimer::singleShot(0, this,
+                           [this, paths = std::exchange(PathsToOpen, {})] { OpenPaths(paths); });
+    }
 }
 
 void TMosaroMain::OpenPaths(const QStringList& paths) {
@@ -564,9 +616,17 @@ void TMosaroMain::actOpenExecute() {
 }
 
 void TMosaroMain::OpenProject(const std::string& path) {
-    ListModel->Change([&](TImageList& list) { list.OpenProject(path); });
+    std::size_t leftOut = 0;
+    ListModel->Change([&](TImageList& list) { leftOut = list.OpenProject(path); });
     for (int column = 0; column < TImageList::ColumnCount; ++column) {
         FilesListView->setColumnWidth(column, Images().ColumnWidth(column));
+    }
+    if (leftOut > 0) {
+        ShowMessage(
+            this, TMessageKind::Warning,
+            tr("Entries of %1 left out because their paths are longer than a path can be: %n.",
+               nullptr, static_cast<int>(std::min<std::size_t>(leftOut, INT_MAX)))
+                .arg(QString::fromStdString(path)));
     }
 }
 
@@ -719,8 +779,22 @@ void TMosaroMain::actReverseOrderExecute() {
     Rearrange([](TImageList& list) { list.ReverseOrder(); });
 }
 
+QProgressBar* TMosaroMain::ProgressBar() const {
+    return StatusBar->Progress();
+}
+
+QLabel* TMosaroMain::StatusHint() const {
+    return StatusBar->HintPanel();
+}
+
 void TMosaroMain::OpenHome() {
-    Opener(ToStd(HomeDocument()));
+    if (Help == nullptr) {
+        Help = MakeChild<THelpWindow>(this, this);
+    }
+    Help->Load(InstalledReadme());
+    Help->show();
+    Help->raise();
+    Help->activateWindow();
 }
 
 // The conversion ---------------------------------------------------------------------------

@@ -20,6 +20,8 @@ class QToolButton;
 namespace mosaro {
 
 class TFilesListView;
+class THelpWindow;
+class TMosaroStatusBar;
 class TImageList;
 class TImageListModel;
 class TJobPresenter;
@@ -45,13 +47,18 @@ public:
     // What "mosaro FILES..." starts with: a project file (.list) is opened as the project,
     // images and folders are added to the list.
     void OpenPaths(const QStringList& paths);
+    // The same, once the window is shown: an error reading them stands over the window.
+    void OpenPathsWhenShown(const QStringList& paths);
 
     bool Running() const;
     const TImageList& Images() const;
     TImageListModel* Model() const { return ListModel; }
     TFilesListView* FilesList() const { return FilesListView; }
-    QProgressBar* ProgressBar() const { return Progress; }
-    QLabel* StatusHint() const { return StatusPanel0; }
+    QProgressBar* ProgressBar() const;
+    QLabel* StatusHint() const;
+    TMosaroStatusBar* Status() const { return StatusBar; }
+    // The help window, once "Mosaro home" has opened it.
+    THelpWindow* HelpWindow() const { return Help; }
     QTabWidget* Ribbon() const { return RibbonTabs; }
     QMenu* StartMenu() const { return ApplicationMenu; }
     const TRichHintController& RichHints() const { return *Hints; }
@@ -61,6 +68,9 @@ public:
     // How images (Preview Image), results (OpenResult) and the home link are handed to the
     // desktop; the default starts the desktop's opener.
     void SetOpener(TOpener opener) { Opener = std::move(opener); }
+    // How a result is shown in the file manager (the status bar's link after a job); the
+    // default asks the file manager to show the file selected, else opens its folder.
+    void SetFileManager(TOpener show) { FileManager = std::move(show); }
 
     // Re-evaluates the enablement of the commands; runs whenever the application goes idle.
     void UpdateActions();
@@ -93,6 +103,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -128,6 +139,8 @@ private:
     TRichHintController* Hints = nullptr;
     std::unique_ptr<QPrinter> Printer;
     TOpener Opener;
+    TOpener FileManager;
+    QStringList PathsToOpen;
     bool Destroyed = false;
 
     QTabWidget* RibbonTabs = nullptr;
@@ -140,9 +153,8 @@ private:
     TRunPage* PageRun = nullptr;
     TFilesListView* FilesListView = nullptr;
 
-    QLabel* StatusPanel0 = nullptr;
-    QLabel* StatusPanel1 = nullptr;
-    QProgressBar* Progress = nullptr;
+    TMosaroStatusBar* StatusBar = nullptr;
+    THelpWindow* Help = nullptr;
 };
 
 } // namespace mosaro

@@ -193,6 +193,7 @@ TEST_F(ConversionJobTest, ReportsProgressForEightEntries) {
     Run(paths);
     EXPECT_EQ(Sink.Shown, (std::vector<int>{0, 12, 25, 38, 50, 62, 75, 88, 100, 100}));
     EXPECT_EQ(Last.WrittenFiles.size(), 7U);
+    EXPECT_EQ(Last.PagesWritten, 7U);
 }
 
 TEST_F(ConversionJobTest, SeparateModeOutputPathsAndOpening) {
@@ -358,6 +359,7 @@ TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
                                                  {paths[2], "not a readable image"}}));
         EXPECT_TRUE(PassesQpdfCheck(path));
         EXPECT_EQ(PageCount(path), 2);
+        EXPECT_EQ(Last.PagesWritten, 2U);
         const std::string pdf = ReadText(path);
         // No orphan image objects: pages, contents and images keep their numbers 4 to 9.
         EXPECT_TRUE(Contains(pdf, "/Size 10"));

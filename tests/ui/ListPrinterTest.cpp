@@ -32,13 +32,16 @@ struct TPrintedPage {
     std::vector<TWord> Words; // in reading order
 };
 
+// Printed as after a page set-up that chose this orientation and paper.
 void PrintToPdf(const std::string& path, const std::vector<TImageListEntry>& entries,
-                QPageLayout::Orientation orientation = QPageLayout::Portrait) {
+                QPageLayout::Orientation orientation = QPageLayout::Portrait,
+                QPageSize::PageSizeId paper = QPageSize::A4) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(path));
     ApplyListPrintDefaults(printer);
     printer.setPageOrientation(orientation);
+    printer.setPageSize(QPageSize(paper));
     PrintImageList(printer, entries);
 }
 
@@ -172,13 +175,15 @@ TEST_F(ListPrinterTest, CellTallerThanAPageIsShortenedInTheMiddle) {
     EXPECT_EQ(text.count("last.jpg"), 1);
 }
 
-TEST_F(ListPrinterTest, PrintsPortraitInTheListFontEvenAfterALandscapeSetup) {
-    const std::string pdf = Scratch / "portrait.pdf";
-    PrintToPdf(pdf, {{"a.jpg", "/pictures/", 0}}, QPageLayout::Landscape);
+TEST_F(ListPrinterTest, PrintsOnThePageSetUpBeforeInTheListFont) {
+    const std::string pdf = Scratch / "landscape.pdf";
+    PrintToPdf(pdf, {{"a.jpg", "/pictures/", 0}}, QPageLayout::Landscape, QPageSize::A5);
 
+    // A5 (148 x 210 mm) turned sideways, in points.
     const std::vector<TPrintedPage> pages = ReadWords(pdf);
     ASSERT_EQ(pages.size(), 1U);
-    EXPECT_LT(pages[0].Width, pages[0].Height);
+    EXPECT_NEAR(pages[0].Width, 595.3, 1.0);
+    EXPECT_NEAR(pages[0].Height, 419.5, 1.0);
     ExpectPagesNumberedAndInside(pages);
 
     const QFont font = ImageListPrintFont();

@@ -5,15 +5,18 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/FilesListView.h"
+#include "ui/HelpWindow.h"
 #include "ui/ImageListModel.h"
 #include "ui/MosaroMain.h"
 #include "ui/RichHint.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -23,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -195,8 +199,13 @@ private slots:
                 << "2,2\r\n0,0,0," << std::string(10'000'000, 'n') << "\r\n1,0,-1," << folder
                 << "\r\n0,1,0,p00.jpg\r\n1,1,-1," << folder << "\r\n";
         }
+        world.ClearMessages();
         window.OpenPaths({QString::fromStdString(named)});
         QCOMPARE(FileNames(window), QStringList({"p00.jpg"}));
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        QCOMPARE(world.Messages()[0].Kind, mosaro::TMessageKind::Warning);
+        QVERIFY(world.Messages()[0].Text.contains(QString::fromStdString(named)));
+        QVERIFY(world.Messages()[0].Text.endsWith(QStringLiteral(": 1.")));
     }
 
     void TheErrorBoxEndsSentencesWithAFullStop_data() {
@@ -328,6 +337,7 @@ private slots:
         window.UpdateActions();
         QVERIFY(!enabled("actRun"));
         QVERIFY(!enabled("actPreviewImage"));
+        QVERIFY(!enabled("actStop"));
         for (const char* name :
              {"actNew", "actOpen", "actSave", "actSaveAs", "actRemove", "actMoveUp", "actMoveDown",
               "actClear", "actPrint", "actInsertImage", "actInsertFolder", "actOptions"}) {
@@ -349,7 +359,8 @@ private slots:
         for (const char* name : {"actNew", "actOpen", "actSave", "actSaveAs", "actRun"}) {
             QVERIFY2(!enabled(name), name);
         }
-        for (const char* name : {"actRemove", "actMoveUp", "actClear", "actPreviewImage"}) {
+        for (const char* name :
+             {"actRemove", "actMoveUp", "actClear", "actPreviewImage", "actStop"}) {
             QVERIFY2(enabled(name), name);
         }
         QSignalSpy finished(&window, &TMosaroMain::JobFinished);
@@ -357,6 +368,7 @@ private slots:
         GoIdle();
         QVERIFY(enabled("actRun"));
         QVERIFY(enabled("actNew"));
+        QVERIFY(!enabled("actStop"));
     }
 
     void OptionsShowFromAnyPage() {
@@ -378,6 +390,24 @@ private slots:
         button->click();
         QCOMPARE(window.Ribbon()->currentIndex(), 1);
         QTRY_VERIFY(!window.StartMenu()->isVisible());
+
+        // From the keyboard: Up reaches "Options" (its button takes the focus), Return runs
+        // it; once more up is "Close Mosaro".
+        window.Ribbon()->setCurrentIndex(0);
+        window.StartMenu()->popup(window.mapToGlobal(QPoint(0, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(window.StartMenu()));
+        QTest::keyClick(window.StartMenu(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(window.StartMenu(), Qt::Key_Return);
+        QCOMPARE(window.Ribbon()->currentIndex(), 1);
+        QTRY_VERIFY(!window.StartMenu()->isVisible());
+        window.StartMenu()->popup(window.mapToGlobal(QPoint(0, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(window.StartMenu()));
+        QTest::keyClick(window.StartMenu(), Qt::Key_Up);
+        QTest::keyClick(window.StartMenu(), Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnMenuClose"));
+        QTest::keyClick(window.StartMenu(), Qt::Key_Return);
+        QTRY_VERIFY(!window.isVisible());
     }
 
     void TheApplicationMenuHoldsTheCommands() {
@@ -389,8 +419,14 @@ private slots:
                 items << item->text();
             }
         }
+        // The two buttons below the items are entries too, so the keys and a screen reader
+        // reach them by name.
         QCOMPARE(items, QStringList({"New Project", "Open Project...", "Save Project",
-                                     "Print Project List", "About Mosaro", "Close Mosaro"}));
+                                     "Print Project List", "About Mosaro", "Close Mosaro",
+                                     "Close Mosaro", "Options"}));
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(window.StartMenu());
+        QCOMPARE(menu->child(menu->childCount() - 1)->text(QAccessible::Name),
+                 QStringLiteral("Options"));
         // About names the version, the licence, Qt's version and the libraries.
         Action(window, "actAbout")->trigger();
         QCOMPARE(world.Messages().size(), std::size_t{1});
@@ -519,18 +555,75 @@ private slots:
         auto* link = window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
         QVERIFY(link->text().contains(QStringLiteral(">Mosaro home</a>")));
 
-        std::vector<std::string> opened;
-        window.SetOpener([&](const std::string& path) { opened.push_back(path); });
-        emit link->linkActivated(QString());
-        QCOMPARE(opened.size(), std::size_t{1});
-        QVERIFY(std::filesystem::exists(opened[0]));
+        // The link opens the program's own help with the README installed beside it.
+        window.SetOpener([](const std::string&) { QFAIL("the help needs no other program"); });
+        emit link->linkActivated(QStringLiteral("help:"));
+        mosaro::THelpWindow* help = window.HelpWindow();
+        QVERIFY(help != nullptr && help->isVisible());
+        QCOMPARE(help->Source(), mosaro::InstalledReadme());
+        QVERIFY(QFileInfo::exists(help->Source()));
+        QVERIFY(help->Source().startsWith(
+            QFileInfo(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath()));
+        QVERIFY(help->Browser()->toPlainText().contains(
+            QStringLiteral("Installing the desktop entry")));
+        QVERIFY(!help->Browser()->toPlainText().contains(QStringLiteral("## ")));
 
-        // Resting the mouse on a ribbon button shows its command's hint.
+        // Resting the mouse on a ribbon button shows its command's hint; a screen reader hears
+        // the hint as the panel's name.
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* button = window.findChild<QToolButton*>(QStringLiteral("btnNew"));
         QTest::mouseMove(button, button->rect().center());
         QTRY_COMPARE(window.StatusHint()->text(), QStringLiteral("Create new project"));
+        QCOMPARE(window.StatusHint()->accessibleName(), QStringLiteral("Create new project"));
+        // A hint wider than the panel ends in "..."; its name is the whole hint.
+        auto* sortByDate = window.findChild<QToolButton*>(QStringLiteral("btnSortByDate"));
+        QTest::mouseMove(sortByDate, sortByDate->rect().center());
+        const QString whole = QStringLiteral("Sort the images by the date the photos were taken");
+        QTRY_COMPARE(window.StatusHint()->accessibleName(), whole);
+        const QString shown = window.StatusHint()->text();
+        QVERIFY2(shown.endsWith(QStringLiteral("...")) && whole.startsWith(shown.chopped(3)),
+                 qPrintable(shown));
+        QVERIFY(window.StatusHint()->fontMetrics().horizontalAdvance(shown) <=
+                window.StatusHint()->contentsRect().width());
+    }
+
+    void TheListTakesTheKeyboardAndShowsDesignedRows() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("home/Pictures/Holiday");
+        world.WritePhotos(folder, 2, "p");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        mosaro::TFilesListView* list = window.FilesList();
+        QCOMPARE(list->font().pointSize(), 10);
+        QCOMPARE(list->visualRect(list->model()->index(1, 0)).height(), 20);
+        // A folder in the home folder is shown from "~"; the tool tip has the whole path.
+        const QModelIndex location = list->model()->index(0, 1);
+        QCOMPARE(location.data().toString(), QStringLiteral("~/Pictures/Holiday/"));
+        QCOMPARE(location.data(Qt::ToolTipRole).toString().toStdString(), folder + "/p00.jpg");
+
+        // Shift+F10 opens the context menu, as the Menu key does.
+        list->SelectRow(1);
+        auto* context = window.findChild<QMenu*>(QStringLiteral("AdvPopupMenu1"));
+        QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(context->isVisible());
+        context->close();
+    }
+
+    void AProjectThatCannotBeOpenedIsReportedOverTheShownWindow() {
+        TWindowTestWorld world;
+        const std::string missing = world.Folder() / "missing.list";
+        TMosaroMain window;
+        window.OpenPathsWhenShown({QString::fromStdString(missing)});
+        GoIdle();
+        QVERIFY(world.Messages().empty());
+        window.show();
+        QTRY_COMPARE(world.Messages().size(), std::size_t{1});
+        QVERIFY(world.Messages()[0].OverShownWindow);
+        QCOMPARE(world.Messages()[0].Text,
+                 QString::fromStdString("File " + missing + " not found."));
     }
 };
 

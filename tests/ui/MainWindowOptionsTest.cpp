@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -179,15 +181,21 @@ private slots:
         Control<QComboBox>(window, "cmbPaperSize")->setCurrentIndex(7);
         QCOMPARE(stored.Paper(), std::string("Legal"));
 
-        // Portrait and Landscape are a pair: pressing one releases the other.
+        // Portrait and Landscape are a pair: pressing one releases the other. A screen reader
+        // meets them as radio buttons, and its press runs the same handler as a click.
         auto* portrait = Control<QToolButton>(window, "btnPortait");
         auto* landscape = Control<QToolButton>(window, "btnLandscape");
         QTest::mouseClick(landscape, Qt::LeftButton);
         QVERIFY(landscape->isChecked());
         QVERIFY(!portrait->isChecked());
         QVERIFY(!stored.Portrait());
-        QTest::mouseClick(portrait, Qt::LeftButton);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(portrait);
+        QCOMPARE(reader->role(), QAccessible::RadioButton);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Portrait"));
+        QVERIFY(!reader->state().checked);
+        reader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QVERIFY(!landscape->isChecked());
+        QVERIFY(reader->state().checked);
         QVERIFY(stored.Portrait());
 
         // The folder field stores at every change, typed or chosen.
@@ -277,6 +285,24 @@ private slots:
                  QStringLiteral("the margins leave no room on a page of 28 x 28 points."));
     }
 
+    void EveryControlsHintIsItsDescription() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        QCOMPARE(Control<QCheckBox>(window, "edtAutoRotate")->accessibleDescription(),
+                 QStringLiteral("Show photos upright as the camera recorded how it was held"));
+        QCOMPARE(Control<QToolButton>(window, "btnNew")->accessibleDescription(),
+                 QStringLiteral("Create new project"));
+        // An option's control is described by its row's hint (its caption is its name).
+        QVERIFY(Control<QCheckBox>(window, "edtSeparateImages")
+                    ->accessibleDescription()
+                    .startsWith(QStringLiteral("Convert one image file")));
+        // Ribbon groups are named by their captions.
+        QAccessibleInterface* group =
+            QAccessible::queryAccessibleInterface(Control<QWidget>(window, "ToolbarQuality"));
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->text(QAccessible::Name), QStringLiteral("Quality"));
+    }
+
     void MaximizedWindowComesBackMaximized() {
         TWindowTestWorld world;
         world.WriteSettings("[Window]\nLeft=10\nTop=20\nWidth=800\nHeight=500\nMaximized=1\n");
@@ -314,12 +340,39 @@ private slots:
         QCOMPARE(again.size(), QSize(780, 490));
     }
 
-    void LeftOfMinusOneLeavesThePlaceToTheWindowManager() {
+    void TheStoredPlaceIsKeptOnTheScreen_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QPoint>("position");
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QTest::newRow("only Maximized=0: the designed client area")
+            << "Maximized=0\n"
+            << QSize(820, 561).boundedTo(screen) << false << QPoint();
+        QTest::newRow("Left -1 and Top -1: placed by the window manager")
+            << "Left=-1\nTop=-1\nWidth=760\nHeight=480\nMaximized=0\n"
+            << QSize(760, 480) << false << QPoint();
+        QTest::newRow("Top alone is applied")
+            << "Left=-1\nTop=40\nWidth=760\nHeight=480\nMaximized=0\n"
+            << QSize(760, 480) << true << QPoint((screen.width() - 760) / 2, 40);
+        QTest::newRow("a huge size becomes the screen's")
+            << "Left=0\nTop=0\nWidth=2147483647\nHeight=2147483647\nMaximized=0\n"
+            << screen << true << QPoint(0, 0);
+    }
+
+    void TheStoredPlaceIsKeptOnTheScreen() {
+        QFETCH(QString, settings);
+        QFETCH(QSize, size);
+        QFETCH(bool, moved);
+        QFETCH(QPoint, position);
         TWindowTestWorld world;
-        world.WriteSettings("[Window]\nLeft=-1\nTop=40\nWidth=760\nHeight=480\nMaximized=0\n");
+        world.WriteSettings("[Window]\n" + settings.toStdString());
         TMosaroMain window;
-        QVERIFY(!window.testAttribute(Qt::WA_Moved));
-        QCOMPARE(window.size(), QSize(760, 480));
+        QCOMPARE(window.size(), size);
+        QCOMPARE(window.testAttribute(Qt::WA_Moved), moved);
+        if (moved) {
+            QCOMPARE(window.pos(), position);
+        }
     }
 
     void AltXClosesAndStoresTheWindowSettings() {

@@ -7,12 +7,15 @@
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/FilesListView.h"
 #include "ui/MosaroMain.h"
+#include "ui/MosaroStatusBar.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -86,7 +89,9 @@ private slots:
         // While the job runs the window handles a click: the list stays editable, and the job
         // goes on with the copy it took at its start.
         bool movedWhileRunning = false;
+        QString progressText;
         AtFirstProgress(window, [&] {
+            progressText = window.ProgressBar()->text();
             window.FilesList()->SelectRow(0);
             auto* moveDown = window.findChild<QToolButton*>(QStringLiteral("btnMoveDown"));
             QTest::mouseClick(moveDown, Qt::LeftButton);
@@ -109,6 +114,37 @@ private slots:
         QVERIFY(progress.count() >= 10);
         QCOMPARE(window.ProgressBar()->value(), 100);
         QTRY_COMPARE_WITH_TIMEOUT(window.ProgressBar()->value(), 0, 5000);
+        // While the job ran the bar said which image it was at; the status bar says where the
+        // result went, and its link shows the file in the file manager.
+        QVERIFY2(QRegularExpression(QStringLiteral("^image [1-9][0-9]? of 40$"))
+                     .match(progressText)
+                     .hasMatch(),
+                 qPrintable(progressText));
+        QVERIFY(!window.ProgressBar()->isTextVisible());
+        QLabel* result = window.Status()->ResultPanel();
+        QVERIFY2(result->text().startsWith(QStringLiteral("Saved 40 pages to <a ")),
+                 qPrintable(result->text()));
+        QVERIFY(result->text().contains(QString::fromStdString(pdf).toHtmlEscaped() + "</a>"));
+        std::vector<std::string> shown;
+        window.SetFileManager([&](const std::string& path) { shown.push_back(path); });
+        emit result->linkActivated(QStringLiteral("show:"));
+        QCOMPARE(shown, std::vector<std::string>({pdf}));
+    }
+
+    void TheResultInTheHomeFolderIsNamedFromHome() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 2);
+        world.WriteSettings("[Output]\nSeparateImages=1\nSameFolder=0\n");
+        TMosaroMain window;
+        window.SetOpener([](const std::string&) {});
+        window.OpenPaths({QString::fromStdString(photos)});
+        GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(WaitForJob(window));
+        // The documents folder stands in for the output folder.
+        QCOMPARE(window.Status()->ResultPanel()->accessibleName(),
+                 QStringLiteral("Saved 2 PDF files to ~/Documents"));
     }
 
     void EscapeStopsTheJobAndLeavesNoFile() {
@@ -213,6 +249,8 @@ private slots:
                  qPrintable(notice.Text));
         QCOMPARE(NamesIn(out), std::vector<std::string>({"a00.pdf", "a01.pdf"}));
         QCOMPARE(window.ProgressBar()->value(), 100);
+        QCOMPARE(window.Status()->ResultPanel()->accessibleName(),
+                 QString::fromStdString("Saved 2 PDF files to " + out));
     }
 
     void OptionsChangedDuringAJobApplyToTheNext() {

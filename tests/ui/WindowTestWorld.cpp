@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +23,9 @@ TWindowTestWorld::TWindowTestWorld() {
     // The default paper comes from the locale and the paper file: A4 for the C locale and none.
     Locale = std::make_unique<TEnvironmentOverride>("LC_ALL", "C");
     PaperFile = std::make_unique<TEnvironmentOverride>("PAPERCONF", Scratch / "no-papersize");
-    Previous = SetMessageDisplay([this](QWidget*, TMessageKind kind, const QString& text) {
-        Recorded.push_back(TMessage{kind, text});
+    Previous = SetMessageDisplay([this](QWidget* parent, TMessageKind kind, const QString& text) {
+        Recorded.push_back(
+            TMessage{kind, text, parent != nullptr && parent->window()->isVisible()});
     });
 }
 

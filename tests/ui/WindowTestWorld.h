@@ -26,6 +26,8 @@ public:
     struct TMessage {
         TMessageKind Kind;
         QString Text;
+        // The box stood over a window that was on the screen.
+        bool OverShownWindow = false;
     };
 
     TWindowTestWorld();
