@@ -7,9 +7,16 @@
         <source>&lt;h3&gt;Mosaro %1&lt;/h3&gt;&lt;p&gt;Turns pictures into PDF documents with its own PDF engine.&lt;/p&gt;&lt;p&gt;Copyright (c) 2026 the Mosaro developers.&lt;br&gt;Free software under the MIT licence.&lt;/p&gt;&lt;p&gt;Runs on Qt %2.&lt;br&gt;Uses %3.&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Mosaro %1&lt;/h3&gt;&lt;p&gt;Wandelt Bilder mit einer eigenen PDF-Erzeugung in PDF-Dokumente um.&lt;/p&gt;&lt;p&gt;Copyright (c) 2026 die Mosaro-Entwickler.&lt;br&gt;Freie Software unter der MIT-Lizenz.&lt;/p&gt;&lt;p&gt;Läuft mit Qt %2.&lt;br&gt;Verwendet %3.&lt;/p&gt;</translation>
     </message>
+</context>
+<context>
+    <name>mosaro::THelpWindow</name>
     <message>
-        <source>About Mosaro</source>
-        <translation>Über Mosaro</translation>
+        <source>Mosaro Help</source>
+        <translation>Mosaro-Hilfe</translation>
+    </message>
+    <message>
+        <source>The help file was not found beside the program: %1</source>
+        <translation>Die Hilfedatei wurde beim Programm nicht gefunden: %1</translation>
     </message>
 </context>
 <context>
@@ -259,6 +266,26 @@
         <source>Several images were written to the same PDF; it holds the last of them:</source>
         <translation>Mehrere Bilder wurden in dasselbe PDF geschrieben; es enthält das letzte von ihnen:</translation>
     </message>
+    <message>
+        <source>No PDF was written.</source>
+        <translation>Es wurde kein PDF geschrieben.</translation>
+    </message>
+    <message>
+        <source>Saved 1 page to</source>
+        <translation>1 Seite gespeichert in</translation>
+    </message>
+    <message>
+        <source>Saved %1 pages to</source>
+        <translation>%1 Seiten gespeichert in</translation>
+    </message>
+    <message>
+        <source>Saved %1 PDF files to</source>
+        <translation>%1 PDF-Dateien gespeichert in</translation>
+    </message>
+    <message>
+        <source>Saved %1 PDF files beside their images, the first</source>
+        <translation>%1 PDF-Dateien neben ihren Bildern gespeichert, die erste</translation>
+    </message>
 </context>
 <context>
     <name>mosaro::TMosaroMain</name>
@@ -439,18 +466,6 @@
         <translation>Bilderliste</translation>
     </message>
     <message>
-        <source>Save All</source>
-        <translation>Alles speichern</translation>
-    </message>
-    <message>
-        <source>Hint</source>
-        <translation>Hinweis</translation>
-    </message>
-    <message>
-        <source>Work progress</source>
-        <translation>Arbeitsfortschritt</translation>
-    </message>
-    <message>
         <source>Mosaro (Freeware)</source>
         <translation>Mosaro (Freeware)</translation>
     </message>
@@ -469,6 +484,28 @@
     <message>
         <source>Select Images Folder</source>
         <translation>Bilderordner auswählen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Entries of %1 left out because their paths are longer than a path can be: %n.</source>
+        <translation>
+            <numerusform>Einträge von %1 ausgelassen, weil ihre Pfade länger sind, als ein Pfad sein kann: %n.</numerusform>
+            <numerusform>Einträge von %1 ausgelassen, weil ihre Pfade länger sind, als ein Pfad sein kann: %n.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>mosaro::TMosaroStatusBar</name>
+    <message>
+        <source>Save All</source>
+        <translation>Alles speichern</translation>
+    </message>
+    <message>
+        <source>Work progress</source>
+        <translation>Arbeitsfortschritt</translation>
+    </message>
+    <message>
+        <source>image %1 of %2</source>
+        <translation>Bild %1 von %2</translation>
     </message>
 </context>
 <context>
