@@ -565,7 +565,7 @@ private slots:
         QVERIFY(help->Source().startsWith(
             QFileInfo(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath()));
         QVERIFY(help->Browser()->toPlainText().contains(
-            QStringLiteral("Installing the desktop entry")));
+            QStringLiteral("sudo apt install ./build/mosaro_")));
         QVERIFY(!help->Browser()->toPlainText().contains(QStringLiteral("## ")));
 
         // Resting the mouse on a ribbon button shows its command's hint; a screen reader hears
