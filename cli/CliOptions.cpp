@@ -258,6 +258,9 @@ std::string TableHelp() {
             if (!flag.Name.empty()) {
                 flags += (&flag == &cli.Flags[0] ? " " : " | ") + std::string(flag.Name);
             }
+            if (flag.Value != nullptr) {
+                flags += "[=" + std::string(flag.ValueName) + "]";
+            }
         }
         if (!cli.ValueName.empty()) {
             flags += " " + std::string(cli.ValueName);
@@ -334,6 +337,14 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
                 value = arguments[++i];
             }
             ApplyOption(options, longName, *value);
+        } else if (const auto flag = FindTableFlag(longName);
+                   value && flag && flag->Flag->Value != nullptr) {
+            // A switch with its optional value: "--ocr=eng+deu".
+            if (value->empty()) {
+                throw EUsageError("option '" + name + "' needs a value after '='");
+            }
+            ApplyOption(options, longName, {});
+            options.Given.Set(OptionRow(flag->Flag->Value), *value);
         } else {
             if (value) {
                 if (name.rfind("--", 0) == 0) {
@@ -410,9 +421,9 @@ Environment:
                            documents' creation and modification dates are that moment in
                            UTC instead of now, so that the same inputs give identical files
 
-Exit status: 0 all converted; 1 output written but some inputs skipped (each named on
-standard error); 2 usage error; 3 the output could not be written; 4 nothing to convert
-(no image among the inputs).
+Exit status: 0 all converted; 1 output written but some inputs skipped, or some pages
+left without searchable text (each named on standard error); 2 usage error; 3 the output
+could not be written; 4 nothing to convert (no image among the inputs).
 
 Examples:
   mosaro-cli ~/Pictures/holiday -o holiday.pdf

@@ -296,6 +296,9 @@ void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
     for (const TUnreadableImage& image : result.UnreadableImages) {
         PrintMessage(messages, "skipped " + image.Path + ": " + image.Reason);
     }
+    for (const TUnreadableImage& page : result.PagesWithoutText) {
+        PrintMessage(messages, "no searchable text for " + page.Path + ": " + page.Reason);
+    }
 }
 
 } // namespace
@@ -386,8 +389,8 @@ int RunCli(const TCliOptions& givenOptions, std::FILE* messages, bool showProgre
     if (!result.PathToOpen.empty() && !OpenWithDesktop(result.PathToOpen)) {
         PrintMessage(messages, "could not open " + result.PathToOpen + ": xdg-open did not start");
     }
-    const bool skipped =
-        images.Skipped > 0 || !result.UnreadableImages.empty() || !result.Collisions.empty();
+    const bool skipped = images.Skipped > 0 || !result.UnreadableImages.empty() ||
+                         !result.Collisions.empty() || !result.PagesWithoutText.empty();
     return skipped ? ExitSomeSkipped : ExitConverted;
 }
 

@@ -327,26 +327,20 @@ bool DecodeUncompressed(TByteWindow& file, std::uint64_t offset, const THeader& 
     return true;
 }
 
-// Run-length pixels; pixels the data skips stay transparent.
-bool DecodeRunLength(TByteWindow& file, std::uint64_t offset, const THeader& header,
-                     const std::vector<std::uint32_t>& palette, TDecodedImage& image) {
+// Walks the run-length codes, giving put(x, y, index) for each pixel drawn (y counted from the
+// bottom row); false when the data is cut short before the picture is complete enough.
+template <typename TPut>
+bool WalkRunLength(TByteWindow& file, std::uint64_t offset, const THeader& header, TPut&& put) {
     const std::uint64_t size = file.Size();
-    if (offset >= size || !image.Allocate(header.Width, header.Height)) {
+    if (offset >= size) {
         return false;
     }
-    std::fill(image.Bgra.begin(), image.Bgra.end(), 0);
     const bool fourBits = header.Compression == BiRle4;
-    const int width = image.Width;
-    const int height = image.Height;
+    const auto width = static_cast<int>(header.Width);
+    const auto height = static_cast<int>(header.Height);
     int x = 0;
     int y = 0; // counted from the bottom row
     std::uint64_t pos = offset;
-    auto put = [&](int index) {
-        if (x < width) {
-            PutColour(image.Row(height - 1 - y) + std::size_t{4} * x, palette[index]);
-            ++x;
-        }
-    };
     while (y < height) {
         if (size - pos < 2) {
             // Data ending within the last row is complete enough; earlier is truncated.
@@ -360,8 +354,8 @@ bool DecodeRunLength(TByteWindow& file, std::uint64_t offset, const THeader& hea
         const int code = pair[1];
         pos += 2;
         if (count > 0) {
-            for (int i = 0; i < count && x < width; ++i) {
-                put(fourBits ? ((i & 1) != 0 ? code & 0x0F : code >> 4) : code);
+            for (int i = 0; i < count && x < width; ++i, ++x) {
+                put(x, y, fourBits ? ((i & 1) != 0 ? code & 0x0F : code >> 4) : code);
             }
             continue;
         }
@@ -385,14 +379,30 @@ bool DecodeRunLength(TByteWindow& file, std::uint64_t offset, const THeader& hea
             if (run == nullptr) {
                 return false;
             }
-            for (int i = 0; i < code && x < width; ++i) {
+            for (int i = 0; i < code && x < width; ++i, ++x) {
                 const std::uint8_t byte = run[fourBits ? i / 2 : i];
-                put(fourBits ? ((i & 1) != 0 ? byte & 0x0F : byte >> 4) : byte);
+                put(x, y, fourBits ? ((i & 1) != 0 ? byte & 0x0F : byte >> 4) : byte);
             }
             pos += std::min<std::uint64_t>(padded, size - pos);
         }
     }
     return true;
+}
+
+// Run-length pixels; pixels the data skips stay transparent. The codes are walked once
+// without pixels first, so that data cut short is refused before the picture is allocated
+// (a few bytes may claim a picture of a gigabyte).
+bool DecodeRunLength(TByteWindow& file, std::uint64_t offset, const THeader& header,
+                     const std::vector<std::uint32_t>& palette, TDecodedImage& image) {
+    if (!WalkRunLength(file, offset, header, [](int, int, int) {}) ||
+        !image.Allocate(header.Width, header.Height)) {
+        return false;
+    }
+    std::fill(image.Bgra.begin(), image.Bgra.end(), 0);
+    const int height = image.Height;
+    return WalkRunLength(file, offset, header, [&](int x, int y, int index) {
+        PutColour(image.Row(height - 1 - y) + std::size_t{4} * x, palette[index]);
+    });
 }
 
 } // namespace

@@ -6,6 +6,7 @@ namespace mosaro {
 
 namespace {
 std::atomic<std::uint64_t> MaxPixels{DefaultMaxPicturePixels};
+thread_local std::uint64_t PixelBytesAllocated = 0;
 } // namespace
 
 std::uint64_t MaxPicturePixels() {
@@ -14,6 +15,10 @@ std::uint64_t MaxPicturePixels() {
 
 void SetMaxPicturePixels(std::uint64_t pixels) {
     MaxPixels.store(pixels, std::memory_order_relaxed);
+}
+
+std::uint64_t PixelBytesAllocatedOnThisThread() {
+    return PixelBytesAllocated;
 }
 
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
@@ -37,7 +42,10 @@ bool TDecodedImage::Allocate(std::int64_t width, std::int64_t height) {
     if (!PictureSizeAllowed(width, height)) {
         return false;
     }
-    Bgra.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    PixelBytesAllocated += bytes;
+    Bgra.resize(bytes);
     Width = static_cast<int>(width);
     Height = static_cast<int>(height);
     return true;

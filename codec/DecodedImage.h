@@ -62,4 +62,8 @@ void SetMaxPicturePixels(std::uint64_t pixels);
 // Whether a picture of this size may be decoded.
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
 
+// The bytes of pixel buffers this thread has allocated so far (TDecodedImage::Allocate): what a
+// file made the decoders allocate can be seen without measuring the process.
+std::uint64_t PixelBytesAllocatedOnThisThread();
+
 } // namespace mosaro

@@ -2,8 +2,12 @@
 
 #include "base/FileSource.h"
 
+#include <array>
 #include <csetjmp>
+#include <cstring>
 #include <png.h>
+#include <vector>
+#include <zlib.h>
 
 namespace mosaro {
 
@@ -129,12 +133,156 @@ private:
     bool FOpaque = true;
 };
 
+std::uint32_t GetBig32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
+           std::uint32_t{p[3]};
+}
+
+// The bytes the joined IDAT data must inflate to: every row of every pass with its filter byte.
+std::uint64_t FilteredBytes(std::uint32_t width, std::uint32_t height, int bitsPerPixel,
+                            bool interlaced) {
+    const auto rows = [&](std::uint64_t columns, std::uint64_t count) {
+        return columns == 0 || count == 0 ? 0 : count * (1 + (columns * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) {
+        return rows(width, height);
+    }
+    // Adam7: first column and row of each pass, and the steps between them.
+    constexpr std::array<std::array<std::uint32_t, 4>, 7> Passes = {{{0, 0, 8, 8},
+                                                                     {4, 0, 8, 8},
+                                                                     {0, 4, 4, 8},
+                                                                     {2, 0, 4, 4},
+                                                                     {0, 2, 2, 4},
+                                                                     {1, 0, 2, 2},
+                                                                     {0, 1, 1, 2}}};
+    std::uint64_t total = 0;
+    for (const auto& pass : Passes) {
+        const std::uint64_t columns =
+            width > pass[0] ? (width - pass[0] + pass[2] - 1) / pass[2] : 0;
+        const std::uint64_t count =
+            height > pass[1] ? (height - pass[1] + pass[3] - 1) / pass[3] : 0;
+        total += rows(columns, count);
+    }
+    return total;
+}
+
+// Whether the file's pixel data could give every row: its IDAT chunks are inflated (into a
+// small buffer that is thrown away) until they give as many bytes as the rows need. False
+// only when they certainly cannot: the data ends, is cut short or does not inflate before
+// that; everything else is left to the decoder. Run before a large picture is allocated, so
+// that a small file claiming a big picture costs no more than reading it.
+bool PixelDataLongEnough(TStream& source, std::int64_t start) {
+    source.Seek(start);
+    std::uint8_t head[8 + 8 + 13];
+    if (ReadFully(source, head, sizeof head) != sizeof head ||
+        std::memcmp(head + 12, "IHDR", 4) != 0 || GetBig32(head + 8) != 13) {
+        return true;
+    }
+    const std::uint8_t* ihdr = head + 16;
+    const std::uint32_t width = GetBig32(ihdr);
+    const std::uint32_t height = GetBig32(ihdr + 4);
+    const int depth = ihdr[8];
+    const int colourType = ihdr[9];
+    int channels = 0;
+    switch (colourType) {
+    case 0:
+    case 3:
+        channels = 1;
+        break;
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        return true;
+    }
+    const std::uint64_t needed = FilteredBytes(width, height, channels * depth, ihdr[12] != 0);
+
+    z_stream zlib{};
+    if (inflateInit(&zlib) != Z_OK) {
+        return true;
+    }
+    std::vector<std::uint8_t> input(std::size_t{64} << 10);
+    std::vector<std::uint8_t> output(std::size_t{64} << 10);
+    std::uint64_t inflated = 0;
+    bool inIdat = false;
+    bool enough = false;
+    bool failed = false;
+    std::uint8_t crc[4];
+    if (ReadFully(source, crc, sizeof crc) != sizeof crc) {
+        failed = true;
+    }
+    while (!enough && !failed) {
+        std::uint8_t chunk[8];
+        if (ReadFully(source, chunk, sizeof chunk) != sizeof chunk) {
+            failed = true;
+            break;
+        }
+        std::uint64_t length = GetBig32(chunk);
+        const bool idat = std::memcmp(chunk + 4, "IDAT", 4) == 0;
+        if (!idat) {
+            if (inIdat || std::memcmp(chunk + 4, "IEND", 4) == 0) {
+                failed = true; // the decoder reads no IDAT data after another chunk
+                break;
+            }
+            source.Seek(source.Position() + static_cast<std::int64_t>(length) + 4);
+            continue;
+        }
+        inIdat = true;
+        while (length > 0 && !enough && !failed) {
+            const auto piece =
+                static_cast<std::size_t>(std::min<std::uint64_t>(length, input.size()));
+            if (ReadFully(source, input.data(), piece) != piece) {
+                failed = true;
+                break;
+            }
+            length -= piece;
+            zlib.next_in = input.data();
+            zlib.avail_in = static_cast<uInt>(piece);
+            while (zlib.avail_in > 0 && !enough) {
+                zlib.next_out = output.data();
+                zlib.avail_out = static_cast<uInt>(output.size());
+                const int status = inflate(&zlib, Z_NO_FLUSH);
+                inflated += output.size() - zlib.avail_out;
+                enough = inflated >= needed;
+                if (!enough && status != Z_OK) {
+                    failed = true; // ended early, or data that does not inflate
+                    break;
+                }
+            }
+        }
+        if (!enough && !failed && ReadFully(source, crc, sizeof crc) != sizeof crc) {
+            failed = true;
+        }
+    }
+    inflateEnd(&zlib);
+    return !failed || enough;
+}
+
 } // namespace
 
 bool DecodePng(TStream& source, TDecodedImage& image) {
     image.Clear();
+    const std::int64_t start = source.Position();
     TPngReader reader(source);
-    if (!reader.ReadHeader() || !image.Allocate(reader.Width(), reader.Height())) {
+    if (!reader.ReadHeader()) {
+        return false;
+    }
+    // The check costs a pass over the data; below this size a cut file costs little anyway.
+    constexpr std::uint64_t CheckedPixels = std::uint64_t{1} << 24;
+    if (std::uint64_t{reader.Width()} * reader.Height() >= CheckedPixels) {
+        const std::int64_t resume = source.Position();
+        if (!PixelDataLongEnough(source, start)) {
+            return false;
+        }
+        source.Seek(resume);
+    }
+    if (!image.Allocate(reader.Width(), reader.Height())) {
         return false;
     }
     // Data ending after the last pixel row (no IEND) is complete enough; data ending earlier

@@ -4,11 +4,13 @@
 #include "codec/ExifReader.h"
 #include "core/ImagePipeline.h"
 #include "core/MosaroUtils.h"
+#include "core/PageText.h"
 #include "core/ProgressSink.h"
 #include "core/SourceDateEpoch.h"
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfSpool.h"
+#include "pdf/PdfTextLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +129,21 @@ public:
     }
 
     TConversionResult Run() {
+        if (Options.MakeSearchable) {
+            try {
+                CheckLanguages(Options.TextLanguages);
+            } catch (const ERecognitionError& error) {
+                Fail(std::string("Cannot make the text searchable: ") + error.what());
+            }
+            // One engine for each thread of the pipeline, loaded before any page is read.
+            const std::size_t engines =
+                std::min<std::size_t>(WorkerCount(Options.Workers), Entries.size());
+            try {
+                Recogniser = std::make_unique<TRecogniserPool>(Options.TextLanguages, engines);
+            } catch (const ERecognitionError& error) {
+                Fail(std::string("Cannot make the text searchable: ") + error.what());
+            }
+        }
         if (Options.SeparateImages) {
             MakeSeparateDocuments();
         } else {
@@ -156,6 +173,14 @@ private:
     void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
     // The temporary file of finished images, made on first use; a failure ends the job.
     TPdfSpool& Spool(const std::string& outputPath);
+    // What makes each listed path ready on the pipeline's threads: its picture, and its
+    // words when the pages are made searchable.
+    TImagePipeline::TPreparer Preparer(TPdfSpool& spool) const;
+    // The pipeline of the job's images: the plain one, or with the words of searchable pages.
+    std::unique_ptr<TImagePipeline> NewPipeline(TPdfSpool& spool) const;
+    // Lays the words of a searchable page over its picture drawn in the rectangle.
+    void AddPageText(TPdfDocument& document, const std::string& path, const TPreparedSource& source,
+                     float x, float y, float w, float h);
     // The next prepared image; a failure of the temporary file ends the job.
     TPreparedSource TakeNext(TImagePipeline& pipeline, const std::string& outputPath) const;
 
@@ -166,7 +191,41 @@ private:
     TConversionResult Result;
     // Finished image contents wait here until their document is saved.
     std::unique_ptr<TPdfSpool> SpoolFile;
+    // Recognition engines shared by the pipeline's threads; none unless searchable.
+    std::unique_ptr<TRecogniserPool> Recogniser;
 };
+
+TImagePipeline::TPreparer TConversionRun::Preparer(TPdfSpool& spool) const {
+    const int quality = JpegQuality();
+    const bool orientation = Options.AutoRotate;
+    TRecogniserPool* recogniser = Recogniser.get();
+    return [quality, &spool, orientation, recogniser](const std::string& path) {
+        TPreparedSource source = PrepareSource(path, quality, spool, orientation);
+        if (recogniser != nullptr) {
+            RecognisePageText(path, source, *recogniser);
+        }
+        return source;
+    };
+}
+
+std::unique_ptr<TImagePipeline> TConversionRun::NewPipeline(TPdfSpool& spool) const {
+    if (!Recogniser) {
+        return std::make_unique<TImagePipeline>(Entries, JpegQuality(), Options.Workers, spool,
+                                                Options.AutoRotate);
+    }
+    return std::make_unique<TImagePipeline>(Entries, Options.Workers, Preparer(spool));
+}
+
+void TConversionRun::AddPageText(TPdfDocument& document, const std::string& path,
+                                 const TPreparedSource& source, float x, float y, float w,
+                                 float h) {
+    if (!source.TextFailure.empty()) {
+        Result.PagesWithoutText.push_back({path, source.TextFailure});
+        return;
+    }
+    DrawInvisibleWords(document,
+                       PlaceWords(source.Words, source.TextWidth, source.TextHeight, x, y, w, h));
+}
 
 TPdfSpool& TConversionRun::Spool(const std::string& outputPath) {
     if (!SpoolFile) {
@@ -225,9 +284,14 @@ bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& pat
     document.AddPage();
     TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(source.Image));
     document.RegisterXObject(image, resourceName);
-    document.Canvas().DrawOrientedXObject(
-        resourceName, static_cast<float>(layout.X), static_cast<float>(layout.Y),
-        static_cast<float>(layout.Width), static_cast<float>(layout.Height), orientation);
+    const auto x = static_cast<float>(layout.X);
+    const auto y = static_cast<float>(layout.Y);
+    const auto w = static_cast<float>(layout.Width);
+    const auto h = static_cast<float>(layout.Height);
+    document.Canvas().DrawOrientedXObject(resourceName, x, y, w, h, orientation);
+    if (Options.MakeSearchable) {
+        AddPageText(document, path, source, x, y, w, h);
+    }
     return true;
 }
 
@@ -263,7 +327,8 @@ void TConversionRun::MakeSingleDocument() {
     // The save copies every image's content into the file; with JPEG files embedded
     // unchanged that copy is most of the work, otherwise decoding and compressing is.
     double saveShare = 10.0;
-    if (JpegQuality() == 0) {
+    // Reading the text of the pages outweighs copying any file.
+    if (JpegQuality() == 0 && !Options.MakeSearchable) {
         const auto jpegs =
             std::count_if(Entries.begin(), Entries.end(),
                           [](const std::string& entry) { return IsJpegFile(entry); });
@@ -274,8 +339,7 @@ void TConversionRun::MakeSingleDocument() {
     double accumulator = 0.0;
     std::size_t pages = 0;
     {
-        TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool(path),
-                                Options.AutoRotate);
+        const auto pipeline = NewPipeline(Spool(path));
         for (std::size_t i = 0; i < count; ++i) {
             if (Sink.StopRequested()) {
                 Result.Stopped = true;
@@ -285,8 +349,10 @@ void TConversionRun::MakeSingleDocument() {
             if (IsRegularFile(entry)) {
                 Sink.ShowCurrentFile(entry);
             }
-            if (AddImagePage(*document, entry, TakeNext(pipeline, path), ImageResourceName(i))) {
+            if (AddImagePage(*document, entry, TakeNext(*pipeline, path), ImageResourceName(i))) {
                 ++pages;
+                // Earlier pages are done: kept as their bytes, memory does not grow with them.
+                document->WriteAheadFinishedPages();
             }
             accumulator += imageStep;
             ShowProgress(accumulator);
@@ -343,8 +409,7 @@ void TConversionRun::MakeSeparateDocuments() {
     const auto outputOf = [this](const std::string& entry) {
         return SeparateDocumentPath(entry, Options.SameFolder, Options.OutputFolder);
     };
-    TImagePipeline pipeline(Entries, JpegQuality(), Options.Workers, Spool(outputOf(Entries[0])),
-                            Options.AutoRotate);
+    const auto pipeline = NewPipeline(Spool(outputOf(Entries[0])));
     for (const std::string& entry : Entries) {
         if (Sink.StopRequested()) {
             Result.Stopped = true;
@@ -353,7 +418,7 @@ void TConversionRun::MakeSeparateDocuments() {
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
         }
-        ConvertImageFile(entry, TakeNext(pipeline, outputOf(entry)));
+        ConvertImageFile(entry, TakeNext(*pipeline, outputOf(entry)));
         accumulator += step;
         ShowProgress(accumulator);
     }

@@ -71,6 +71,8 @@ struct TConversionResult {
     std::size_t PagesWritten = 0;                   // in all of them together
     std::vector<TUnreadableImage> UnreadableImages; // in list order, with the reason
     std::vector<TOutputCollision> Collisions;       // separate mode only
+    // Searchable pages only: pages written without text because it could not be read.
+    std::vector<TUnreadableImage> PagesWithoutText;
     std::string PathToOpen; // non-empty: the caller hands it to the desktop (OpenResult)
     bool Stopped = false;   // the sink asked to stop; no partial file was left
 };
@@ -82,6 +84,8 @@ struct TConversionResult {
 // silently; files that cannot be read as a picture get no page and are named in the result.
 // An output that cannot be written, or a single document without a readable image, raises
 // EConversionError naming the file and the reason; its Result() tells what was done before.
+// With MakeSearchable, a text language that is not installed raises EConversionError naming
+// its package before anything is read.
 // The options pass NormaliseOptions first (callers normally did that already, to show its
 // EUsageError before starting).
 TConversionResult RunConversionJob(std::vector<std::string> entryPaths, std::string fileNameText,

@@ -46,6 +46,10 @@ struct TConversionOptions {
     bool OpenResult = true;
     bool AutoRotate = true;   // show photos upright as their Exif orientation says
     std::string OutputFolder; // as stored; empty = none chosen yet
+    // Recognise the text of every page and lay it invisibly over the picture, in these
+    // recognition languages ("eng", "eng+deu").
+    bool MakeSearchable = false;
+    std::string TextLanguages = "eng";
     // Threads that read and compress images: 0 one per core, 1 all on the job's thread.
     unsigned Workers = 0;
 };

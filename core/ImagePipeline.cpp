@@ -2,6 +2,7 @@
 
 #include "base/FileIO.h"
 #include "base/FileSource.h"
+#include "codec/ClaimedSize.h"
 #include "codec/ExifReader.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/Group4Encoder.h"
@@ -95,8 +96,12 @@ std::optional<TPreparedImage> SmallerInGroup4(TPngCopyInfo& info, std::int64_t s
 
 } // namespace
 
+std::uint64_t DecodingBytes(std::uint64_t pixels) {
+    return pixels * 8;
+}
+
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
-                              bool readOrientation) {
+                              bool readOrientation, TMemoryBudget* budget) {
     TPreparedSource result;
     if (!IsRegularFile(path)) {
         return result;
@@ -166,6 +171,11 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
         } else {
             picture = std::make_unique<TGdiPlusPicture>();
         }
+        // What the picture will hold is reserved before it is decoded, until it is prepared.
+        TMemoryBudget::TReservation reserved;
+        if (budget != nullptr) {
+            reserved = budget->Reserve(DecodingBytes(ReadClaimedSize(file).Pixels()));
+        }
         // The one open file serves the decoder and the Exif reader alike.
         picture->LoadFromFile(file);
         if (picture->Empty() || picture->Width() <= 0 || picture->Height() <= 0) {
@@ -194,15 +204,18 @@ unsigned WorkerCount(unsigned option) {
 }
 
 TImagePipeline::TImagePipeline(const std::vector<std::string>& paths, int jpegQuality,
-                               unsigned workers, TPdfSpool& spool, bool readOrientation)
-    : TImagePipeline(paths, workers,
-                     [jpegQuality, &spool, readOrientation](const std::string& path) {
-                         return PrepareSource(path, jpegQuality, spool, readOrientation);
-                     }) {}
+                               unsigned workers, TPdfSpool& spool, bool readOrientation,
+                               std::uint64_t budgetBytes)
+    : TImagePipeline(
+          paths, workers,
+          [this, jpegQuality, &spool, readOrientation](const std::string& path) {
+              return PrepareSource(path, jpegQuality, spool, readOrientation, &FBudget);
+          },
+          budgetBytes) {}
 
 TImagePipeline::TImagePipeline(const std::vector<std::string>& paths, unsigned workers,
-                               TPreparer prepare)
-    : Paths(paths), Prepare(std::move(prepare)) {
+                               TPreparer prepare, std::uint64_t budgetBytes)
+    : FBudget(budgetBytes), Paths(paths), Prepare(std::move(prepare)) {
     const std::size_t count = std::min<std::size_t>(WorkerCount(workers), paths.size());
     if (count <= 1) {
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/MemoryBudget.h"
+#include "ocr/TextRecogniser.h"
 #include "pdf/PdfImage.h"
 
 #include <condition_variable>
@@ -26,6 +28,12 @@ struct TPreparedSource {
     TPreparedImage Image;
     // Ready: how the photo is turned to be shown upright (1 when not asked for or untagged).
     int Orientation = 1;
+    // Ready, when its text was asked for: the words read on the upright picture of
+    // TextWidth x TextHeight pixels, or why it could not be read (the page then has no text).
+    std::vector<TRecognisedWord> Words;
+    int TextWidth = 0;
+    int TextHeight = 0;
+    std::string TextFailure;
 };
 
 // Reads one listed path and makes it ready for a page: a path that is no regular file is
@@ -33,26 +41,35 @@ struct TPreparedSource {
 // other picture must decode. A PNG whose compressed data a document can take as it is (see
 // CheckPngCopy) is copied after a full check instead of being decoded, unless it stands under
 // a JPEG name to be re-encoded; a damaged one is unreadable. A PNG or bitmap saved under a
-// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. With readOrientation the Exif
-// orientation of a ready image is read too. Runs on any thread.
+// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. With
+// readOrientation the Exif orientation of a ready image is read too. With a budget, a picture to
+// decode first reserves what its header says it will need (DecodingBytes) and holds it until it is
+// prepared. Runs on any thread.
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
-                              bool readOrientation = false);
+                              bool readOrientation = false, TMemoryBudget* budget = nullptr);
+
+// What decoding and preparing a picture of this many pixels may hold at once: its BGRA pixels
+// and as much again for the samples packed from them.
+std::uint64_t DecodingBytes(std::uint64_t pixels);
 
 // The number of worker threads for a job: the option, or one per core when it is 0.
 unsigned WorkerCount(unsigned option);
 
 // Prepares the images of a list on worker threads, a bounded number ahead of the one who
 // takes the results in list order, so memory holds only the images in flight. With one
-// worker everything runs on the taking thread.
+// worker everything runs on the taking thread. The workers share one memory budget, so that
+// more workers hold more pictures only while those fit in it together.
 class TImagePipeline {
 public:
     // What makes one path ready; called on the worker threads.
     using TPreparer = std::function<TPreparedSource(const std::string& path)>;
 
-    // Each path is made ready by PrepareSource.
+    // Each path is made ready by PrepareSource, within the budget's bytes.
     TImagePipeline(const std::vector<std::string>& paths, int jpegQuality, unsigned workers,
-                   TPdfSpool& spool, bool readOrientation = false);
-    TImagePipeline(const std::vector<std::string>& paths, unsigned workers, TPreparer prepare);
+                   TPdfSpool& spool, bool readOrientation = false,
+                   std::uint64_t budgetBytes = TMemoryBudget::DefaultBytes);
+    TImagePipeline(const std::vector<std::string>& paths, unsigned workers, TPreparer prepare,
+                   std::uint64_t budgetBytes = TMemoryBudget::DefaultBytes);
     TImagePipeline(const TImagePipeline&) = delete;
     TImagePipeline& operator=(const TImagePipeline&) = delete;
     // Lets the workers finish the image each is on, and waits for them.
@@ -62,6 +79,8 @@ public:
     // it raised.
     TPreparedSource Take();
 
+    const TMemoryBudget& Budget() const { return FBudget; }
+
 private:
     struct TDone {
         TPreparedSource Source;
@@ -69,6 +88,8 @@ private:
     };
     void Work();
 
+    // Before Prepare, which may refer to it.
+    TMemoryBudget FBudget;
     const std::vector<std::string>& Paths;
     const TPreparer Prepare;
     std::size_t Window = 1;

@@ -236,6 +236,32 @@ const std::array Rows{
                .Range = MarginRange,
                .Control = MarginField("edtBottomMargin", "Bottom Margin", false),
                .Cli = Margins},
+    TOptionRow{
+        .Member = &O::MakeSearchable,
+        .Section = "Output",
+        .Key = "Searchable",
+        .Control = {.Kind = K::CheckBox,
+                    .Name = "edtSearchable",
+                    .Group = "ToolBarText",
+                    .Caption = "Make text searchable",
+                    .Hint = "Read the text of every page and put it invisibly over the picture, "
+                            "so that the PDF can be searched, copied from and read aloud"},
+        .Cli = {.Flags = {{.Name = "--ocr", .Value = &O::TextLanguages, .ValueName = "LANGS"},
+                          {.Name = "--no-ocr", .Sets = false}},
+                .Help = "read the text of each page and lay it invisibly over it, so\n"
+                        "the PDF can be searched; LANGS as --ocr-languages"},
+    },
+    // The window's language chooser stands below the check box; it lists what is installed.
+    TOptionRow{
+        .Member = &O::TextLanguages,
+        .Section = "Output",
+        .Key = "TextLanguages",
+        .Cli = {.Flags = {{.Name = "--ocr-languages"}},
+                .ValueName = "LANGS",
+                .Noun = "text languages",
+                .Help = "languages of the text, joined by + (default eng; eng+deu);\n"
+                        "each needs its package, such as tesseract-ocr-deu"},
+    },
     // Read only: no command writes it. The command-line tool opens a result only when asked.
     TOptionRow{
         .Member = &O::OpenResult,
@@ -250,10 +276,9 @@ const std::array Rows{
 };
 
 constexpr std::array Groups{
-    TOptionGroup{"ToolBarMargins", "Margins"},
-    TOptionGroup{"ToolBarOutput", "Output"},
-    TOptionGroup{"ToolbarQuality", "Quality"},
-    TOptionGroup{"ToolBarPageLayout", "Page Layout"},
+    TOptionGroup{"ToolBarMargins", "Margins"}, TOptionGroup{"ToolBarOutput", "Output"},
+    TOptionGroup{"ToolbarQuality", "Quality"}, TOptionGroup{"ToolBarPageLayout", "Page Layout"},
+    TOptionGroup{"ToolBarText", "Text"},
 };
 
 [[noreturn]] void WrongType(const TOptionRow& row) {

@@ -83,6 +83,10 @@ struct TOptionFlag {
     std::string_view Name = {}; // "--stretch"
     char Short = 0;             // 's' for -s, 0 for none
     bool Sets = true;
+    // A bool's flag that may also carry a value after '=' ("--ocr=eng+deu") for this text
+    // option, with ValueName naming it in the help.
+    std::string TConversionOptions::*Value = nullptr;
+    std::string_view ValueName = {};
 };
 
 // Rows that share one flag (the four margins) take one comma-separated value each, in table

@@ -85,6 +85,19 @@ void THeapMemoryStream::Clear() {
     Pos = 0;
 }
 
+void THeapMemoryStream::ShrinkToFit() {
+    if (Allocated == Length) {
+        return;
+    }
+    std::unique_ptr<std::uint8_t[]> block;
+    if (Length > 0) {
+        block = std::make_unique_for_overwrite<std::uint8_t[]>(Length);
+        std::memcpy(block.get(), Data.get(), Length);
+    }
+    Data = std::move(block);
+    Allocated = Length;
+}
+
 void THeapMemoryStream::LoadFromFile(const std::string& fileName) {
     // The file's bytes go straight into the block, which is kept from one file to the next.
     class TBlock final : public TReadBuffer {

@@ -34,6 +34,8 @@ public:
     void SetSize(std::size_t count);
     // Empties the stream and releases its memory.
     void Clear();
+    // Gives back the block's room beyond the size; contents and position stay.
+    void ShrinkToFit();
     // Replaces the content with the whole file and sets the position to 0. A file that cannot
     // be opened or read raises EMosaroError naming the file and the reason.
     void LoadFromFile(const std::string& fileName);

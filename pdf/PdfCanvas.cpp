@@ -8,6 +8,10 @@
 namespace mosaro {
 
 void TPdfCanvas::BindPage(TPdfPage* page) {
+    // The page drawn so far is done: its content takes no more memory than it needs.
+    if (Content != nullptr && page != nullptr && page != CurrentPage) {
+        Content->Settle();
+    }
     CurrentPage = page;
     Content = page != nullptr ? dynamic_cast<TPdfStream*>(page->Lookup("Contents")) : nullptr;
 }
@@ -124,6 +128,71 @@ void TPdfCanvas::ConcatMatrix(float a, float b, float c, float d, float e, float
 void TPdfCanvas::InvokeXObject(std::string_view name) {
     if (Content != nullptr) {
         Content->ContentWriter().PutChar('/').PutText(name).PutText(" Do\n");
+    }
+}
+
+void TPdfCanvas::AttachFont(std::string_view name, TPdfDictionary* font) {
+    auto* resources = CurrentPage != nullptr
+                          ? dynamic_cast<TPdfDictionary*>(CurrentPage->Lookup("Resources"))
+                          : nullptr;
+    auto* fonts =
+        resources != nullptr ? dynamic_cast<TPdfDictionary*>(resources->Lookup("Font")) : nullptr;
+    if (fonts == nullptr || font == nullptr) {
+        throw EPdfInvalidValue("AttachFont: no Font");
+    }
+    if (fonts->FindElement(name) == nullptr) {
+        fonts->Put(name, font);
+    }
+}
+
+void TPdfCanvas::BeginText() {
+    if (Content != nullptr) {
+        Content->ContentWriter().PutText("BT\n");
+    }
+}
+
+void TPdfCanvas::EndText() {
+    if (Content != nullptr) {
+        Content->ContentWriter().PutText("ET\n");
+    }
+}
+
+void TPdfCanvas::SetTextRenderMode(int mode) {
+    if (Content != nullptr) {
+        Content->ContentWriter().PutIntegerSpaced(mode).PutText("Tr\n");
+    }
+}
+
+void TPdfCanvas::SetFont(std::string_view name, float size) {
+    if (Content != nullptr) {
+        Content->ContentWriter()
+            .PutChar('/')
+            .PutEscapedName(name)
+            .PutChar(' ')
+            .PutRealSpaced(size)
+            .PutText("Tf\n");
+    }
+}
+
+void TPdfCanvas::SetTextMatrix(float a, float b, float c, float d, float e, float f) {
+    if (Content != nullptr) {
+        Content->ContentWriter()
+            .PutRealSpaced(a)
+            .PutRealSpaced(b)
+            .PutRealSpaced(c)
+            .PutRealSpaced(d)
+            .PutRealSpaced(e)
+            .PutRealSpaced(f)
+            .PutText("Tm\n");
+    }
+}
+
+void TPdfCanvas::ShowCodes(std::u16string_view codes) {
+    if (Content != nullptr) {
+        Content->ContentWriter()
+            .PutChar('<')
+            .PutWideHex(codes.data(), codes.size())
+            .PutText("> Tj\n");
     }
 }
 

@@ -4,6 +4,7 @@
 
 namespace mosaro {
 
+class TPdfDictionary;
 class TPdfDocument;
 class TPdfPage;
 class TPdfStream;
@@ -38,6 +39,18 @@ public:
     void RestoreGraphicsState();
     void ConcatMatrix(float a, float b, float c, float d, float e, float f);
     void InvokeXObject(std::string_view name);
+
+    // Text: makes the font available to the current page's resources under the name
+    // (EPdfInvalidValue "AttachFont: no Font" without a page), then the text operators.
+    void AttachFont(std::string_view name, TPdfDictionary* font);
+    void BeginText();
+    void EndText();
+    // 0 fill ... 3 neither fill nor stroke (invisible), as the format numbers them.
+    void SetTextRenderMode(int mode);
+    void SetFont(std::string_view name, float size);
+    void SetTextMatrix(float a, float b, float c, float d, float e, float f);
+    // Shows two-byte character codes, written as a hexadecimal string.
+    void ShowCodes(std::u16string_view codes);
 
     TPdfPage* Page() const { return CurrentPage; }
     TPdfStream* ContentStream() const { return Content; }

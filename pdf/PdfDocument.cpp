@@ -174,6 +174,7 @@ void TPdfDocument::DiscardDocument() {
     PageCanvas->BindPage(nullptr);
     XObjects.reset();
     XObjectsByName.clear();
+    SharedObjects.clear();
     while (!OwnedWrappers.empty()) {
         OwnedWrappers.pop_back();
     }
@@ -203,6 +204,15 @@ TPdfDictionary* TPdfDocument::BuildPagesNode() {
     node->Put("Kids", std::make_unique<TPdfArray>(XrefTable.get()));
     node->Put("Count", std::make_unique<TPdfNumber>(0));
     return node;
+}
+
+TPdfObject* TPdfDocument::SharedObject(std::string_view key) const {
+    const auto found = SharedObjects.find(key);
+    return found != SharedObjects.end() ? found->second : nullptr;
+}
+
+void TPdfDocument::SetSharedObject(std::string_view key, TPdfObject* object) {
+    SharedObjects.insert_or_assign(std::string(key), object);
 }
 
 TPdfInfo& TPdfDocument::Info() {
@@ -329,6 +339,52 @@ TPdfXObject* TPdfDocument::LookupXObject(std::string_view name) const {
     return nullptr;
 }
 
+void TPdfDocument::WriteAheadFinishedPages() {
+    auto* kids =
+        PagesNode != nullptr ? dynamic_cast<TPdfArray*>(PagesNode->Lookup("Kids")) : nullptr;
+    if (kids == nullptr || kids->ItemCount() == 0) {
+        return;
+    }
+    TPdfXref& xref = *XrefTable;
+    const TPdfPage* current = PageCanvas->GetPage();
+    const auto writeAhead = [&](const TPdfObject* value) {
+        if (value != nullptr && value->Kind() != TPdfObjectKind::okDirect) {
+            xref.WriteAhead(value->ObjectNumber(), Page);
+        }
+    };
+    for (; PagesWrittenAhead < kids->ItemCount(); ++PagesWrittenAhead) {
+        const std::int32_t number = kids->Item(PagesWrittenAhead)->ObjectNumber();
+        auto* page = dynamic_cast<TPdfDictionary*>(xref.Resolve(number));
+        if (page == current) {
+            break;
+        }
+        if (page == nullptr) {
+            continue;
+        }
+        auto* resources = dynamic_cast<TPdfDictionary*>(page->Lookup("Resources"));
+        auto* images = resources != nullptr
+                           ? dynamic_cast<TPdfDictionary*>(resources->Lookup("XObject"))
+                           : nullptr;
+        for (std::size_t i = 0; images != nullptr && i < images->ElementCount(); ++i) {
+            const TPdfObject* reference = images->Element(i).Value.get();
+            auto* image = dynamic_cast<TPdfXObject*>(xref.Resolve(reference->ObjectNumber()));
+            if (image == nullptr) {
+                continue;
+            }
+            if (const auto* name = dynamic_cast<TPdfText*>(image->Dictionary().Lookup("Name"))) {
+                const auto named = XObjectsByName.find(name->Value);
+                if (named != XObjectsByName.end() && named->second == image) {
+                    XObjectsByName.erase(named);
+                }
+            }
+            writeAhead(reference);
+        }
+        const TPdfDictionaryElement* contents = page->FindElement("Contents");
+        writeAhead(contents != nullptr ? contents->Value.get() : nullptr);
+        xref.WriteAhead(number, Page);
+    }
+}
+
 void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
     PageCanvas->GetPage();
     Info().SetModDate(now.IsZero() ? TPdfDateTime::Now() : now);
@@ -344,6 +400,8 @@ void TPdfDocument::SaveToStream(TStream& destination, const TPdfDateTime& now) {
             expected += 200;
             if (auto* stream = dynamic_cast<TPdfStream*>(xref.Entry(i).Target())) {
                 expected += stream->ContentSize();
+            } else if (auto* written = dynamic_cast<TPdfWrittenObject*>(xref.Entry(i).Target())) {
+                expected += written->ContentSize();
             }
         }
     }

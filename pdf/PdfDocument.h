@@ -116,6 +116,13 @@ public:
     // The XObject registered under exactly this name, or none.
     TPdfXObject* LookupXObject(std::string_view name) const;
 
+    // Keeps every page before the current one, with its content and the images in its
+    // resources, as the bytes they will be written as (TPdfWrittenObject), so that a long
+    // document's memory does not grow with its finished pages; the file comes out the same.
+    // For a caller that is done with those pages: their objects are gone, pointers to them
+    // are invalid, and their images are no longer found by name.
+    void WriteAheadFinishedPages();
+
     // Writes the whole file; ModDate is stamped with now, or the current local time when now
     // is zero. Raises EPdfInvalidOperation "GetPage" when no page was added; errors of the
     // destination pass through.
@@ -132,6 +139,11 @@ public:
     void SetSaveProgress(std::function<void(double)> progress) {
         SaveProgress = std::move(progress);
     }
+
+    // Objects made once per document and shared by its pages (a font), under a key; none
+    // until set, and none once the document is discarded or started anew.
+    TPdfObject* SharedObject(std::string_view key) const;
+    void SetSharedObject(std::string_view key, TPdfObject* object);
 
     TPdfInfo& Info();
     TPdfCatalog* Catalog() const { return CatalogWrapper; }
@@ -168,6 +180,9 @@ private:
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> OwnedWrappers;
     std::unique_ptr<TPdfArray> XObjects;
     std::map<std::string, TPdfXObject*, std::less<>> XObjectsByName;
+    // Pages (by their place in the page tree) before this one are written ahead.
+    std::size_t PagesWrittenAhead = 0;
+    std::map<std::string, TPdfObject*, std::less<>> SharedObjects;
     std::int32_t PageWidth = 0;
     std::int32_t PageHeight = 0;
     std::uint8_t PaperSize = 0;

@@ -374,7 +374,24 @@ TPdfStream::TPdfStream(TPdfStreamOwner& owner, bool unregistered) : Document(&ow
     }
     Dict->Put("Filter", std::move(filters));
     ContentStream = std::make_unique<THeapMemoryStream>();
-    Writer = std::make_unique<TPdfWrite>(*ContentStream, owner.CodePage());
+    WriterCodePage = owner.CodePage();
+}
+
+TPdfWrite& TPdfStream::ContentWriter() const {
+    if (!Writer) {
+        Writer = std::make_unique<TPdfWrite>(*ContentStream, WriterCodePage);
+        Writer->SetFlushedPosition(SettledPosition);
+    }
+    return *Writer;
+}
+
+void TPdfStream::Settle() {
+    if (Writer) {
+        Writer->Flush();
+        SettledPosition = Writer->Position();
+        Writer.reset();
+    }
+    ContentStream->ShrinkToFit();
 }
 
 TPdfStream::~TPdfStream() = default;
@@ -401,10 +418,31 @@ TPdfArray* TPdfStream::FilterArray() const {
 
 void TPdfStream::SetFinalContent(std::unique_ptr<TPdfStreamContent> content) {
     FinalContent = std::move(content);
+    Settle();
 }
 
 std::int64_t TPdfStream::ContentSize() const {
-    return FinalContent ? FinalContent->Size() : Writer->Position();
+    if (FinalContent) {
+        return FinalContent->Size();
+    }
+    return Writer ? Writer->Position() : SettledPosition;
+}
+
+void TPdfStream::WriteFinalHeadTo(TPdfWrite& w) {
+    auto* length = dynamic_cast<TPdfNumber*>(Dict->Lookup("Length"));
+    if (length == nullptr) {
+        length = Dict->Put("Length", std::make_unique<TPdfNumber>(0));
+    }
+    const std::int64_t size = FinalContent->Size();
+    if (size > std::numeric_limits<std::int32_t>::max()) {
+        throw EPdfInvalidValue("WriteValueTo: stream longer than 2 GiB");
+    }
+    length->Value = static_cast<std::int32_t>(size);
+    if (TPdfArray* filters = FilterArray(); filters != nullptr && filters->ItemCount() == 0) {
+        Dict->Remove("Filter");
+    }
+    Dict->WriteInlineTo(w);
+    w.PutText("\nstream\n");
 }
 
 void TPdfStream::WriteBodyTo(TPdfWrite& w) {
@@ -413,24 +451,18 @@ void TPdfStream::WriteBodyTo(TPdfWrite& w) {
         length = Dict->Put("Length", std::make_unique<TPdfNumber>(0));
     }
     if (FinalContent) {
-        const std::int64_t size = FinalContent->Size();
-        if (size > std::numeric_limits<std::int32_t>::max()) {
-            throw EPdfInvalidValue("WriteValueTo: stream longer than 2 GiB");
-        }
-        length->Value = static_cast<std::int32_t>(size);
-        if (TPdfArray* filters = FilterArray(); filters != nullptr && filters->ItemCount() == 0) {
-            Dict->Remove("Filter");
-        }
-        Dict->WriteInlineTo(w);
-        w.PutText("\nstream\n").Flush();
+        WriteFinalHeadTo(w);
+        w.Flush();
         const std::int64_t start = w.FlushedPosition();
         FinalContent->WriteTo(w.Destination());
-        w.SetFlushedPosition(start + size);
+        w.SetFlushedPosition(start + FinalContent->Size());
         w.PutText("\nendstream");
         return;
     }
-    Writer->Flush();
-    std::int64_t size = Writer->Position();
+    if (Writer) {
+        Writer->Flush();
+    }
+    std::int64_t size = ContentSize();
     const std::uint8_t* bytes = ContentStream->Memory();
     TPdfArray* filters = FilterArray();
     if (filters != nullptr && filters->FindName("FlateDecode") != nullptr) {
@@ -460,6 +492,44 @@ void TPdfStream::WriteBodyTo(TPdfWrite& w) {
     w.PutText("\nstream\n");
     w.PutBytes(bytes, static_cast<std::size_t>(size));
     w.PutText("\nendstream");
+}
+
+// ---- objects written ahead ----
+
+std::unique_ptr<TPdfWrittenObject> TPdfWrittenObject::WriteAhead(TPdfObject& object,
+                                                                 std::int32_t codePage) {
+    std::unique_ptr<TPdfWrittenObject> written(new TPdfWrittenObject());
+    THeapMemoryStream bytes;
+    TPdfWrite w(bytes, codePage);
+    auto* stream = dynamic_cast<TPdfStream*>(&object);
+    if (stream != nullptr) {
+        written->FContentSize = stream->ContentSize();
+    }
+    if (stream != nullptr && stream->FinalContent) {
+        stream->WriteFinalHeadTo(w);
+    } else {
+        object.WriteBodyTo(w);
+    }
+    w.Flush();
+    written->FHead.assign(reinterpret_cast<const char*>(bytes.Memory()),
+                          static_cast<std::size_t>(bytes.Size()));
+    if (stream != nullptr) {
+        written->FFinalContent = std::move(stream->FinalContent);
+    }
+    return written;
+}
+
+TPdfWrittenObject::~TPdfWrittenObject() = default;
+
+void TPdfWrittenObject::WriteBodyTo(TPdfWrite& w) {
+    w.PutBytes(FHead.data(), FHead.size());
+    if (FFinalContent) {
+        w.Flush();
+        const std::int64_t start = w.FlushedPosition();
+        FFinalContent->WriteTo(w.Destination());
+        w.SetFlushedPosition(start + FFinalContent->Size());
+        w.PutText("\nendstream");
+    }
 }
 
 } // namespace mosaro

@@ -281,7 +281,8 @@ public:
     // The array under "Filter"; none once that entry has been removed or holds something else.
     // Looked up each time, so that no pointer outlives a replaced entry.
     TPdfArray* FilterArray() const;
-    TPdfWrite& ContentWriter() const { return *Writer; }
+    // Made when first asked for after the stream was made or settled.
+    TPdfWrite& ContentWriter() const;
     THeapMemoryStream& Content() const { return *ContentStream; }
     TPdfStreamOwner& Owner() const { return *Document; }
 
@@ -292,18 +293,54 @@ public:
     void SetFinalContent(std::unique_ptr<TPdfStreamContent> content);
     // The bytes the content will have when written; compression may make them fewer.
     std::int64_t ContentSize() const;
+    // The content collected so far is complete for now (its page is done): the writer is
+    // flushed and let go and the bytes take no more memory than they need. A long document
+    // keeps many finished streams; writing may still go on later.
+    void Settle();
 
 protected:
+    friend class TPdfWrittenObject;
     // Enters this stream into its owner's table; the table owns it from then on.
     void RegisterWithOwner();
     void Registered(TPdfObjectMgr& table) override;
 
 private:
+    // With final content: the length and filter entries it needs, the dictionary and the line
+    // that starts the content.
+    void WriteFinalHeadTo(TPdfWrite& w);
+
     TPdfStreamOwner* Document;
     std::unique_ptr<TPdfDictionary> Dict;
     std::unique_ptr<THeapMemoryStream> ContentStream;
-    std::unique_ptr<TPdfWrite> Writer;
+    mutable std::unique_ptr<TPdfWrite> Writer;
+    // The writer's position when it was let go, where a new one goes on.
+    std::int64_t SettledPosition = 0;
+    std::int32_t WriterCodePage = 0;
     std::unique_ptr<TPdfStreamContent> FinalContent;
+};
+
+// An indirect object kept as the bytes of its body, written ahead: a finished part of a long
+// document takes a few hundred bytes instead of a tree of objects. The bytes are exactly those
+// the object would have written. A stream's final content stays where it waits and is copied
+// between its dictionary and "endstream" when the file is written.
+class TPdfWrittenObject : public TPdfObject {
+public:
+    // The object's body, written now with the code page given; the object is spent (a stream
+    // gives up its final content) and is to be replaced by the result.
+    static std::unique_ptr<TPdfWrittenObject> WriteAhead(TPdfObject& object, std::int32_t codePage);
+    ~TPdfWrittenObject() override;
+
+    void WriteBodyTo(TPdfWrite& w) override;
+    // A stream's content size, for estimates of the file's size; 0 for other objects.
+    std::int64_t ContentSize() const { return FContentSize; }
+
+private:
+    TPdfWrittenObject() = default;
+
+    // The whole body, or what comes before the final content.
+    std::string FHead;
+    std::unique_ptr<TPdfStreamContent> FFinalContent;
+    std::int64_t FContentSize = 0;
 };
 
 [[noreturn]] void ThrowNotRegistered();

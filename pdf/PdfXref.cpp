@@ -72,6 +72,23 @@ TPdfObject* TPdfXref::Enter(TPdfObject& object, std::unique_ptr<TPdfXrefEntry> e
     return &object;
 }
 
+void TPdfXref::WriteAhead(std::int32_t objectNumber, std::int32_t codePage) {
+    if (objectNumber <= 0 || objectNumber >= EntryCount()) {
+        return;
+    }
+    TPdfXrefEntry& entry = *Entries[static_cast<std::size_t>(objectNumber)];
+    if (!entry.Object || dynamic_cast<TPdfWrittenObject*>(entry.Object.get()) != nullptr) {
+        return;
+    }
+    std::unique_ptr<TPdfWrittenObject> written =
+        TPdfWrittenObject::WriteAhead(*entry.Object, codePage);
+    written->Table = this;
+    written->AssignNumber(objectNumber);
+    // The entry destroys the spent object itself; it must not call back.
+    entry.Object->Table = nullptr;
+    entry.Object = std::move(written);
+}
+
 TPdfObject* TPdfXref::AddObject(std::unique_ptr<TPdfObject>&& object) {
     CheckDirect(object.get());
     // Room first, so that nothing below can fail once the object has been taken.

@@ -50,6 +50,11 @@ public:
     // "xref\n0 N\n" and one line per entry.
     void WriteTableTo(TPdfWrite& w) const;
 
+    // Replaces the registered object by its body written now (TPdfWrittenObject); nothing for
+    // a free entry or an object already written ahead. Pointers to the object are invalid
+    // afterwards; references to its number stay good.
+    void WriteAhead(std::int32_t objectNumber, std::int32_t codePage);
+
 protected:
     TPdfObject* AdoptObject(TPdfObject& object) override;
     void Forget(TPdfObject& object) override;

@@ -5,6 +5,7 @@ MOSARO_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
   qt6-base-dev libgl-dev
+  libtesseract-dev tesseract-ocr-eng
   qt6-l10n-tools
 )
 
@@ -19,6 +20,7 @@ MOSARO_PACKAGE_PACKAGES=(
 MOSARO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qpdf poppler-utils python3-pil locales
+  tesseract-ocr-deu fonts-dejavu-core tesseract-ocr
   clang libclang-rt-14-dev
   xvfb xauth
   qt6-translations-l10n

@@ -2,6 +2,7 @@
 
 #include "core/MosaroSettings.h"
 #include "core/PaperSize.h"
+#include "ocr/TextRecogniser.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/QtChild.h"
 #include "ui/Ribbon.h"
@@ -150,6 +151,9 @@ TOptionsPage::TOptionsPage(TMosaroSettings& settings, QWidget* parent)
                 columns.back()->setSpacing(1);
             }
             AddControl(row, columns.back());
+            if (row.Member == TOptionMember(&TConversionOptions::MakeSearchable)) {
+                AddLanguageChooser(columns.back());
+            }
         }
         for (QVBoxLayout* column : columns) {
             column->addStretch(1);
@@ -241,6 +245,23 @@ void TOptionsPage::AddControl(const TOptionRow& row, QVBoxLayout* column) {
 
 namespace {
 
+// What the chooser calls a language: its name, with the code the command line takes.
+QString LanguageCaption(const std::string& code) {
+    static const std::pair<const char*, const char*> Names[] = {
+        {"ces", "Czech"},     {"dan", "Danish"},  {"deu", "German"},     {"eng", "English"},
+        {"fin", "Finnish"},   {"fra", "French"},  {"ita", "Italian"},    {"nld", "Dutch"},
+        {"nor", "Norwegian"}, {"pol", "Polish"},  {"por", "Portuguese"}, {"rus", "Russian"},
+        {"spa", "Spanish"},   {"swe", "Swedish"}, {"tur", "Turkish"},    {"ukr", "Ukrainian"},
+    };
+    for (const auto& [known, name] : Names) {
+        if (code == known) {
+            return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(name),
+                                                 QString::fromStdString(code));
+        }
+    }
+    return QString::fromStdString(code);
+}
+
 // The list's entry for a custom size has no spelling of its own: its fields give it.
 const QString CustomPaper;
 
@@ -266,6 +287,40 @@ QDoubleSpinBox* MillimetreField(QWidget* parent, const char* name, const QString
 }
 
 } // namespace
+
+void TOptionsPage::AddLanguageChooser(QVBoxLayout* column) {
+    const std::string_view caption = "Text language";
+    LanguageList = MakeChild<QComboBox>(this);
+    Describe(LanguageList, "cmbTextLanguages", caption, {},
+             "The language of the text to read on the pages (the list shows the installed ones)");
+    AddLabelled(column, LanguageList, caption);
+    connect(LanguageList, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) {
+            Store(OptionRow(&TConversionOptions::TextLanguages),
+                  LanguageList->itemData(index).toString().toStdString());
+        }
+    });
+}
+
+void TOptionsPage::ShowLanguages() {
+    if (LanguageList == nullptr) {
+        return;
+    }
+    const QSignalBlocker silent(LanguageList);
+    const std::string stored =
+        std::get<std::string>(Settings.Read(OptionRow(&TConversionOptions::TextLanguages)));
+    std::vector<std::string> languages = InstalledLanguages();
+    if (std::find(languages.begin(), languages.end(), stored) == languages.end()) {
+        languages.insert(languages.begin(), stored);
+    }
+    LanguageList->clear();
+    for (const std::string& language : languages) {
+        LanguageList->addItem(LanguageCaption(language), QString::fromStdString(language));
+    }
+    LanguageList->setCurrentIndex(LanguageList->findData(QString::fromStdString(stored)));
+    LanguageList->setEnabled(
+        std::get<bool>(Settings.Read(OptionRow(&TConversionOptions::MakeSearchable))));
+}
 
 void TOptionsPage::AddPaperChooser(const TOptionRow& row, QVBoxLayout* column) {
     const TOptionControl& control = row.Control;
@@ -337,6 +392,7 @@ void TOptionsPage::ShowPageSize() {
 }
 
 void TOptionsPage::LoadFromSettings() {
+    ShowLanguages();
     for (const TControl& control : Controls) {
         const TOptionRow& row = *control.Row;
         const TOptionValue value = Settings.Read(row);
@@ -399,6 +455,10 @@ void TOptionsPage::Store(const TOptionRow& row, const TOptionValue& value) {
                 std::find(dependents.begin(), dependents.end(), control.Row) != dependents.end()) {
                 control.Widget->setEnabled(*on);
             }
+        }
+        if (LanguageList != nullptr && on != nullptr &&
+            row.Member == TOptionMember(&TConversionOptions::MakeSearchable)) {
+            LanguageList->setEnabled(*on);
         }
     });
     // The paper or the orientation may have changed the page.

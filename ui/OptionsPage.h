@@ -39,6 +39,10 @@ private:
     };
 
     void AddControl(const TOptionRow& row, QVBoxLayout* column);
+    // The list of installed text languages below the "Make text searchable" box; a stored
+    // choice that is not installed (or a combination, "eng+deu") is listed as it is.
+    void AddLanguageChooser(QVBoxLayout* column);
+    void ShowLanguages();
     void AddPaperChooser(const TOptionRow& row, QVBoxLayout* column);
     // Shows a paper: its entry of the list, a custom size in the millimetre fields.
     void ShowPaper(const std::string& paper);
@@ -51,6 +55,7 @@ private:
 
     TMosaroSettings& Settings;
     std::vector<TControl> Controls;
+    QComboBox* LanguageList = nullptr;
     // The paper chooser's parts: the list, the custom size's fields and the page size shown.
     QComboBox* PaperList = nullptr;
     QDoubleSpinBox* PaperWidth = nullptr;

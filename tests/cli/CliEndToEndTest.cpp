@@ -1,6 +1,7 @@
 // Whole runs of the built mosaro-cli on generated images, in a private HOME, with every PDF
 // read back by qpdf and pdftoppm.
 
+#include "ocr/TextRecogniser.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/PdfReaders.h"
@@ -482,6 +483,26 @@ TEST_F(CliEndToEnd, AFailedSaveGivesTheSystemsReason) {
     EXPECT_EQ(result.ExitCode, 3) << result.Output;
     EXPECT_TRUE(Contains(result.Output, "out/x.pdf: File too large")) << result.Output;
     EXPECT_TRUE(test::FolderNames(At("out")).empty());
+}
+
+TEST_F(CliEndToEnd, SearchablePagesNeedTheirLanguagesInstalled) {
+    test::WriteSolidPng(At("page.png"), 24, 24, Red);
+    // Language data with English only.
+    Scratch.Join("tessdata/x");
+    std::filesystem::create_symlink(LanguageDataFolder() + "/eng.traineddata",
+                                    Scratch.Path() + "/tessdata/eng.traineddata");
+    const std::map<std::string, std::string> onlyEnglish{
+        {"TESSDATA_PREFIX", Scratch.Path() + "/tessdata"}};
+
+    const auto missing = Cli({"--ocr=eng+deu", "page.png", "-o", "text.pdf"}, onlyEnglish);
+    EXPECT_EQ(missing.ExitCode, 3) << missing.Output;
+    EXPECT_TRUE(Contains(missing.Output, "install the Debian package tesseract-ocr-deu"))
+        << missing.Output;
+    EXPECT_FALSE(std::filesystem::exists(At("text.pdf")));
+
+    const auto made = Cli({"--ocr", "page.png", "-o", "text.pdf"}, onlyEnglish);
+    EXPECT_EQ(made.ExitCode, 0) << made.Output;
+    EXPECT_TRUE(std::filesystem::exists(At("text.pdf")));
 }
 
 } // namespace

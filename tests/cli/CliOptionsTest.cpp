@@ -137,3 +137,35 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
 
 } // namespace
 } // namespace mosaro
+
+namespace mosaro {
+namespace {
+
+TEST(CliOptions, OcrTakesItsLanguagesOnlyAfterAnEqualsSign) {
+    struct TCase {
+        std::vector<std::string> Arguments;
+        std::optional<bool> Searchable;
+        std::optional<std::string> Languages;
+        std::vector<std::string> Inputs;
+    };
+    const TCase cases[] = {
+        {{"--ocr", "a.jpg"}, true, std::nullopt, {"a.jpg"}},
+        // Without '=' the next word is an input, not a language.
+        {{"--ocr", "eng", "a.jpg"}, true, std::nullopt, {"eng", "a.jpg"}},
+        {{"--ocr=eng+deu", "a.jpg"}, true, "eng+deu", {"a.jpg"}},
+        {{"--ocr-languages", "deu", "a.jpg"}, std::nullopt, "deu", {"a.jpg"}},
+        {{"--ocr=deu", "--no-ocr", "a.jpg"}, false, "deu", {"a.jpg"}},
+    };
+    for (const TCase& c : cases) {
+        const auto options = ParseCommandLine(c.Arguments);
+        EXPECT_EQ(options.Given.Get(&O::MakeSearchable), c.Searchable) << c.Arguments[0];
+        EXPECT_EQ(options.Given.Get(&O::TextLanguages), c.Languages) << c.Arguments[0];
+        EXPECT_EQ(options.Inputs, c.Inputs) << c.Arguments[0];
+    }
+    EXPECT_THROW(ParseCommandLine({"--ocr=", "a.jpg"}), EUsageError);
+    EXPECT_THROW(ParseCommandLine({"--no-ocr=eng", "a.jpg"}), EUsageError);
+    EXPECT_NE(CliHelpText().find("--ocr[=LANGS] | --no-ocr"), std::string::npos);
+}
+
+} // namespace
+} // namespace mosaro

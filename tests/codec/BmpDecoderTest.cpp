@@ -195,6 +195,34 @@ INSTANTIATE_TEST_SUITE_P(
         TBadBmpCase{"PixelOffsetPastEnd", WithPixelOffset(WriteBmp(Valid24), 100000)}),
     [](const testing::TestParamInfo<TBadBmpCase>& info) { return std::string(info.param.Name); });
 
+// A few bytes may claim a picture of a gigabyte: run-length data cut short is refused before
+// any pixel buffer is sized, whether it ends at once or after codes that move far.
+TEST(BmpDecoder, CutRunLengthAllocatesNothing) {
+    std::vector<std::uint8_t> deltas;
+    for (int i = 0; i < 60; ++i) {
+        deltas.insert(deltas.end(), {0, 2, 255, 255});
+    }
+    const struct {
+        const char* Name;
+        std::uint32_t Compression;
+        int Bits;
+        std::vector<std::uint8_t> Pixels;
+    } cases[] = {
+        {"Rle8EndsAtOnce", 1, 8, {0, 0}},
+        {"Rle8OneRun", 1, 8, {255, 1}},
+        {"Rle8Deltas", 1, 8, deltas},
+        {"Rle4EndsAtOnce", 2, 4, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto file =
+            WriteBmp(With(Fixture(40, 16384, 16384, c.Bits), c.Compression, Rgb3, c.Pixels));
+        const std::uint64_t before = PixelBytesAllocatedOnThisThread();
+        TDecodedImage image;
+        EXPECT_FALSE(DecodeBmp(file.data(), file.size(), image)) << c.Name;
+        EXPECT_EQ(PixelBytesAllocatedOnThisThread(), before) << c.Name;
+    }
+}
+
 // The pixel bound is a limit on width times height, not on either side alone.
 TEST(BmpDecoder, PixelBoundIsInclusive) {
     SetMaxPicturePixels(100);

@@ -198,5 +198,62 @@ TEST(PngDecoder, TruncatedOrCorruptFilesGiveEmptyImage) {
     }
 }
 
+void PutChunk(std::vector<std::uint8_t>& file, const char* type,
+              const std::vector<std::uint8_t>& data) {
+    const auto put32 = [&](std::uint32_t value) {
+        for (int i = 3; i >= 0; --i) {
+            file.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+        }
+    };
+    put32(static_cast<std::uint32_t>(data.size()));
+    const std::size_t from = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data.begin(), data.end());
+    put32(static_cast<std::uint32_t>(crc32(0, file.data() + from, data.size() + 4)));
+}
+
+// An RGBA picture of zero rows (small on disk, large once decoded) with its data cut short.
+std::vector<std::uint8_t> CutLargePng(std::uint32_t side, bool interlaced) {
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header(13);
+    for (int i = 0; i < 4; ++i) {
+        header[i] = header[4 + i] = static_cast<std::uint8_t>(side >> (24 - 8 * i));
+    }
+    header[8] = 8;
+    header[9] = PNG_COLOR_TYPE_RGB_ALPHA;
+    header[12] = interlaced ? 1 : 0;
+    PutChunk(file, "IHDR", header);
+    // Zero rows inflate the same whether interlaced or not, near enough for a cut file.
+    const std::vector<std::uint8_t> row(1 + std::size_t{side} * 4, 0);
+    z_stream zlib{};
+    deflateInit(&zlib, Z_BEST_COMPRESSION);
+    std::vector<std::uint8_t> compressed(1 << 20);
+    zlib.next_out = compressed.data();
+    zlib.avail_out = static_cast<uInt>(compressed.size());
+    for (std::uint32_t y = 0; y < side; ++y) {
+        zlib.next_in = const_cast<Bytef*>(row.data());
+        zlib.avail_in = static_cast<uInt>(row.size());
+        deflate(&zlib, y + 1 == side ? Z_FINISH : Z_NO_FLUSH);
+    }
+    compressed.resize(compressed.size() - zlib.avail_out);
+    deflateEnd(&zlib);
+    PutChunk(file, "IDAT", compressed);
+    PutChunk(file, "IEND", {});
+    file.resize(file.size() - 200);
+    return file;
+}
+
+// Data cut short is found before a large picture the header claims is allocated.
+TEST(PngDecoder, CutPixelDataAllocatesNothing) {
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced);
+        const std::vector<std::uint8_t> file = CutLargePng(4096, interlaced);
+        const std::uint64_t before = PixelBytesAllocatedOnThisThread();
+        TDecodedImage image;
+        EXPECT_FALSE(DecodePng(file.data(), file.size(), image));
+        EXPECT_EQ(PixelBytesAllocatedOnThisThread(), before);
+    }
+}
+
 } // namespace
 } // namespace mosaro::test

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Each source folder is a layer that includes only from itself and the layers below it:
-# base <- codec <- pdf <- core <- cli, ui, app. Prints every include that reaches upward,
+# base <- codec <- ocr, pdf <- core <- cli, ui, app. Prints every include that reaches upward,
 # and every Qt include below the window.
 set -u
 root="$1"
@@ -17,7 +17,7 @@ check() {
     fi
 }
 # Below the window nothing uses Qt: those layers build and run without a display.
-for folder in base codec pdf core cli; do
+for folder in base codec ocr pdf core cli; do
     [ -d "$root/$folder" ] || continue
     found=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$root/$folder" \
         --include='*.h' --include='*.cpp')
@@ -28,9 +28,10 @@ for folder in base codec pdf core cli; do
 done
 check base "base"
 check codec "base|codec"
+check ocr "base|codec|ocr"
 check pdf "base|codec|pdf"
-check core "base|codec|pdf|core"
-check cli "base|codec|pdf|core|cli"
-check ui "base|codec|pdf|core|ui"
-check app "base|codec|pdf|core|ui|app"
+check core "base|codec|ocr|pdf|core"
+check cli "base|codec|ocr|pdf|core|cli"
+check ui "base|codec|ocr|pdf|core|ui"
+check app "base|codec|ocr|pdf|core|ui|app"
 exit $status

@@ -2,6 +2,8 @@
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfErrors.h"
+#include "pdf/PdfImage.h"
+#include "pdf/PdfSpool.h"
 #include "tests/pdf/PdfTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +82,52 @@ TEST(PdfDocument, ObjectNumbersForNPagesEachWithAnImage) {
     EXPECT_NE(file.find("/Size " + std::to_string(3 * pages + 4) + "\n"), std::string::npos);
     EXPECT_NE(file.find("/Kids [4 0 R 7 0 R 10 0 R 13 0 R ]\n/Count 4\n"), std::string::npos);
     EXPECT_EQ(file.substr(file.size() - 6), "%%EOF\n");
+}
+
+// Finished pages kept as their bytes give the same file as pages kept as objects: content
+// streams plain and deflated, images with their content in memory or waiting in the spool.
+TEST(PdfDocument, PagesWrittenAheadGiveTheSameFile) {
+    TPdfSpool spool;
+    const auto build = [&](bool writeAhead) {
+        auto document = std::make_unique<TPdfDocument>(0);
+        document->Info().SetCreationDate({2026, 1, 1, 0, 0, 0});
+        for (int k = 0; k < 4; ++k) {
+            document->AddPage();
+            const std::string name = "Img" + std::to_string(k);
+            if (k % 2 == 0) {
+                document->RegisterXObject(NewTestImage(*document, 3, 2), name);
+            } else {
+                const std::uint8_t rgb[6] = {1, 2, 3, 4, 5, static_cast<std::uint8_t>(k)};
+                TPreparedImage prepared;
+                prepared.Kind = TPreparedImage::TKind::Samples;
+                prepared.Width = 2;
+                prepared.Height = 1;
+                prepared.ColourSpace = "DeviceRGB";
+                prepared.Content =
+                    std::make_unique<TSpooledContent>(spool, spool.Append(rgb, sizeof rgb), 6);
+                document->RegisterXObject(
+                    TPdfImage::CreateFromPrepared(*document, std::move(prepared)), name);
+            }
+            // Drawn several times on one page, the content passes 100 bytes and is deflated.
+            for (int draw = 0; draw <= k; ++draw) {
+                document->Canvas().DrawXObject(name, 10.0F * draw, 20, 100, 50);
+            }
+            if (writeAhead) {
+                document->WriteAheadFinishedPages();
+                EXPECT_EQ(document->LookupXObject(name) != nullptr, true) << "current page";
+                if (k > 0) {
+                    EXPECT_EQ(document->LookupXObject("Img" + std::to_string(k - 1)), nullptr);
+                }
+            }
+        }
+        return document;
+    };
+    const auto kept = build(false);
+    const auto written = build(true);
+    const std::string file = Saved(*kept);
+    EXPECT_EQ(Saved(*written), file);
+    EXPECT_EQ(Saved(*written), file) << "a second save";
+    EXPECT_NE(file.find("/Filter [/FlateDecode ]"), std::string::npos);
 }
 
 TEST(PdfDocument, InformationDictionaryOrderAcrossSaves) {

@@ -197,6 +197,22 @@ TEST(PdfStream, TwelveBytesAreWrittenPlainWithoutFilter) {
               "7 0 obj\n<<\n/Length 12\n>>\nstream\nq 1 0 0 1 Q\n\nendstream\nendobj\n");
 }
 
+// A finished page's content gives back its writer and spare room; writing may go on after it
+// and the stream is written as if it had never been settled.
+TEST(PdfStream, SettlingKeepsTheBytesAndFreesTheSpareRoom) {
+    TFakeStreamOwner owner;
+    auto* settled = NewRegistered<TPdfStream>(owner, false);
+    auto* plain = NewRegistered<TPdfStream>(owner, false);
+    settled->ContentWriter().PutText("q 1 0 0 1 cm\n");
+    settled->Settle();
+    EXPECT_EQ(settled->Content().Capacity(), settled->Content().Size());
+    EXPECT_EQ(settled->ContentSize(), 13);
+    settled->ContentWriter().PutText("Q\n");
+    plain->ContentWriter().PutText("q 1 0 0 1 cm\nQ\n");
+    EXPECT_EQ(Written([&](TPdfWrite& w) { settled->WriteBodyTo(w); }),
+              Written([&](TPdfWrite& w) { plain->WriteBodyTo(w); }));
+}
+
 TEST(PdfStream, CompressesFromOneHundredBytes) {
     struct Case {
         std::size_t size;

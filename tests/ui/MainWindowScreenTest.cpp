@@ -41,9 +41,9 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("collapsedAtLeast");
         QTest::addColumn<QStringList>("collapsedAtMost");
-        // At 800 pixels only the rightmost group of the Options page gives way; in a narrow
+        // At 800 pixels only the two rightmost groups of the Options page give way; in a narrow
         // window most do, and still nothing is cut.
-        QTest::newRow("800") << 800 << 0 << QStringList{"Page Layout"};
+        QTest::newRow("800") << 800 << 0 << QStringList{"Page Layout", "Text"};
         QTest::newRow("480") << 480 << 4 << QStringList();
     }
 
