@@ -511,6 +511,90 @@
 <context>
     <name>mosaro::TOptionTable</name>
     <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Make text searchable</source>
+        <translation>Text durchsuchbar machen</translation>
+    </message>
+    <message>
+        <source>Read the text of every page and put it invisibly over the picture, so that the PDF can be searched, copied from and read aloud</source>
+        <translation>Den Text jeder Seite lesen und unsichtbar über das Bild legen, damit das PDF durchsucht, daraus kopiert und vorgelesen werden kann</translation>
+    </message>
+    <message>
+        <source>Text language</source>
+        <translation>Sprache des Textes</translation>
+    </message>
+    <message>
+        <source>The language of the text to read on the pages (the list shows the installed ones)</source>
+        <translation>Die Sprache des Textes auf den Seiten (die Liste zeigt die installierten)</translation>
+    </message>
+    <message>
+        <source>Czech</source>
+        <translation>Tschechisch</translation>
+    </message>
+    <message>
+        <source>Danish</source>
+        <translation>Dänisch</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>Finnish</source>
+        <translation>Finnisch</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>Französisch</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italienisch</translation>
+    </message>
+    <message>
+        <source>Dutch</source>
+        <translation>Niederländisch</translation>
+    </message>
+    <message>
+        <source>Norwegian</source>
+        <translation>Norwegisch</translation>
+    </message>
+    <message>
+        <source>Polish</source>
+        <translation>Polnisch</translation>
+    </message>
+    <message>
+        <source>Portuguese</source>
+        <translation>Portugiesisch</translation>
+    </message>
+    <message>
+        <source>Russian</source>
+        <translation>Russisch</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>Spanisch</translation>
+    </message>
+    <message>
+        <source>Swedish</source>
+        <translation>Schwedisch</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>Türkisch</translation>
+    </message>
+    <message>
+        <source>Ukrainian</source>
+        <translation>Ukrainisch</translation>
+    </message>
+    <message>
         <source>Margins</source>
         <translation>Ränder</translation>
     </message>

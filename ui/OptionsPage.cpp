@@ -255,7 +255,7 @@ QString LanguageCaption(const std::string& code) {
     };
     for (const auto& [known, name] : Names) {
         if (code == known) {
-            return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(name),
+            return QStringLiteral("%1 (%2)").arg(OptionTableText(name),
                                                  QString::fromStdString(code));
         }
     }

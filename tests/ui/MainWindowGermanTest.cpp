@@ -90,7 +90,7 @@ bool SameInBothLanguages(const QString& text) {
         QStringLiteral("A4"),           QStringLiteral("A5"),      QStringLiteral("A6"),
         QStringLiteral("B4"),           QStringLiteral("B5"),      QStringLiteral("Letter"),
         QStringLiteral("Legal"),        QStringLiteral("Tabloid"), QStringLiteral("Executive"),
-        QStringLiteral("Document.pdf"), QStringLiteral("mm"),
+        QStringLiteral("Document.pdf"), QStringLiteral("mm"),      QStringLiteral("Text"),
     };
     bool number = false;
     text.toDouble(&number);
