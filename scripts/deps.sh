@@ -7,6 +7,14 @@ MOSARO_BUILD_PACKAGES=(
   libwebp-dev libheif-dev libgif-dev
   qt6-base-dev libgl-dev
   libtesseract-dev tesseract-ocr-eng
+  qt6-l10n-tools
+)
+
+# What the Debian package and its checks need: the man pages' generator, the package tools
+# (dpkg-shlibdeps computes the dependencies) and the checkers of the package and its files.
+MOSARO_PACKAGE_PACKAGES=(
+  help2man dpkg-dev file fakeroot
+  lintian appstream desktop-file-utils man-db bash-completion
 )
 
 # What the tests, the fuzzers and the benchmarks need on top.
@@ -16,6 +24,7 @@ MOSARO_TEST_PACKAGES=(
   tesseract-ocr-deu fonts-dejavu-core tesseract-ocr
   clang libclang-rt-14-dev
   xvfb xauth
+  qt6-translations-l10n
 )
 
 # What the window's screenshot and responsiveness scripts need (a virtual X server, a way to

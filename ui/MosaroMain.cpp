@@ -2,6 +2,7 @@
 
 #include "core/ImageList.h"
 #include "core/MosaroUtils.h"
+#include "ui/AboutBox.h"
 #include "ui/Accessibility.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FilesListView.h"
@@ -280,6 +281,9 @@ void TMosaroMain::CreateApplicationMenu() {
     printMenu->addSection(tr("Print"));
     printMenu->addAction(Actions.actPrintSetup);
     printMenu->addAction(Actions.actPrint);
+    QAction* about =
+        ApplicationMenu->addAction(tr("About Mosaro"), this, [this] { ShowAboutBox(this); });
+    about->setObjectName(QStringLiteral("actAbout"));
     ApplicationMenu->addAction(Actions.actExit);
     ApplicationMenu->addSeparator();
 
