@@ -4,13 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
-mosaro_install_missing "${MOSARO_BUILD_PACKAGES[@]}" "${MOSARO_TEST_PACKAGES[@]}"
+mosaro_install_missing "${MOSARO_BUILD_PACKAGES[@]}" "${MOSARO_TEST_PACKAGES[@]}" \
+  "${MOSARO_PACKAGE_PACKAGES[@]}"
 
 jobs=$(nproc)
 
 # The program and the benchmarks, as run.sh builds them.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOSARO_BUILD_TESTS=OFF
 cmake --build build -j "$jobs"
+
+# The Debian package from that build, checked as a distribution would check it.
+scripts/package.sh build
+scripts/check-package.sh build/mosaro_*_amd64.deb
 
 # Every test runs under AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOSARO_SANITIZE=ON \

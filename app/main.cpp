@@ -2,12 +2,17 @@
 // the command line already in its list.
 
 #include "ui/MosaroMain.h"
+#include "ui/StartupFiles.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QStringList>
+#include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -23,9 +28,45 @@ bool HasDisplay() {
     return false;
 }
 
+// Help and version are answered without a window, so that they work from any terminal.
+bool AsksForHelpOrVersion(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            return false;
+        }
+        for (const char* option : {"-h", "--help", "--help-all", "-v", "--version"}) {
+            if (std::strcmp(argv[i], option) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void DescribeCommandLine(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("Mosaro turns JPEG, PNG and BMP images into PDF documents.\n"
+                       "The window opens with the images, folders or project given already "
+                       "listed.\nmosaro-cli converts from the terminal."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("Images, folders or a project file (.list)."),
+                                 QStringLiteral("[FILE...]"));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (AsksForHelpOrVersion(argc, argv)) {
+        QCoreApplication application(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("mosaro"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(MOSARO_VERSION));
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        parser.process(application); // prints and exits
+        return 0;
+    }
     if (!HasDisplay()) {
         std::fputs("mosaro: no display to show the window on; mosaro-cli converts images from "
                    "the terminal (mosaro-cli --help)\n",
@@ -36,11 +77,22 @@ int main(int argc, char* argv[]) {
     // File names sort with the user's collation.
     std::setlocale(LC_ALL, "");
     QApplication::setApplicationName(QStringLiteral("Mosaro"));
-    QApplication::setDesktopFileName(QStringLiteral("mosaro"));
+    QApplication::setApplicationVersion(QStringLiteral(MOSARO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.mosaro.Mosaro"));
+    const mosaro::TTranslations translations(application);
+
+    QCommandLineParser parser;
+    DescribeCommandLine(parser);
+    parser.process(application);
+    const QStringList paths = parser.positionalArguments();
 
     mosaro::TMosaroMain window;
     QApplication::setWindowIcon(window.windowIcon());
-    window.OpenPathsWhenShown(QApplication::arguments().mid(1));
+    window.OpenPathsWhenShown(paths);
     window.show();
+    // Named once the window is on the screen, so that the notice stands over it.
+    QTimer::singleShot(0, &window, [&window, unusable = mosaro::UnusableStartPaths(paths)] {
+        mosaro::ShowUnusableStartPaths(&window, unusable);
+    });
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "base/AsciiText.h"
 #include "core/MosaroUtils.h"
+#include "core/PaperSize.h"
 
 #include <algorithm>
 #include <span>
@@ -296,6 +297,10 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
             options.Action = TCliAction::Version;
             return options;
         }
+        if (argument == "--list-options") {
+            options.Action = TCliAction::ListOptions;
+            return options;
+        }
     }
 
     bool optionsEnded = false;
@@ -355,9 +360,8 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
         throw EUsageError("no input given: name image files, folders or project files");
     }
     // "-o *.jpg" in a shell makes the first image the output: the PDF would replace it.
-    if (options.Output &&
-        (IsJpegFile(*options.Output) || IsPngFile(*options.Output) || IsBmpFile(*options.Output) ||
-         EqualsIgnoringAsciiCase(FileExtension(*options.Output), ".list"))) {
+    if (options.Output && (IsImageFile(*options.Output) ||
+                           EqualsIgnoringAsciiCase(FileExtension(*options.Output), ".list"))) {
         throw EUsageError("--output " + *options.Output +
                           " names an image or project file, which the PDF would replace");
     }
@@ -380,11 +384,13 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string CliHelpText() {
     return R"(Usage: mosaro-cli [OPTIONS] INPUT...
-Turns JPEG, PNG and BMP images into PDF documents: one PDF with a page per image, or one PDF
-per image.
+Turns JPEG, PNG, BMP, TIFF, WebP, HEIC/HEIF and GIF images into PDF documents: one PDF with a
+page per image, or one PDF per image. Every page of a TIFF file becomes a page (with
+--separate, the file gives one PDF of all its pages); of an animated WebP or GIF, the first
+frame.
 
-INPUT  an image file (.jpg .jpeg .png .bmp, any letter case), a folder (its top-level
-       images) or a project file (.list)
+INPUT  an image file (.jpg .jpeg .png .bmp .tif .tiff .webp .heic .heif .gif, any letter
+       case), a folder (its top-level images) or a project file (.list)
 
 Order: the images are sorted by file name counting numbers as people do (page2 before
 page10), as adding them to the list sorts them. A project file's entries keep their stored
@@ -395,7 +401,8 @@ takes every input in command-line order instead.
 Options:
   -o, --output FILE        single-document mode: the PDF to write (default: Document.pdf in
                            the output folder); a bare name goes into --output-folder when
-                           that is given, otherwise FILE is taken from the current folder
+                           that is given, otherwise FILE is taken from the current folder;
+                           - writes the PDF to standard output (not to a terminal)
 )" + TableHelp() +
            R"(      --keep-order         keep command-line order instead of the list's sorted adding
       --sort name|date     once every input is added, sort the whole list: by file name
@@ -417,13 +424,79 @@ Environment:
 
 Exit status: 0 all converted; 1 output written but some inputs skipped, or some pages
 left without searchable text (each named on standard error); 2 usage error; 3 the output
-could not be written.
+could not be written; 4 nothing to convert (no image among the inputs).
 
 Examples:
   mosaro-cli ~/Pictures/holiday -o holiday.pdf
   mosaro-cli --separate --same-folder scans/*.png
   mosaro-cli --paper Letter --landscape --margins 36,36,36,36 photo.jpg -o photo.pdf
+  mosaro-cli scans/ -o - | lp
 )";
+}
+
+std::string CliOptionListText() {
+    std::string text;
+    auto line = [&text](std::string_view flag, std::string_view kind, const std::string& words) {
+        text.append(flag).append("\t").append(kind);
+        if (!words.empty()) {
+            text.append("\t").append(words);
+        }
+        text += '\n';
+    };
+    line("--output", "file", {});
+    line("-o", "file", {});
+    std::vector<std::string_view> listed;
+    for (const TOptionRow& row : OptionRows()) {
+        for (const TOptionFlag& flag : row.Cli.Flags) {
+            if (flag.Name.empty() ||
+                std::find(listed.begin(), listed.end(), flag.Name) != listed.end()) {
+                continue;
+            }
+            listed.push_back(flag.Name);
+            const TOptionValue kind = DefaultValue(row);
+            std::string_view kindName = "text";
+            std::string words;
+            if (std::holds_alternative<bool>(kind)) {
+                kindName = "switch";
+            } else if (!row.Control.Choices.empty()) {
+                kindName = "word";
+                for (const TOptionChoice& choice : row.Control.Choices) {
+                    std::string word(choice.Token.empty() ? choice.Caption : choice.Token);
+                    for (char& c : word) {
+                        c = LowerAscii(c);
+                    }
+                    words += (words.empty() ? "" : " ") + word;
+                }
+            } else if (std::holds_alternative<int>(kind)) {
+                kindName = "number";
+            } else if (row.Canonical == &CanonicalPaperText) {
+                kindName = "word";
+                for (const TNamedPaper& paper : NamedPapers()) {
+                    words += (words.empty() ? "" : " ") + std::string(paper.Name);
+                }
+                words += " image";
+            } else if (row.Cli.ValueName == "DIR") {
+                kindName = "folder";
+            } else if (row.Cli.ValueName == "FILE") {
+                kindName = "file";
+            }
+            line(flag.Name, kindName, words);
+            if (flag.Short != 0) {
+                line(std::string{'-', flag.Short}, kindName, words);
+            }
+        }
+    }
+    line("--keep-order", "switch", {});
+    line("--sort", "word", "name date");
+    line("--reverse", "switch", {});
+    line("--settings", "file", {});
+    line("--jobs", "number", {});
+    line("-j", "number", {});
+    line("--quiet", "switch", {});
+    line("--help", "switch", {});
+    line("-h", "switch", {});
+    line("--version", "switch", {});
+    return text;
 }
 
 std::string CliVersionText() {

@@ -18,9 +18,15 @@ enum TCliExitCode : int {
     ExitSomeSkipped = 1, // output written, but some inputs were skipped
     ExitUsage = 2,       // the command line is wrong
     ExitNotWritten = 3,  // the output could not be written
+    ExitNothingToDo = 4, // no image among the inputs, so no PDF to write
 };
 
-enum class TCliAction { Run, Help, Version };
+// "-o -": the PDF goes to standard output.
+inline constexpr const char* StandardOutputName = "-";
+
+// ListOptions prints every option with the kind of value it takes, one a line, for the shell's
+// completion (not shown in the help).
+enum class TCliAction { Run, Help, Version, ListOptions };
 
 // How the whole list is sorted once every input is added (--sort).
 enum class TCliSort { Name, DateTaken };
@@ -46,5 +52,8 @@ TCliOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string CliHelpText();
 std::string CliVersionText();
+// One line per option: "FLAG<TAB>KIND[<TAB>WORD WORD...]". KIND is switch, number, file,
+// folder, text or word (one of the WORDs, which list its values).
+std::string CliOptionListText();
 
 } // namespace mosaro

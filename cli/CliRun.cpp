@@ -15,6 +15,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -26,6 +27,16 @@
 namespace mosaro {
 
 namespace {
+
+// ".jpg, .jpeg, ... or .gif": the extensions of the pictures read.
+std::string ExtensionList() {
+    const auto& extensions = ImageFileExtensions();
+    std::string text;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == extensions.size() ? " or " : ", ") + extensions[i];
+    }
+    return text;
+}
 
 constexpr const char* ToolName = "mosaro-cli";
 
@@ -99,7 +110,7 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 continue;
             }
             if (group.AddImageFolder(input) == 0) {
-                skip(input + ": the folder holds no .jpg, .jpeg, .png or .bmp images");
+                skip(input + ": the folder holds no " + ExtensionList() + " images");
                 continue;
             }
         } else if (IsRegularFile(input) && IsProjectFile(input)) {
@@ -149,7 +160,7 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
             continue;
         } else if (IsRegularFile(input)) {
             if (!group.AddImageFile(input)) {
-                skip(input + ": not a .jpg, .jpeg, .png or .bmp image, nor a .list project");
+                skip(input + ": not a " + ExtensionList() + " image, nor a .list project");
                 continue;
             }
         } else {
@@ -247,6 +258,50 @@ void CheckMergedOptions(const TCliOptions& options, TConversionOptions& job) {
     NormaliseOptions(job);
 }
 
+// A private folder in $TMPDIR (else /tmp) that holds the PDF written for standard output
+// until it is copied there; removed with whatever it holds.
+class TScratchOutput {
+public:
+    TScratchOutput() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mosaro-cli.XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw EMosaroError("cannot make a temporary folder in " + FolderPart(pattern) + ": " +
+                               SystemReason(errno));
+        }
+        Folder = pattern;
+    }
+    ~TScratchOutput() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    }
+    TScratchOutput(const TScratchOutput&) = delete;
+    TScratchOutput& operator=(const TScratchOutput&) = delete;
+
+    std::string File() const { return Folder + "/Document.pdf"; }
+
+private:
+    std::string Folder;
+};
+
+// Copies the finished PDF to the stream; false when the stream refuses it (a closed pipe, a
+// full disk).
+bool CopyToStream(const std::string& path, std::FILE* to) {
+    std::ifstream from(path, std::ios::binary);
+    if (!from) {
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    while (ok && from) {
+        from.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const auto read = static_cast<std::size_t>(from.gcount());
+        ok = std::fwrite(buffer.data(), 1, read, to) == read;
+    }
+    return ok && from.eof() && std::fflush(to) == 0;
+}
+
 void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
     for (const TUnreadableImage& image : result.UnreadableImages) {
         PrintMessage(messages, "skipped " + image.Path + ": " + image.Reason);
@@ -258,10 +313,19 @@ void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
 
 } // namespace
 
-int RunCli(const TCliOptions& options, std::FILE* messages, bool showProgress) {
+int RunCli(const TCliOptions& givenOptions, std::FILE* messages, bool showProgress,
+           std::FILE* pdfOut) {
     TConversionOptions jobOptions;
     std::string fileNameText;
+    // "-o -": the job writes into a scratch folder, and the finished PDF is copied out.
+    const bool toStandardOutput = givenOptions.Output == StandardOutputName;
+    std::unique_ptr<TScratchOutput> scratch;
+    TCliOptions options = givenOptions;
     try {
+        if (toStandardOutput) {
+            scratch = std::make_unique<TScratchOutput>();
+            options.Output = scratch->File();
+        }
         auto [source, contents] = ReadSettingsSource(options);
         jobOptions = ReadConversionOptions(TMosaroSettings(source, std::move(contents)));
         fileNameText = ApplyOptions(options, jobOptions);
@@ -278,7 +342,7 @@ int RunCli(const TCliOptions& options, std::FILE* messages, bool showProgress) {
     const TInputImages images = CollectImages(options, messages);
     if (images.Paths.empty()) {
         PrintMessage(messages, "nothing to convert: no image among the inputs");
-        return ExitNotWritten;
+        return ExitNothingToDo;
     }
     if (!jobOptions.SeparateImages || !jobOptions.SameFolder) {
         if (!IsDirectory(jobOptions.OutputFolder)) {
@@ -315,7 +379,16 @@ int RunCli(const TCliOptions& options, std::FILE* messages, bool showProgress) {
         PrintMessage(messages, "no PDF was written");
         return ExitNotWritten;
     }
-    if (showProgress) {
+    if (toStandardOutput) {
+        if (!CopyToStream(result.WrittenFiles.front(), pdfOut)) {
+            PrintMessage(messages,
+                         "the PDF could not be written to standard output: " + SystemReason(errno));
+            return ExitNotWritten;
+        }
+        if (showProgress) {
+            PrintMessage(messages, "wrote the PDF to standard output");
+        }
+    } else if (showProgress) {
         if (result.WrittenFiles.size() == 1) {
             PrintMessage(messages, "wrote " + result.WrittenFiles.front());
         } else {
@@ -347,8 +420,19 @@ int CliMain(const std::vector<std::string>& arguments) {
     case TCliAction::Version:
         std::fputs(CliVersionText().c_str(), stdout);
         return ExitConverted;
+    case TCliAction::ListOptions:
+        std::fputs(CliOptionListText().c_str(), stdout);
+        return ExitConverted;
     case TCliAction::Run:
         break;
+    }
+    // A PDF is no text for a terminal: it would fill the screen with binary and could send the
+    // terminal escape sequences.
+    if (options.Output == StandardOutputName && isatty(fileno(stdout)) != 0) {
+        PrintMessage(stderr, "-o - writes the PDF to standard output, which is a terminal; "
+                             "redirect it to a file or a pipe, or name a file");
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", ToolName);
+        return ExitUsage;
     }
     const bool terminal = isatty(fileno(stderr)) != 0;
     try {

@@ -13,7 +13,9 @@ namespace mosaro {
 int CliMain(const std::vector<std::string>& arguments);
 
 // Runs a conversion for parsed options. Messages go to messages (standard error); the
-// progress line is drawn there too when showProgress is set.
-int RunCli(const TCliOptions& options, std::FILE* messages, bool showProgress);
+// progress line is drawn there too when showProgress is set. With "-o -" the PDF goes to
+// pdfOut (standard output).
+int RunCli(const TCliOptions& options, std::FILE* messages, bool showProgress,
+           std::FILE* pdfOut = stdout);
 
 } // namespace mosaro

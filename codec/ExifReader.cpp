@@ -228,8 +228,47 @@ TExifInfo ReadPngExif(TStream& stream) {
     return {};
 }
 
+// Walks a WebP file's chunks for its EXIF chunk (a TIFF block, sometimes after the JPEG
+// segment's "Exif" name). Each chunk must lie inside the file; the EXIF chunk is of a bounded
+// size and read only then.
+TExifInfo ReadWebpExif(TStream& stream) {
+    const std::int64_t size = stream.Size();
+    std::int64_t position = 12; // after "RIFF", the length and "WEBP"
+    constexpr int MaxChunks = 64;
+    for (int chunks = 0; chunks < MaxChunks && position + 8 <= size; ++chunks) {
+        std::array<std::uint8_t, 8> header{};
+        stream.Seek(position);
+        if (ReadFully(stream, header.data(), header.size()) != header.size()) {
+            return {};
+        }
+        const std::uint32_t length = std::uint32_t{header[4]} | (std::uint32_t{header[5]} << 8) |
+                                     (std::uint32_t{header[6]} << 16) |
+                                     (std::uint32_t{header[7]} << 24);
+        const std::int64_t end = position + 8 + std::int64_t{length};
+        if (end > size) {
+            return {};
+        }
+        if (std::memcmp(header.data(), "EXIF", 4) == 0) {
+            if (length > MaxPngChunkBytes) {
+                return {};
+            }
+            std::vector<std::uint8_t> chunk(length);
+            if (ReadFully(stream, chunk.data(), chunk.size()) != chunk.size()) {
+                return {};
+            }
+            if (const auto info = ParseExifSegment(chunk.data(), chunk.size())) {
+                return *info;
+            }
+            return ParseExifBlock(chunk.data(), chunk.size());
+        }
+        // Chunks are padded to an even length.
+        position = end + (length & 1U);
+    }
+    return {};
+}
+
 TExifInfo ReadExif(TStream& stream) {
-    std::array<std::uint8_t, 8> head{};
+    std::array<std::uint8_t, 12> head{};
     stream.Seek(0);
     const std::size_t got = ReadFully(stream, head.data(), head.size());
     stream.Seek(0);
@@ -238,8 +277,13 @@ TExifInfo ReadExif(TStream& stream) {
     }
     static constexpr std::array<std::uint8_t, 8> PngSignature{0x89, 'P',  'N',  'G',
                                                               0x0D, 0x0A, 0x1A, 0x0A};
-    if (got == head.size() && head == PngSignature) {
+    if (got >= PngSignature.size() &&
+        std::equal(PngSignature.begin(), PngSignature.end(), head.begin())) {
         return ReadPngExif(stream);
+    }
+    if (got == head.size() && std::memcmp(head.data(), "RIFF", 4) == 0 &&
+        std::memcmp(head.data() + 8, "WEBP", 4) == 0) {
+        return ReadWebpExif(stream);
     }
     return {};
 }

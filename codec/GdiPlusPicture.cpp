@@ -4,11 +4,17 @@
 #include "base/FileSource.h"
 #include "codec/Bitmap.h"
 #include "codec/BmpDecoder.h"
+#include "codec/GifDecoder.h"
+#include "codec/HeifDecoder.h"
 #include "codec/JpegCodec.h"
 #include "codec/PngDecoder.h"
+#include "codec/TiffReader.h"
+#include "codec/WebpDecoder.h"
 
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <utility>
 
 namespace mosaro {
 
@@ -44,6 +50,26 @@ TPictureFormat DetectPictureFormat(const std::uint8_t* data, std::size_t size) {
     if (size >= 2 && data[0] == 'B' && data[1] == 'M') {
         return TPictureFormat::Bmp;
     }
+    const auto startsWith = [&](std::size_t at, std::string_view text) {
+        return size >= at + text.size() && std::memcmp(data + at, text.data(), text.size()) == 0;
+    };
+    // Classic and big TIFF, in either byte order.
+    using std::string_view_literals::operator""sv;
+    if (startsWith(0, "II*\0"sv) || startsWith(0, "MM\0*"sv) || startsWith(0, "II+\0"sv) ||
+        startsWith(0, "MM\0+"sv)) {
+        return TPictureFormat::Tiff;
+    }
+    if (startsWith(0, "RIFF") && startsWith(8, "WEBP")) {
+        return TPictureFormat::Webp;
+    }
+    if (startsWith(0, "GIF87a") || startsWith(0, "GIF89a")) {
+        return TPictureFormat::Gif;
+    }
+    // An ISO media file whose first box is the file type: libheif decides which brands it
+    // reads.
+    if (startsWith(4, "ftyp")) {
+        return TPictureFormat::Heif;
+    }
     return TPictureFormat::None;
 }
 
@@ -73,7 +99,7 @@ void TGdiPlusPicture::LoadFromFile(TFileSource& file) {
         // The first bytes choose the decoder, which then reads the rest as it needs it: a
         // large file that is no picture is refused without being read.
         file.Seek(0);
-        std::uint8_t start[8] = {};
+        std::uint8_t start[PictureSignatureBytes] = {};
         const std::size_t got = file.Read(start, sizeof start);
         file.Seek(0);
         if (Decode(file, DetectPictureFormat(start, got)) && !file.Failed()) {
@@ -99,6 +125,12 @@ void TGdiPlusPicture::LoadFromMemory(const std::uint8_t* data, std::size_t size)
     }
 }
 
+void TGdiPlusPicture::Assign(TDecodedImage&& image, TPictureFormat format) {
+    Clear();
+    FImage = std::move(image);
+    FFormat = Empty() ? TPictureFormat::None : format;
+}
+
 bool TGdiPlusPicture::Decode(TStream& source, TPictureFormat format) {
     bool decoded = false;
     switch (format) {
@@ -110,6 +142,20 @@ bool TGdiPlusPicture::Decode(TStream& source, TPictureFormat format) {
         break;
     case TPictureFormat::Bmp:
         decoded = DecodeBmp(source, FImage);
+        break;
+    case TPictureFormat::Tiff: {
+        TTiffReader tiff(source);
+        decoded = tiff.Open() && tiff.Decode(FImage);
+        break;
+    }
+    case TPictureFormat::Webp:
+        decoded = DecodeWebp(source, FImage);
+        break;
+    case TPictureFormat::Heif:
+        decoded = DecodeHeif(source, FImage);
+        break;
+    case TPictureFormat::Gif:
+        decoded = DecodeGif(source, FImage);
         break;
     case TPictureFormat::None:
         break;

@@ -12,13 +12,13 @@
 
 namespace mosaro {
 
-enum class TPictureFormat { None, Jpeg, Png, Bmp };
+enum class TPictureFormat { None, Jpeg, Png, Bmp, Tiff, Webp, Heif, Gif };
 
-// A decoded JPEG, PNG or Windows bitmap picture. The decoder is chosen by the file's content,
-// not its name. A file that is missing, unreadable, too large or corrupt gives an empty
-// (0 x 0) picture, never an error. A file is read as the decoder goes, never held whole; to
-// write it out unchanged it is copied again from the file, which must not have changed since.
-// Bytes given in memory are kept for the picture's life.
+// A decoded JPEG, PNG, Windows bitmap, TIFF (its first page), WebP, HEIF or GIF picture. The
+// decoder is chosen by the file's content, not its name. A file that is missing, unreadable, too
+// large or corrupt gives an empty (0 x 0) picture, never an error. A file is read as the decoder
+// goes, never held whole; to write it out unchanged it is copied again from the file, which must
+// not have changed since. Bytes given in memory are kept for the picture's life.
 class TGdiPlusPicture : public TGraphic {
 public:
     TGdiPlusPicture() = default;
@@ -29,6 +29,9 @@ public:
     // picture remembers its path and identity to copy it again.
     void LoadFromFile(TFileSource& file);
     void LoadFromMemory(const std::uint8_t* data, std::size_t size);
+    // Takes pixels decoded elsewhere (a later page of a file with several) as a picture of the
+    // format; it has no bytes of its own to write.
+    void Assign(TDecodedImage&& image, TPictureFormat format);
 
     int Width() const override { return FImage.Width; }
     int Height() const override { return FImage.Height; }
@@ -68,6 +71,8 @@ private:
     TPictureFormat FFormat = TPictureFormat::None;
 };
 
+// How many of a file's first bytes tell its format.
+constexpr std::size_t PictureSignatureBytes = 16;
 // The format a file's first bytes announce.
 TPictureFormat DetectPictureFormat(const std::uint8_t* data, std::size_t size);
 

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -161,13 +162,23 @@ private:
     void MakeSingleDocument();
     void MakeSeparateDocuments();
     void FindCollisions();
-    void ConvertImageFile(const std::string& path, TPreparedSource&& source);
+    void ConvertImageFile(const std::string& path, TPreparedSource&& source, double& accumulator,
+                          double step);
     void SetUpDocument(TPdfDocument& document) const;
     int JpegQuality() const;
-    // Adds a page showing the prepared image under the resource name; false (and the image
-    // named in the result) when it was no readable image.
-    bool AddImagePage(TPdfDocument& document, const std::string& path, TPreparedSource&& source,
-                      const std::string& resourceName);
+    // Adds a page for each page of the prepared file, the image under the resource name given
+    // for its page number (from 0), and advances the progress by step spread over its pages;
+    // returns how many pages were added (0, and the image named in the result, when it was no
+    // readable image).
+    std::size_t AddImagePages(TPdfDocument& document, const std::string& path,
+                              TPreparedSource&& source,
+                              const std::function<std::string(std::size_t)>& resourceName,
+                              double& accumulator, double step);
+    // Adds a page showing the image under the resource name, with the words read on it when
+    // text is given (the first page of a file; recognition reads one picture a file).
+    void AddImagePage(TPdfDocument& document, TPreparedImage&& prepared, int orientation,
+                      const std::string& resourceName, const std::string& path,
+                      const TPreparedSource* text);
     // Saves; the save advances the progress from saveStart to 100.
     void Save(TPdfDocument& document, const std::string& path, double saveStart = 100.0);
     void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
@@ -263,36 +274,56 @@ void TConversionRun::SetUpDocument(TPdfDocument& document) const {
     document.SetJpegQuality(JpegQuality());
 }
 
-bool TConversionRun::AddImagePage(TPdfDocument& document, const std::string& path,
-                                  TPreparedSource&& source, const std::string& resourceName) {
+std::size_t TConversionRun::AddImagePages(
+    TPdfDocument& document, const std::string& path, TPreparedSource&& source,
+    const std::function<std::string(std::size_t)>& resourceName, double& accumulator, double step) {
     if (source.State != TPreparedSource::TState::Ready) {
         if (source.State == TPreparedSource::TState::Unreadable) {
             Result.UnreadableImages.push_back({path, source.Reason});
         }
-        return false;
+        accumulator += step;
+        ShowProgress(accumulator);
+        return 0;
     }
+    const std::size_t pages = 1 + source.MorePages.size();
+    const double pageStep = step / static_cast<double>(pages);
+    AddImagePage(document, std::move(source.Image), source.Orientation, resourceName(0), path,
+                 &source);
+    accumulator += pageStep;
+    ShowProgress(accumulator);
+    for (std::size_t page = 1; page < pages; ++page) {
+        TPreparedPage& more = source.MorePages[page - 1];
+        AddImagePage(document, std::move(more.Image), more.Orientation, resourceName(page), path,
+                     nullptr);
+        accumulator += pageStep;
+        ShowProgress(accumulator);
+    }
+    return pages;
+}
+
+void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepared,
+                                  int orientation, const std::string& resourceName,
+                                  const std::string& path, const TPreparedSource* text) {
     // A photo stored sideways is fitted and drawn as it is shown; its data stays as stored.
-    const int orientation = source.Orientation;
     const TPageLayout layout =
-        LayOutPage(Options, {.PixelWidth = source.Image.Width,
-                             .PixelHeight = source.Image.Height,
-                             .Resolution = {source.Image.ResolutionX, source.Image.ResolutionY},
+        LayOutPage(Options, {.PixelWidth = prepared.Width,
+                             .PixelHeight = prepared.Height,
+                             .Resolution = {prepared.ResolutionX, prepared.ResolutionY},
                              .Orientation = orientation});
     // Each page takes its own size: with "image" paper every page is its picture's.
     document.SetDefaultPageWidth(static_cast<std::int32_t>(layout.PageWidth));
     document.SetDefaultPageHeight(static_cast<std::int32_t>(layout.PageHeight));
     document.AddPage();
-    TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(source.Image));
+    TPdfImage* image = TPdfImage::CreateFromPrepared(document, std::move(prepared));
     document.RegisterXObject(image, resourceName);
     const auto x = static_cast<float>(layout.X);
     const auto y = static_cast<float>(layout.Y);
     const auto w = static_cast<float>(layout.Width);
     const auto h = static_cast<float>(layout.Height);
     document.Canvas().DrawOrientedXObject(resourceName, x, y, w, h, orientation);
-    if (Options.MakeSearchable) {
-        AddPageText(document, path, source, x, y, w, h);
+    if (Options.MakeSearchable && text != nullptr) {
+        AddPageText(document, path, *text, x, y, w, h);
     }
-    return true;
 }
 
 void TConversionRun::Save(TPdfDocument& document, const std::string& path, double saveStart) {
@@ -338,6 +369,8 @@ void TConversionRun::MakeSingleDocument() {
 
     double accumulator = 0.0;
     std::size_t pages = 0;
+    // Resource names count pages: a file of several takes as many numbers.
+    std::size_t resource = 0;
     {
         const auto pipeline = NewPipeline(Spool(path));
         for (std::size_t i = 0; i < count; ++i) {
@@ -349,13 +382,14 @@ void TConversionRun::MakeSingleDocument() {
             if (IsRegularFile(entry)) {
                 Sink.ShowCurrentFile(entry);
             }
-            if (AddImagePage(*document, entry, TakeNext(*pipeline, path), ImageResourceName(i))) {
-                ++pages;
-                // Earlier pages are done: kept as their bytes, memory does not grow with them.
-                document->WriteAheadFinishedPages();
-            }
-            accumulator += imageStep;
-            ShowProgress(accumulator);
+            const std::size_t added = AddImagePages(
+                *document, entry, TakeNext(*pipeline, path),
+                [resource](std::size_t page) { return ImageResourceName(resource + page); },
+                accumulator, imageStep);
+            pages += added;
+            resource += std::max<std::size_t>(added, 1);
+            // Earlier pages are done: kept as their bytes, memory does not grow with them.
+            document->WriteAheadFinishedPages();
         }
     }
     if (pages == 0) {
@@ -418,9 +452,7 @@ void TConversionRun::MakeSeparateDocuments() {
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
         }
-        ConvertImageFile(entry, TakeNext(*pipeline, outputOf(entry)));
-        accumulator += step;
-        ShowProgress(accumulator);
+        ConvertImageFile(entry, TakeNext(*pipeline, outputOf(entry)), accumulator, step);
     }
     if (count == 1 && Options.OpenResult && !Result.WrittenFiles.empty()) {
         Result.PathToOpen = Result.WrittenFiles.front();
@@ -428,8 +460,11 @@ void TConversionRun::MakeSeparateDocuments() {
     Sink.ShowProgress(100);
 }
 
-void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&& source) {
+void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&& source,
+                                      double& accumulator, double step) {
     if (source.State == TPreparedSource::TState::NoFile) {
+        accumulator += step;
+        ShowProgress(accumulator);
         return;
     }
     auto document = std::make_unique<TPdfDocument>(0);
@@ -438,7 +473,12 @@ void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&&
     SetDocumentInfo(*document);
     document->Info().SetTitle(FileNamePart(path));
     SetUpDocument(*document);
-    if (!AddImagePage(*document, path, std::move(source), "Img000")) {
+    // A file's own document names its images from Img000 on.
+    const auto resourceName = [](std::size_t page) {
+        const std::string number = std::to_string(page);
+        return "Img" + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') + number;
+    };
+    if (AddImagePages(*document, path, std::move(source), resourceName, accumulator, step) == 0) {
         return;
     }
     Save(*document, outputPath);

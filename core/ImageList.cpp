@@ -30,7 +30,7 @@ std::vector<std::string> TImageList::EntryPaths() const {
 }
 
 bool TImageList::AppendImageFile(const std::string& path) {
-    if (!IsRegularFile(path) || !(IsJpegFile(path) || IsPngFile(path) || IsBmpFile(path))) {
+    if (!IsRegularFile(path) || !IsImageFile(path)) {
         return false;
     }
     Items.push_back(TImageListEntry{FileNamePart(path), FolderPart(path), 0});
@@ -84,8 +84,8 @@ std::size_t TImageList::AddDroppedPaths(const std::vector<std::string>& paths) {
 
 std::size_t TImageList::AddImageFolder(const std::string& folder) {
     std::size_t added = 0;
-    for (const char* mask : {"*.jpg", "*.jpeg", "*.png", "*.bmp"}) {
-        for (const std::string& name : ListFolder(folder, mask)) {
+    for (const std::string& extension : ImageFileExtensions()) {
+        for (const std::string& name : ListFolder(folder, "*" + extension)) {
             if (AppendImageFile(WithTrailingSlash(folder) + name)) {
                 ++added;
             }

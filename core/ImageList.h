@@ -45,12 +45,12 @@ public:
     // EntryPath of every entry, in list order.
     std::vector<std::string> EntryPaths() const;
 
-    // Appends the file when it is a regular file with a JPEG, PNG or BMP extension, then sorts
-    // the whole list by file name (FileNameBefore). Anything else is ignored.
+    // Appends the file when it is a regular file with a picture's extension (IsImageFile), then
+    // sorts the whole list by file name (FileNameBefore). Anything else is ignored.
     // The position the entry took after sorting, or none when nothing was added.
     std::optional<std::size_t> AddImageFile(const std::string& path);
     // Adds the images directly in the folder (hidden ones included, no subfolders), taking
-    // "*.jpg", "*.jpeg", "*.png" and "*.bmp" in that order. Returns how many were added.
+    // the files of each of ImageFileExtensions() in that order. Returns how many were added.
     std::size_t AddImageFolder(const std::string& folder);
     // Takes dropped paths in their order: a folder as AddImageFolder, anything else as
     // AddImageFile. Returns how many entries were added.

@@ -9,6 +9,7 @@
 #include "codec/JpegImage.h"
 #include "codec/PngCopy.h"
 #include "core/MosaroUtils.h"
+#include "core/TiffPages.h"
 #include "pdf/PdfSpool.h"
 
 #include <algorithm>
@@ -118,15 +119,16 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
             }
             return result;
         }
-        std::uint8_t start[8] = {};
-        const std::size_t got = file.Read(start, sizeof start);
+        std::uint8_t start[PictureSignatureBytes] = {};
+        const std::size_t got = ReadFully(file, start, sizeof start);
         if (file.ReadError() != 0) {
             result.Reason = SystemReason(file.ReadError());
             return result;
         }
         file.Seek(0);
         const TPictureFormat content = DetectPictureFormat(start, got);
-        const bool otherContent = content == TPictureFormat::Png || content == TPictureFormat::Bmp;
+        const bool otherContent =
+            content != TPictureFormat::None && content != TPictureFormat::Jpeg;
         const bool jpegName = IsJpegFile(path);
         if (jpegName && jpegQuality == 0 && !otherContent) {
             if (PrepareJpegFile(file, result.Image)) {
@@ -134,6 +136,19 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
                 if (readOrientation) {
                     result.Orientation = ReadExifInfo(file).Orientation;
                 }
+            } else if (file.ReadError() != 0) {
+                result.Reason = SystemReason(file.ReadError());
+            }
+            return result;
+        }
+        if (content == TPictureFormat::Tiff) {
+            std::vector<TPreparedPage> pages;
+            if (PrepareTiffPages(file, spool, readOrientation, pages)) {
+                result.Image = std::move(pages.front().Image);
+                result.Orientation = pages.front().Orientation;
+                result.MorePages.assign(std::make_move_iterator(pages.begin() + 1),
+                                        std::make_move_iterator(pages.end()));
+                result.State = TPreparedSource::TState::Ready;
             } else if (file.ReadError() != 0) {
                 result.Reason = SystemReason(file.ReadError());
             }

@@ -18,6 +18,13 @@ namespace mosaro {
 
 class TPdfSpool;
 
+// A page of a file beyond its first (a TIFF file's later pages).
+struct TPreparedPage {
+    TPreparedImage Image;
+    // How the page is turned to be shown upright (1 when not asked for or untagged).
+    int Orientation = 1;
+};
+
 // What one listed path turned out to be once read.
 struct TPreparedSource {
     enum class TState { NoFile, Unreadable, Ready };
@@ -34,6 +41,8 @@ struct TPreparedSource {
     int TextWidth = 0;
     int TextHeight = 0;
     std::string TextFailure;
+    // Ready: the pages after the first of a file with several, in order.
+    std::vector<TPreparedPage> MorePages;
 };
 
 // Reads one listed path and makes it ready for a page: a path that is no regular file is
@@ -41,8 +50,9 @@ struct TPreparedSource {
 // other picture must decode. A PNG whose compressed data a document can take as it is (see
 // CheckPngCopy) is copied after a full check instead of being decoded, unless it stands under
 // a JPEG name to be re-encoded; a damaged one is unreadable. A PNG or bitmap saved under a
-// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. With
-// readOrientation the Exif orientation of a ready image is read too. With a budget, a picture to
+// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. A TIFF
+// file gives all its pages (PrepareTiffPages). With readOrientation the Exif orientation of a
+// ready image is read too. With a budget, a picture to
 // decode first reserves what its header says it will need (DecodingBytes) and holds it until it is
 // prepared. Runs on any thread.
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,

@@ -205,6 +205,20 @@ bool IsBmpFile(const std::string& path) {
     return EqualsIgnoringAsciiCase(FileExtension(path), ".bmp");
 }
 
+const std::vector<std::string>& ImageFileExtensions() {
+    static const std::vector<std::string> extensions = {".jpg",  ".jpeg", ".png",  ".bmp",  ".tif",
+                                                        ".tiff", ".webp", ".heic", ".heif", ".gif"};
+    return extensions;
+}
+
+bool IsImageFile(const std::string& path) {
+    const std::string extension = FileExtension(path);
+    const auto& known = ImageFileExtensions();
+    return std::any_of(known.begin(), known.end(), [&](const std::string& candidate) {
+        return EqualsIgnoringAsciiCase(extension, candidate);
+    });
+}
+
 bool IsRegularFile(const std::string& path) {
     return StatIs(path, S_IFREG);
 }

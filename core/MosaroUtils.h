@@ -33,6 +33,11 @@ std::string WithTrailingSlash(const std::string& folder);
 bool IsJpegFile(const std::string& path);
 bool IsPngFile(const std::string& path);
 bool IsBmpFile(const std::string& path);
+// The extensions of every picture the program reads, in the order folders are searched:
+// ".jpg", ".jpeg", ".png", ".bmp", ".tif", ".tiff", ".webp", ".heic", ".heif", ".gif".
+const std::vector<std::string>& ImageFileExtensions();
+// True when the path ends in one of those, ignoring ASCII letter case.
+bool IsImageFile(const std::string& path);
 
 // True when the path names a regular file after following symlinks. Folders, FIFOs, sockets
 // and devices do not count: reading one could hang or make no sense.

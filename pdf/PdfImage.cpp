@@ -79,7 +79,8 @@ int SampleColours(const TPreparedImage& prepared) {
     } else if (prepared.ColourSpace == "DeviceCMYK") {
         colours = 4;
     }
-    if (prepared.Encoding == TEncoding::CcittG4 && (colours != 1 || bits != 1)) {
+    if ((prepared.Encoding == TEncoding::CcittG4 || prepared.Encoding == TEncoding::CcittG3) &&
+        (colours != 1 || bits != 1)) {
         return 0;
     }
     return colours;
@@ -389,11 +390,20 @@ void TPdfImage::PutSampleEntries(const TPreparedImage& prepared) {
         dictionary.Put("DecodeParms", std::move(parameters));
         break;
     }
-    case TEncoding::CcittG4: {
+    case TEncoding::CcittG4:
+    case TEncoding::CcittG3: {
         dictionary.Remove("Filter");
         dictionary.Put("Filter", std::make_unique<TPdfName>("CCITTFaxDecode"));
         auto parameters = std::make_unique<TPdfDictionary>(nullptr);
-        parameters->Put("K", std::make_unique<TPdfNumber>(-1));
+        // Group 3 lines in two dimensions each carry a tag bit saying how they are coded, so
+        // a K above any run of such lines lets the reader follow those bits.
+        const std::int32_t k = prepared.Encoding == TEncoding::CcittG4 ? -1
+                               : prepared.Ccitt2D                      ? 0x7FFFFFFF
+                                                                       : 0;
+        parameters->Put("K", std::make_unique<TPdfNumber>(k));
+        if (prepared.Encoding == TEncoding::CcittG3 && prepared.CcittByteAlign) {
+            parameters->Put("EncodedByteAlign", std::make_unique<TPdfRawText>("true"));
+        }
         parameters->Put("Columns", std::make_unique<TPdfNumber>(prepared.Width));
         parameters->Put("Rows", std::make_unique<TPdfNumber>(prepared.Height));
         parameters->Put("BlackIs1",

@@ -34,6 +34,8 @@ struct TPreparedImage {
         FlatePng,
         // CCITT Group 4 of a one-component, 1-bit picture.
         CcittG4,
+        // CCITT Group 3 of a one-component, 1-bit picture (see Ccitt2D and CcittByteAlign).
+        CcittG3,
     };
     TKind Kind = TKind::None;
     std::int32_t Width = 0;
@@ -44,12 +46,16 @@ struct TPreparedImage {
     // Samples only: an indexed image's palette over DeviceRGB, red, green and blue of each
     // entry from index 0 (1 to 256 entries); empty for a device colour space.
     std::vector<std::uint8_t> Palette;
-    // Samples only: 1, 2, 4 or 8 (1 for CcittG4).
+    // Samples only: 1, 2, 4 or 8 (1 for CCITT).
     std::int32_t BitsPerComponent = 8;
     // Samples only.
     TEncoding Encoding = TEncoding::Plain;
-    // CcittG4 only: whether 1 bits are black (else white, the encoding's own sense).
+    // CCITT only: whether 1 bits are black (else white, the encoding's own sense).
     bool BlackIs1 = false;
+    // CcittG3 only: whether lines may be coded in two dimensions, and whether every coded line
+    // begins on a byte boundary.
+    bool Ccitt2D = false;
+    bool CcittByteAlign = false;
     bool InvertedDecode = false;
     // Dots per inch across and down as the file states them; 0 when it states none. Carried
     // for the page's geometry; it changes nothing in the image itself.

@@ -4,17 +4,27 @@
 MOSARO_BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtiff-dev
+  libwebp-dev libheif-dev libgif-dev
   qt6-base-dev libgl-dev
   libtesseract-dev tesseract-ocr-eng
+  qt6-l10n-tools
+)
+
+# What the Debian package and its checks need: the man pages' generator, the package tools
+# (dpkg-shlibdeps computes the dependencies) and the checkers of the package and its files.
+MOSARO_PACKAGE_PACKAGES=(
+  help2man dpkg-dev file fakeroot
+  lintian appstream desktop-file-utils man-db bash-completion
 )
 
 # What the tests, the fuzzers and the benchmarks need on top.
 MOSARO_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  qpdf poppler-utils python3-pil locales
+  qpdf poppler-utils python3-pil locales libheif-examples
   tesseract-ocr-deu fonts-dejavu-core tesseract-ocr
   clang libclang-rt-14-dev
   xvfb xauth
+  qt6-translations-l10n
 )
 
 # What the window's screenshot and responsiveness scripts need (a virtual X server, a way to

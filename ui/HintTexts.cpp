@@ -1,6 +1,7 @@
 #include "ui/HintTexts.h"
 
 #include "core/OptionTable.h"
+#include "ui/Translations.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -9,6 +10,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -94,34 +96,32 @@ QString FromTable(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const std::vector<TOptionHint>& OptionHints() {
-    static const std::vector<TOptionHint> hints = [] {
-        std::vector<TOptionHint> made;
-        for (const TOptionRow& row : OptionRows()) {
-            const TOptionControl& control = row.Control;
-            if (!control.HintTitle.empty()) {
-                made.push_back({FromTable(control.Name), FromTable(control.HintTitle),
-                                FromTable(control.Hint), false});
-            }
-            for (const TOptionChoice& choice : control.Choices) {
-                if (!choice.HintTitle.empty()) {
-                    made.push_back({FromTable(choice.Name), FromTable(choice.HintTitle),
-                                    FromTable(choice.Hint), true});
-                }
-            }
+// Made on each call: the texts are in the language installed at that moment.
+std::vector<TOptionHint> OptionHints() {
+    std::vector<TOptionHint> made;
+    for (const TOptionRow& row : OptionRows()) {
+        const TOptionControl& control = row.Control;
+        if (!control.HintTitle.empty()) {
+            made.push_back({FromTable(control.Name), OptionTableText(control.HintTitle),
+                            OptionTableText(control.Hint), false});
         }
-        return made;
-    }();
-    return hints;
-}
-
-const TOptionHint* FindOptionHint(QStringView name) {
-    for (const TOptionHint& hint : OptionHints()) {
-        if (hint.Name == name) {
-            return &hint;
+        for (const TOptionChoice& choice : control.Choices) {
+            if (!choice.HintTitle.empty()) {
+                made.push_back({FromTable(choice.Name), OptionTableText(choice.HintTitle),
+                                OptionTableText(choice.Hint), true});
+            }
         }
     }
-    return nullptr;
+    return made;
+}
+
+std::optional<TOptionHint> FindOptionHint(QStringView name) {
+    for (TOptionHint& hint : OptionHints()) {
+        if (hint.Name == name) {
+            return std::move(hint);
+        }
+    }
+    return std::nullopt;
 }
 
 constexpr QStringView QualitySlider = u"TrackBarQuality";
@@ -144,9 +144,12 @@ constexpr std::array StartUpCopies{
 constexpr QStringView HelpLineText = u"More help: click \"Mosaro home\" in the status bar";
 
 TRichHint MakeHint(const THintText& text) {
-    TRichHint hint{text.Title.toString(), text.Note.toString(), {}, {}};
+    TRichHint hint{HintTableText(text.Title.toString().toStdString()),
+                   HintTableText(text.Note.toString().toStdString()),
+                   {},
+                   {}};
     if (text.Name == u"StartButton") {
-        hint.HelpLine = HelpLineText.toString();
+        hint.HelpLine = HintTableText(HelpLineText.toString().toStdString());
     }
     return hint;
 }
@@ -222,7 +225,7 @@ void SetHintOf(TRichHintController& controller, QObject* object, const TRichHint
 } // namespace
 
 QString HomeLinkText() {
-    return QStringLiteral("Mosaro home");
+    return HintTableText("Mosaro home");
 }
 
 std::optional<TRichHint> DesignedRichHint(QStringView name) {
@@ -243,7 +246,7 @@ std::optional<TRichHint> DesignedRichHint(QStringView name) {
     if (const THintText* text = FindText(ChosenHints, name)) {
         return MakeHint(*text);
     }
-    if (const TOptionHint* hint = FindOptionHint(name)) {
+    if (const std::optional<TOptionHint> hint = FindOptionHint(name)) {
         return TRichHint{hint->Title, hint->Note, {}, {}};
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "core/ImageList.h"
 #include "core/MosaroUtils.h"
+#include "ui/AboutBox.h"
 #include "ui/Accessibility.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/FilesListView.h"
@@ -75,10 +76,15 @@ constexpr int RibbonHeight = 140;
 // The ribbon's pages in order: Home, Options, Make PDF.
 constexpr int OptionsPageIndex = 1;
 
-const char* const ImageFilter = "All Formats (*.jpg *.jpeg *.png *.bmp);;"
-                                "JPEG Image File (*.jpg *.jpeg);;"
-                                "PNG Image File (*.png);;"
-                                "Windows Bitmap (*.bmp)";
+const char* const ImageFilter =
+    "All Formats (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.webp *.heic *.heif *.gif);;"
+    "JPEG Image File (*.jpg *.jpeg);;"
+    "PNG Image File (*.png);;"
+    "Windows Bitmap (*.bmp);;"
+    "TIFF Image File (*.tif *.tiff);;"
+    "WebP Image File (*.webp);;"
+    "HEIF Image File (*.heic *.heif);;"
+    "GIF Image File (*.gif)";
 const char* const ProjectFilter = "Mosaro Project (*.list)";
 
 std::string ToStd(const QString& text) {
@@ -275,6 +281,9 @@ void TMosaroMain::CreateApplicationMenu() {
     printMenu->addSection(tr("Print"));
     printMenu->addAction(Actions.actPrintSetup);
     printMenu->addAction(Actions.actPrint);
+    QAction* about =
+        ApplicationMenu->addAction(tr("About Mosaro"), this, [this] { ShowAboutBox(this); });
+    about->setObjectName(QStringLiteral("actAbout"));
     ApplicationMenu->addAction(Actions.actExit);
     ApplicationMenu->addSeparator();
 

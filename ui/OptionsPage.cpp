@@ -7,6 +7,7 @@
 #include "ui/QtChild.h"
 #include "ui/Ribbon.h"
 #include "ui/RibbonIcons.h"
+#include "ui/Translations.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -52,10 +53,10 @@ int AsNumber(const TOptionValue& value) {
 void Describe(QWidget* widget, std::string_view name, std::string_view caption,
               std::string_view hintTitle, std::string_view hint) {
     widget->setObjectName(Text(name));
-    widget->setAccessibleName(Text(caption));
-    widget->setAccessibleDescription(Text(hint));
+    widget->setAccessibleName(OptionTableText(caption));
+    widget->setAccessibleDescription(OptionTableText(hint));
     if (hintTitle.empty() && !hint.empty()) {
-        widget->setStatusTip(Text(hint));
+        widget->setStatusTip(OptionTableText(hint));
     }
 }
 
@@ -117,7 +118,7 @@ QAccessibleInterface* PairButtonAccessible(const QString& /*className*/, QObject
 
 // A caption above its field.
 void AddLabelled(QVBoxLayout* column, QWidget* field, std::string_view caption) {
-    auto* label = MakeChild<QLabel>(column, Text(caption));
+    auto* label = MakeChild<QLabel>(column, OptionTableText(caption));
     label->setBuddy(field);
     column->addWidget(field);
 }
@@ -141,7 +142,7 @@ TOptionsPage::TOptionsPage(TMosaroSettings& settings, QWidget* parent)
                 continue;
             }
             if (ribbonGroup == nullptr) {
-                ribbonGroup = AddGroup(Text(group.Caption));
+                ribbonGroup = AddGroup(OptionTableText(group.Caption));
                 ribbonGroup->setObjectName(Text(group.Name));
                 ribbonGroup->Content()->setSpacing(10);
             }
@@ -164,7 +165,7 @@ void TOptionsPage::AddControl(const TOptionRow& row, QVBoxLayout* column) {
     const TOptionControl& control = row.Control;
     switch (control.Kind) {
     case TControlKind::CheckBox: {
-        auto* box = MakeChild<QCheckBox>(column, Text(control.Caption));
+        auto* box = MakeChild<QCheckBox>(column, OptionTableText(control.Caption));
         Describe(box, control.Name, control.Caption, control.HintTitle, control.Hint);
         // toggled, not clicked: a screen reader's toggle stores as a click does.
         connect(box, &QCheckBox::toggled, this, [this, &row](bool ticked) { Store(row, ticked); });
@@ -200,7 +201,7 @@ void TOptionsPage::AddControl(const TOptionRow& row, QVBoxLayout* column) {
         auto* list = MakeChild<QComboBox>(this);
         Describe(list, control.Name, control.Caption, control.HintTitle, control.Hint);
         for (const TOptionChoice& choice : control.Choices) {
-            list->addItem(Text(choice.Caption), choice.Value);
+            list->addItem(OptionTableText(choice.Caption), choice.Value);
         }
         AddLabelled(column, list, control.Caption);
         connect(list, &QComboBox::currentIndexChanged, this, [this, &row, list](int index) {
@@ -217,7 +218,7 @@ void TOptionsPage::AddControl(const TOptionRow& row, QVBoxLayout* column) {
         for (const TOptionChoice& choice : control.Choices) {
             auto* button = MakeChild<TPairButton>(column);
             Describe(button, choice.Name, choice.Caption, choice.HintTitle, choice.Hint);
-            button->setText(Text(choice.Caption));
+            button->setText(OptionTableText(choice.Caption));
             button->setIcon(IconNamed(choice.Icon));
             button->setIconSize(QSize(24, 24));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -254,7 +255,7 @@ QString LanguageCaption(const std::string& code) {
     };
     for (const auto& [known, name] : Names) {
         if (code == known) {
-            return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(name),
+            return QStringLiteral("%1 (%2)").arg(OptionTableText(name),
                                                  QString::fromStdString(code));
         }
     }

@@ -2,7 +2,7 @@
 # Times mosaro-cli on generated workloads, in one run beside its floors and the Debian tools
 # people use for the same job, and prints wall time, CPU time and peak memory of each.
 #
-#   bench/cli/bench.sh [WORKLOAD...]     workloads: A A75 B D E SG SB SP (default: all)
+#   bench/cli/bench.sh [WORKLOAD...]     workloads: A A75 B D E SG SB SP H W T (default: all)
 #
 # A    40 photo-like JPEGs of 4000 x 3000 into one PDF at quality 100 (embedded unchanged)
 # A75  the same at quality 75 (decoded and re-encoded)
@@ -12,6 +12,9 @@
 # SG   8 A4 pages scanned at 300 dpi in grey (text-like strokes on noisy paper), PNG
 # SB   8 bilevel A4 text pages at 300 dpi (1 bit per pixel), PNG
 # SP   8 screenshots of 1600 x 1000 in a few dozen colours (palette PNG)
+# H    20 photo-like HEIC files of 4000 x 3000 (heif-enc, quality 80)
+# W    20 photo-like WebP files of 4000 x 3000 (lossy, quality 85)
+# T    one TIFF file of 50 bilevel A4 pages at 300 dpi in Group 4 (copied, not recompressed)
 #
 # Floors: `cat` of the inputs into one file (reading and writing the bytes; also followed by
 # an fsync of the file, as the program's atomic save does), and for B and D
@@ -29,7 +32,7 @@ work="${MOSARO_BENCH_DIR:-/tmp/mosaro-bench}"
 runs="${MOSARO_BENCH_RUNS:-3}"
 workloads=("$@")
 if [ ${#workloads[@]} -eq 0 ]; then
-  workloads=(A A75 B D E SG SB SP)
+  workloads=(A A75 B D E SG SB SP H W T)
 fi
 
 # Peers: the Debian packages, not whatever else may be on the PATH under the same name.
@@ -38,6 +41,7 @@ missing=()
 [ -x /usr/bin/mutool ] || missing+=(mupdf-tools)
 [ -x /usr/bin/convert-im6.q16 ] || missing+=(imagemagick)
 [ -x /usr/bin/time ] || missing+=(time)
+[ -x /usr/bin/heif-enc ] || missing+=(libheif-examples)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing the peers: ${missing[*]}" >&2
   sudo=()
@@ -115,6 +119,9 @@ bench_workload() { # name
     SG) dir=$(generate scan-grey 8 2480 3508) ;;
     SB) dir=$(generate scan-bilevel 8 2480 3508) ;;
     SP) dir=$(generate scan-palette 8 1600 1000) ;;
+    H) dir=$(generate heic 20 4000 3000) ;;
+    W) dir=$(generate webp 20 4000 3000) ;;
+    T) dir=$(generate fax-tif 50 2480 3508) ;;
     *) echo "unknown workload $name" >&2; return 1 ;;
   esac
   inputs=("$dir"/img*.*)
@@ -130,7 +137,7 @@ bench_workload() { # name
   # mosaro-cli flushes its PDF to the disk before renaming it into place; so does this line.
   measure "cat + fsync" sh -c 'cat "$@" >"'"$out"'/cat.bin" && sync "'"$out"'/cat.bin"' sh \
     "${inputs[@]}"
-  if [ "$kind" != jpg ]; then
+  if [ "$kind" = png ] || [ "$kind" = bmp ]; then
     measure "decode (floor)" "$tool" decode "${inputs[@]}"
     measure "decode + zlib 7 (floor)" "$tool" decode-zlib "${inputs[@]}"
   fi

@@ -7,13 +7,17 @@ mosaro_bench_build() {
   cmake --build "$root/build" --target mosaro-cli mosaro-bench-tool >/dev/null
 }
 
-# count photo-like images of one kind (jpg, png, bmp) named img000.<kind> and on, or scans
+# count photo-like images of one kind (jpg, png, bmp, webp, heic) named img000.<kind> and on,
+# one TIFF file of count Group 4 scan pages (fax-tif), or scans
 # (scan-grey, scan-bilevel, scan-palette: PNG files of a size of their own), made once and kept
 # under $work by $tool; prints their folder.
 generate() { # kind count width height [quality]
   local kind=$1 count=$2 width=$3 height=$4 quality=${5:-}
   local extension=$kind
-  case $kind in scan-*) extension=png ;; esac
+  case $kind in
+    scan-*) extension=png ;;
+    fax-tif) extension=tif ;;
+  esac
   local dir="$work/in-$kind-$count-${width}x$height"
   if [ ! -f "$dir/.complete" ]; then
     rm -rf "$dir"
@@ -28,6 +32,30 @@ generate() { # kind count width height [quality]
         jpg) "$tool" gen-jpeg "$name" "$width" "$height" "$quality" "$i" ;;
         png) "$tool" gen-png "$name" "$width" "$height" "$i" ;;
         bmp) "$tool" gen-bmp "$name" "$width" "$height" "$i" ;;
+        # Photos in the newer formats: the same generated photo, encoded by the system's tools.
+        webp | heic)
+          "$tool" gen-jpeg "$dir/source.jpg" "$width" "$height" 95 "$i"
+          if [ "$kind" = heic ]; then
+            heif-enc -q 80 -o "$name" "$dir/source.jpg" >/dev/null
+          else
+            /usr/bin/python3 -c 'import sys; from PIL import Image
+Image.open(sys.argv[1]).save(sys.argv[2], quality=85)' "$dir/source.jpg" "$name"
+          fi
+          rm -f "$dir/source.jpg" ;;
+        # One file of count bilevel scan pages in Group 4, as a scanner or fax writes them.
+        fax-tif)
+          local page
+          for ((page = 0; page < count; page++)); do
+            "$tool" gen-scan bilevel "$(printf '%s/page%03d.png' "$dir" "$page")" "$page"
+          done
+          # Each page in one strip, as scanners write them, so that it can be copied.
+          /usr/bin/python3 -c 'import sys; from PIL import Image, TiffImagePlugin
+TiffImagePlugin.STRIP_SIZE = 1 << 30
+pages = [Image.open(p).convert("1") for p in sys.argv[2:]]
+pages[0].save(sys.argv[1], compression="group4", dpi=(300, 300), save_all=True,
+              append_images=pages[1:])' "$name" "$dir"/page*.png
+          rm -f "$dir"/page*.png
+          break ;;
       esac
     done
     touch "$dir/.complete"

@@ -8,6 +8,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -309,9 +310,7 @@ TEST_F(CliEndToEnd, UnwritableOutputExitsWithThree) {
     const std::vector<TCase> cases = {
         {{"photo.jpg", "-o", "no/such/folder/x.pdf"}, "no such folder"},
         {{"broken.jpg", "-o", "x.pdf"}, "x.pdf was not written"},
-        {{"empty-folder"}, "nothing to convert"},
     };
-    std::filesystem::create_directories(At("empty-folder"));
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Arguments));
         const auto result = Cli(c.Arguments);
@@ -319,6 +318,74 @@ TEST_F(CliEndToEnd, UnwritableOutputExitsWithThree) {
         EXPECT_TRUE(Contains(result.Output, c.Message)) << result.Output;
     }
     EXPECT_FALSE(std::filesystem::exists(At("x.pdf")));
+}
+
+// No image among the inputs is not a failed write: it has a status of its own.
+TEST_F(CliEndToEnd, NothingToConvertExitsWithFour) {
+    std::filesystem::create_directories(At("empty-folder"));
+    test::WriteText(At("notes.txt"), "text");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"empty-folder"}, {"notes.txt", "missing.jpg", "-o", "x.pdf"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const auto result = Cli(arguments);
+        EXPECT_EQ(result.ExitCode, 4) << result.Output;
+        EXPECT_TRUE(Contains(result.Output, "nothing to convert")) << result.Output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(At("x.pdf")));
+}
+
+// "-o -" writes the PDF to standard output and leaves no file behind, neither a file named
+// "-" nor its scratch copy; a terminal is refused as a usage error.
+TEST_F(CliEndToEnd, WritesThePdfToStandardOutput) {
+    test::WriteSolidJpeg(At("photo.jpg"), 40, 30, Red);
+    const std::string scratchTmp = Scratch.Path() + "/tmp";
+    std::filesystem::create_directories(scratchTmp);
+    const auto piped = test::RunShell(
+        "sh -c " + ShellQuote("cd " + ShellQuote(Work()) + " && " + ShellQuote(MOSARO_CLI_PATH) +
+                              " -o - photo.jpg > piped.pdf 2> messages.txt"),
+        {{"HOME", Home()}, {"XDG_CONFIG_HOME", Home() + "/.config"}, {"TMPDIR", scratchTmp}});
+    EXPECT_EQ(piped.ExitCode, 0) << ReadText(At("messages.txt"));
+    EXPECT_EQ(PageCount(At("piped.pdf")), 1);
+    EXPECT_FALSE(std::filesystem::exists(At("-")));
+    EXPECT_TRUE(std::filesystem::is_empty(scratchTmp));
+
+    if (access("/usr/bin/script", X_OK) == 0) {
+        // script(1) gives the tool a terminal as its standard output.
+        const auto terminal = test::RunShell(
+            "sh -c " + ShellQuote("cd " + ShellQuote(Work()) + " && script -qec " +
+                                  ShellQuote(ShellQuote(MOSARO_CLI_PATH) + " -o - photo.jpg") +
+                                  " /dev/null"),
+            {{"HOME", Home()}, {"XDG_CONFIG_HOME", Home() + "/.config"}});
+        EXPECT_EQ(terminal.ExitCode, 2) << terminal.Output;
+        EXPECT_TRUE(Contains(terminal.Output, "standard output, which is a terminal"))
+            << terminal.Output;
+        EXPECT_FALSE(Contains(terminal.Output, "%PDF"));
+    }
+}
+
+// The completion's list of options: every option of the help, with what its value is.
+TEST_F(CliEndToEnd, ListsItsOptionsForCompletion) {
+    const auto list = Cli({"--list-options"});
+    ASSERT_EQ(list.ExitCode, 0);
+    for (const char* line : {"--output\tfile\n", "--stretch\tswitch\n", "--jobs\tnumber\n",
+                             "--output-folder\tfolder\n", "--sort\tword\tname date\n"}) {
+        EXPECT_TRUE(Contains(list.Output, line)) << line << list.Output;
+    }
+    EXPECT_TRUE(Contains(list.Output, "--paper\tword\tA3 A4 ")) << list.Output;
+    EXPECT_TRUE(Contains(list.Output, " image\n")) << list.Output;
+    // Every long option the help names is listed.
+    const std::string help = Cli({"--help"}).Output;
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < help.size() &&
+               (std::isalnum(static_cast<unsigned char>(help[end])) != 0 || help[end] == '-')) {
+            ++end;
+        }
+        const std::string flag = help.substr(at, end - at);
+        if (flag.size() > 2) {
+            EXPECT_TRUE(Contains(list.Output, flag + "\t")) << flag;
+        }
+    }
 }
 
 TEST_F(CliEndToEnd, AReadOnlyPdfIsNotReplaced) {

@@ -1,5 +1,5 @@
-// Files built to exhaust memory are refused from their first bytes: the tool's peak memory
-// stays small whatever the files claim or weigh.
+// Files built to exhaust memory or time are refused from their first bytes or their structure:
+// the tool's peak memory stays small whatever the files claim or weigh.
 
 #include "tests/support/FileContents.h"
 #include "tests/support/ImageFiles.h"
@@ -7,6 +7,7 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -52,6 +53,55 @@ std::vector<std::uint8_t> WidePngHeader(std::uint32_t width) {
     return png;
 }
 
+void PutLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// A little-endian TIFF of one 1 x 1 grey page, whose header fields are replaced or joined by
+// the entries given (tag, type, count, value), its next directory at nextDirectory.
+std::vector<std::uint8_t> TinyTiff(std::vector<std::array<std::uint32_t, 4>> extra,
+                                   std::uint32_t nextDirectory = 0) {
+    std::vector<std::array<std::uint32_t, 4>> entries = {
+        {256, 4, 1, 1}, {257, 4, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1},
+        {262, 3, 1, 1}, {273, 4, 1, 8}, {277, 3, 1, 1}, {279, 4, 1, 1}};
+    for (const auto& entry : extra) {
+        std::erase_if(entries, [&](const auto& e) { return e[0] == entry[0]; });
+        entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::uint8_t> tiff = {'I', 'I', 42, 0};
+    PutLittleEndian(tiff, 12, 4); // the directory, after the header and the pixel
+    tiff.insert(tiff.end(), {0x80, 0, 0, 0});
+    PutLittleEndian(tiff, static_cast<std::uint32_t>(entries.size()), 2);
+    for (const auto& [tag, type, count, value] : entries) {
+        PutLittleEndian(tiff, tag, 2);
+        PutLittleEndian(tiff, type, 2);
+        PutLittleEndian(tiff, count, 4);
+        PutLittleEndian(tiff, value, type == 3 ? 2 : 4);
+        if (type == 3) {
+            PutLittleEndian(tiff, 0, 2);
+        }
+    }
+    PutLittleEndian(tiff, nextDirectory, 4);
+    return tiff;
+}
+
+// A TIFF whose first page leads into a chain of empty directories longer than any file has.
+std::vector<std::uint8_t> EndlessTiff() {
+    std::vector<std::uint8_t> tiff = TinyTiff({}, 0);
+    tiff.resize(tiff.size() - 4);
+    PutLittleEndian(tiff, static_cast<std::uint32_t>(tiff.size() + 4), 4);
+    constexpr std::uint32_t Directories = 100000;
+    for (std::uint32_t i = 0; i < Directories; ++i) {
+        PutLittleEndian(tiff, 0, 2);
+        PutLittleEndian(tiff, i + 1 < Directories ? static_cast<std::uint32_t>(tiff.size() + 4) : 0,
+                        4);
+    }
+    return tiff;
+}
+
 TEST(CliHostileFiles, AreRefusedWithLittleMemory) {
     const test::TScratchFolder scratch;
     std::vector<std::string> hostile = {
@@ -59,10 +109,17 @@ TEST(CliHostileFiles, AreRefusedWithLittleMemory) {
         scratch.WriteFile("widest.png", WidePngHeader(0x7FFFFFFF)),
         scratch.WriteFile("zeros.png", {}),
         scratch.WriteFile("huge.bmp", {'B', 'M'}),
+        scratch.WriteFile("huge.webp", {'R', 'I', 'F', 'F', 0xF8, 0xFF, 0xFF, 0x3F, 'W', 'E', 'B',
+                                        'P', 'V', 'P', '8', ' '}),
+        scratch.WriteFile("huge.heic", {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c'}),
+        scratch.WriteFile("wide.tif", TinyTiff({{256, 4, 1, 0x7FFFFFFF}, {257, 4, 1, 0x7FFFFFFF}})),
+        scratch.WriteFile("endless.tif", EndlessTiff()),
     };
     std::error_code error;
     std::filesystem::resize_file(hostile[2], std::uintmax_t{1} << 30, error);
     std::filesystem::resize_file(hostile[3], std::uintmax_t{4} << 30, error);
+    std::filesystem::resize_file(hostile[4], std::uintmax_t{1} << 30, error);
+    std::filesystem::resize_file(hostile[5], std::uintmax_t{1} << 30, error);
     if (error) {
         GTEST_SKIP() << "no sparse files here: " << error.message();
     }

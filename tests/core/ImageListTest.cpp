@@ -37,21 +37,24 @@ TEST(ImageList, EntryPathJoinsFolderAndName) {
 
 TEST(ImageList, AddImageFileAcceptsOnlyRegularImageFiles) {
     TScratchFolder folder;
-    for (const char* name : {"x.JPEG", "x.gif", "x.tif", "noext", "x.jpg.txt"}) {
+    for (const char* name :
+         {"x.JPEG", "x.Gif", "x.TIFF", "x.heif", "x.WebP", "x.psd", "noext", "x.jpg.txt"}) {
         WriteText(folder / name, "data");
     }
     std::filesystem::create_directory(folder / "y.jpg");
     mkfifo((folder / "pipe.jpg").c_str(), 0600);
 
     TImageList list;
-    EXPECT_TRUE(list.AddImageFile(folder / "x.JPEG"));
+    // The extension decides, in any letter case; the content is read only when converting.
+    for (const char* name : {"x.JPEG", "x.Gif", "x.TIFF", "x.heif", "x.WebP"}) {
+        EXPECT_TRUE(list.AddImageFile(folder / name)) << name;
+    }
     for (const char* name :
-         {"x.gif", "x.tif", "noext", "x.jpg.txt", "y.jpg", "pipe.jpg", "missing.png", "x.JPEG/"}) {
+         {"x.psd", "noext", "x.jpg.txt", "y.jpg", "pipe.jpg", "missing.png", "x.JPEG/"}) {
         EXPECT_FALSE(list.AddImageFile(folder / name)) << name;
     }
-    ASSERT_EQ(list.Count(), 1U);
-    EXPECT_EQ(list.Entry(0), (TImageListEntry{"x.JPEG", folder.Path() + "/", 0}));
-    EXPECT_EQ(list.EntryPaths(), (TNames{folder / "x.JPEG"}));
+    ASSERT_EQ(list.Count(), 5U);
+    EXPECT_EQ(list.Entry(0), (TImageListEntry{"x.Gif", folder.Path() + "/", 0}));
 }
 
 TEST(ImageList, AddingSortsByNameAndKeepsDuplicates) {
@@ -95,24 +98,26 @@ TEST(ImageList, DroppedFilesAndFoldersAreAddedInTheirOrder) {
 
 TEST(ImageList, AddImageFolderTakesTheTopLevelOnlyHiddenFilesIncluded) {
     TScratchFolder folder;
-    for (const char* name : {"c.jpg", ".hidden.jpg", "b.JPEG", "a.png", "d.bmp", "e.gif", "f"}) {
+    for (const char* name :
+         {"c.jpg", ".hidden.jpg", "b.JPEG", "a.png", "d.bmp", "e.gif", "g.TIF", "f", "h.svg"}) {
         WriteText(folder / name, "data");
     }
     std::filesystem::create_directory(folder / "sub.jpg");
     WriteText(folder / "sub.jpg/deep.jpg", "data");
 
     TImageList list;
-    EXPECT_EQ(list.AddImageFolder(folder.Path()), 5U);
-    EXPECT_EQ(FileNames(list), (TNames{".hidden.jpg", "a.png", "b.JPEG", "c.jpg", "d.bmp"}));
+    EXPECT_EQ(list.AddImageFolder(folder.Path()), 7U);
+    EXPECT_EQ(FileNames(list),
+              (TNames{".hidden.jpg", "a.png", "b.JPEG", "c.jpg", "d.bmp", "e.gif", "g.TIF"}));
     for (const TImageListEntry& entry : list.Entries()) {
         EXPECT_EQ(entry.Folder, folder.Path() + "/");
     }
     // With a trailing slash the folder is the same; a missing folder or a file adds nothing.
-    EXPECT_EQ(list.AddImageFolder(folder.Path() + "/"), 5U);
-    EXPECT_EQ(list.Entry(9).Folder, folder.Path() + "/");
+    EXPECT_EQ(list.AddImageFolder(folder.Path() + "/"), 7U);
+    EXPECT_EQ(list.Entry(13).Folder, folder.Path() + "/");
     EXPECT_EQ(list.AddImageFolder(folder / "missing"), 0U);
     EXPECT_EQ(list.AddImageFolder(folder / "c.jpg"), 0U);
-    EXPECT_EQ(list.Count(), 10U);
+    EXPECT_EQ(list.Count(), 14U);
 }
 
 TEST(ImageList, MovingRemovingAndClearing) {

@@ -322,6 +322,9 @@ TEST(PreparedImage, EveryFormOfSamplesShowsItsPixels) {
             case TEncoding::CcittG4:
                 content = group4;
                 break;
+            case TEncoding::CcittG3:
+                // Group 3 data comes only from TIFF files; the command line's TIFF cases show it.
+                break;
             }
             TPreparedImage prepared;
             prepared.Kind = TPreparedImage::TKind::Samples;

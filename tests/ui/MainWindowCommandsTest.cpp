@@ -421,12 +421,22 @@ private slots:
         }
         // The two buttons below the items are entries too, so the keys and a screen reader
         // reach them by name.
-        QCOMPARE(items,
-                 QStringList({"New Project", "Open Project...", "Save Project",
-                              "Print Project List", "Close Mosaro", "Close Mosaro", "Options"}));
+        QCOMPARE(items, QStringList({"New Project", "Open Project...", "Save Project",
+                                     "Print Project List", "About Mosaro", "Close Mosaro",
+                                     "Close Mosaro", "Options"}));
         QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(window.StartMenu());
         QCOMPARE(menu->child(menu->childCount() - 1)->text(QAccessible::Name),
                  QStringLiteral("Options"));
+        // About names the version, the licence, Qt's version and the libraries.
+        Action(window, "actAbout")->trigger();
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        const QString about = world.Messages().front().Text;
+        for (const QString& part : {QStringLiteral("Mosaro " MOSARO_VERSION), QStringLiteral("MIT"),
+                                    QStringLiteral("Qt ") + QString::fromLatin1(qVersion()),
+                                    QStringLiteral("zlib"), QStringLiteral("libjpeg-turbo"),
+                                    QStringLiteral("libpng"), QStringLiteral("libtiff")}) {
+            QVERIFY2(about.contains(part), qPrintable(part));
+        }
         auto* save = window.findChild<QMenu*>(QStringLiteral("SaveProjectMenu"));
         QVERIFY(save->actions().contains(Action(window, "actSave")));
         QVERIFY(save->actions().contains(Action(window, "actSaveAs")));
@@ -555,7 +565,7 @@ private slots:
         QVERIFY(help->Source().startsWith(
             QFileInfo(QCoreApplication::applicationDirPath() + "/..").absoluteFilePath()));
         QVERIFY(help->Browser()->toPlainText().contains(
-            QStringLiteral("Installing the desktop entry")));
+            QStringLiteral("sudo apt install ./build/mosaro_")));
         QVERIFY(!help->Browser()->toPlainText().contains(QStringLiteral("## ")));
 
         // Resting the mouse on a ribbon button shows its command's hint; a screen reader hears

@@ -1,0 +1,359 @@
+#include "codec/TiffReader.h"
+
+#include "base/FileSource.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <tiffio.h>
+
+namespace mosaro {
+
+namespace {
+
+// The largest single block libtiff may allocate for one file (a strip, a tag's values).
+constexpr tmsize_t MaxTiffAllocation = tmsize_t{512} << 20;
+
+struct TOptionsRelease {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+struct TTiffClose {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+// What libtiff's callbacks are handed.
+struct TTiffClient {
+    TStream& Source;
+    // Set by libtiff's messages; cleared before the pixels of a page are read.
+    bool Complained = false;
+};
+
+TStream& StreamOf(thandle_t handle) {
+    return static_cast<TTiffClient*>(handle)->Source;
+}
+
+// No exception may pass through libtiff's C frames.
+tmsize_t ReadProc(thandle_t handle, void* target, tmsize_t count) {
+    if (count <= 0) {
+        return 0;
+    }
+    try {
+        return static_cast<tmsize_t>(
+            ReadFully(StreamOf(handle), target, static_cast<std::size_t>(count)));
+    } catch (...) {
+        return -1;
+    }
+}
+
+tmsize_t WriteProc(thandle_t /*handle*/, void* /*source*/, tmsize_t /*count*/) {
+    return -1;
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+    TStream& stream = StreamOf(handle);
+    try {
+        std::int64_t base = 0;
+        if (whence == SEEK_CUR) {
+            base = stream.Position();
+        } else if (whence == SEEK_END) {
+            base = stream.Size();
+        }
+        const auto target = static_cast<std::int64_t>(offset) + base;
+        if (offset > static_cast<toff_t>(INT64_MAX / 2) || target < 0) {
+            return static_cast<toff_t>(-1);
+        }
+        stream.Seek(target);
+        return static_cast<toff_t>(stream.Position());
+    } catch (...) {
+        return static_cast<toff_t>(-1);
+    }
+}
+
+int CloseProc(thandle_t /*handle*/) {
+    return 0;
+}
+
+toff_t SizeProc(thandle_t handle) {
+    return static_cast<toff_t>(std::max<std::int64_t>(StreamOf(handle).Size(), 0));
+}
+
+int MapProc(thandle_t /*handle*/, void** /*base*/, toff_t* /*size*/) {
+    return 0;
+}
+
+void UnmapProc(thandle_t /*handle*/, void* /*base*/, toff_t /*size*/) {}
+
+int NoteMessage(TIFF* /*tiff*/, void* user, const char* /*module*/, const char* /*format*/,
+                va_list /*arguments*/) {
+    static_cast<TTiffClient*>(user)->Complained = true;
+    return 1;
+}
+
+// Messages libtiff reports without a handle go to the process-wide handlers; silenced once.
+void SilenceGlobalHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetErrorHandler(nullptr);
+        TIFFSetWarningHandler(nullptr);
+    });
+}
+
+// What a CCITT or JPEG page needs to be copied: one strip of one plane, of the depth given.
+bool OneStripOf(TIFF* tiff, std::uint16_t bits, std::uint16_t samples) {
+    std::uint16_t pageBits = 0;
+    std::uint16_t pageSamples = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &pageBits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &pageSamples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    return !TIFFIsTiled(tiff) && TIFFNumberOfStrips(tiff) == 1 && pageBits == bits &&
+           pageSamples == samples && (samples == 1 || planar == PLANARCONFIG_CONTIG);
+}
+
+TTiffCopy CopyOf(TIFF* tiff, TTiffPage& page) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint16_t photometric = 0xFFFF;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1) {
+        return TTiffCopy::None;
+    }
+    if ((compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4) &&
+        (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK) &&
+        OneStripOf(tiff, 1, 1)) {
+        page.BlackIs1 = photometric == PHOTOMETRIC_MINISBLACK;
+        std::uint32_t options = 0;
+        if (compression == COMPRESSION_CCITTFAX4) {
+            TIFFGetField(tiff, TIFFTAG_GROUP4OPTIONS, &options);
+            return (options & GROUP4OPT_UNCOMPRESSED) != 0 ? TTiffCopy::None : TTiffCopy::Group4;
+        }
+        TIFFGetField(tiff, TIFFTAG_GROUP3OPTIONS, &options);
+        if ((options & GROUP3OPT_UNCOMPRESSED) != 0) {
+            return TTiffCopy::None;
+        }
+        page.ByteAligned = (options & GROUP3OPT_FILLBITS) != 0;
+        return (options & GROUP3OPT_2DENCODING) != 0 ? TTiffCopy::Group3TwoD : TTiffCopy::Group3;
+    }
+    if (compression == COMPRESSION_JPEG &&
+        ((photometric == PHOTOMETRIC_YCBCR && OneStripOf(tiff, 8, 3)) ||
+         (photometric == PHOTOMETRIC_MINISBLACK && OneStripOf(tiff, 8, 1)))) {
+        // Tables kept apart from the strip leave it no complete JPEG file.
+        std::uint32_t tableBytes = 0;
+        void* tables = nullptr;
+        if (TIFFGetField(tiff, TIFFTAG_JPEGTABLES, &tableBytes, &tables) == 1 && tableBytes > 0) {
+            return TTiffCopy::None;
+        }
+        return TTiffCopy::Jpeg;
+    }
+    return TTiffCopy::None;
+}
+
+} // namespace
+
+struct TTiffReader::TState {
+    explicit TState(TStream& source) : Client{source} {}
+    TTiffClient Client;
+    std::unique_ptr<TIFF, TTiffClose> Tiff;
+};
+
+TTiffReader::TTiffReader(TStream& source) : F(std::make_unique<TState>(source)) {}
+
+TTiffReader::~TTiffReader() = default;
+
+bool TTiffReader::Open() {
+    SilenceGlobalHandlers();
+    const std::unique_ptr<TIFFOpenOptions, TOptionsRelease> options(TIFFOpenOptionsAlloc());
+    if (!options) {
+        return false;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), NoteMessage, &F->Client);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), NoteMessage, &F->Client);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxTiffAllocation);
+    F->Tiff.reset(TIFFClientOpenExt("tiff", "rm", &F->Client, ReadProc, WriteProc, SeekProc,
+                                    CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
+    if (!F->Tiff) {
+        return false;
+    }
+    // Counting follows only the links between directories: any complaint on the way is a
+    // broken or looping chain.
+    F->Client.Complained = false;
+    const tdir_t pages = TIFFNumberOfDirectories(F->Tiff.get());
+    if (F->Client.Complained || pages < 1 || pages > MaxTiffPages) {
+        F->Tiff.reset();
+        return false;
+    }
+    FPageCount = static_cast<int>(pages);
+    FPagesRead = 1;
+    ReadPageFields();
+    return true;
+}
+
+bool TTiffReader::NextPage() {
+    if (!F->Tiff || FPagesRead >= FPageCount || TIFFReadDirectory(F->Tiff.get()) != 1) {
+        return false;
+    }
+    ++FPagesRead;
+    ReadPageFields();
+    return true;
+}
+
+void TTiffReader::ReadPageFields() {
+    TIFF* tiff = F->Tiff.get();
+    FPage = TTiffPage{};
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    if (width > INT32_MAX || height > INT32_MAX) {
+        return;
+    }
+    FPage.Width = static_cast<int>(width);
+    FPage.Height = static_cast<int>(height);
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) == 1 && orientation >= 1 &&
+        orientation <= 8) {
+        FPage.Orientation = orientation;
+    }
+    float x = 0;
+    float y = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) == 1 &&
+        TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) == 1 &&
+        (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
+        FPage.Resolution = ResolutionFromDensity(
+            unit == RESUNIT_INCH ? TDensityUnit::Inch : TDensityUnit::Centimetre, x, y);
+    }
+    FPage.Copy = CopyOf(tiff, FPage);
+    std::uint16_t bits = 0;
+    std::uint16_t samples = 0;
+    std::uint16_t photometric = 0xFFFF;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    FPage.Bilevel =
+        bits == 1 && samples == 1 && !TIFFIsTiled(tiff) &&
+        (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+}
+
+bool TTiffReader::ReadBilevelRows(std::vector<std::uint8_t>& rows) {
+    rows.clear();
+    TIFF* tiff = F->Tiff.get();
+    if (tiff == nullptr || !FPage.Bilevel || !PictureSizeAllowed(FPage.Width, FPage.Height)) {
+        return false;
+    }
+    const std::size_t rowBytes = (static_cast<std::size_t>(FPage.Width) + 7) / 8;
+    if (static_cast<tmsize_t>(rowBytes) != TIFFScanlineSize(tiff)) {
+        return false;
+    }
+    rows.resize(rowBytes * static_cast<std::size_t>(FPage.Height));
+    F->Client.Complained = false;
+    // Strips hold whole rows, in order; together they must fill the page.
+    std::size_t filled = 0;
+    const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+    for (std::uint32_t strip = 0; strip < strips && filled < rows.size(); ++strip) {
+        const tmsize_t got = TIFFReadEncodedStrip(tiff, strip, rows.data() + filled,
+                                                  static_cast<tmsize_t>(rows.size() - filled));
+        if (got <= 0 || F->Client.Complained) {
+            rows.clear();
+            return false;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    if (filled != rows.size()) {
+        rows.clear();
+        return false;
+    }
+    std::uint16_t photometric = PHOTOMETRIC_MINISWHITE;
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    if (photometric == PHOTOMETRIC_MINISWHITE) {
+        for (std::uint8_t& byte : rows) {
+            byte = static_cast<std::uint8_t>(~byte);
+        }
+    }
+    return true;
+}
+
+bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {
+    data.clear();
+    TIFF* tiff = F->Tiff.get();
+    if (tiff == nullptr || FPage.Copy == TTiffCopy::None ||
+        !PictureSizeAllowed(FPage.Width, FPage.Height)) {
+        return false;
+    }
+    const std::uint64_t stored = TIFFGetStrileByteCount(tiff, 0);
+    if (stored == 0 || stored > static_cast<std::uint64_t>(F->Client.Source.Size())) {
+        return false;
+    }
+    data.resize(static_cast<std::size_t>(stored));
+    F->Client.Complained = false;
+    if (TIFFReadRawStrip(tiff, 0, data.data(), static_cast<tmsize_t>(stored)) !=
+            static_cast<tmsize_t>(stored) ||
+        F->Client.Complained) {
+        data.clear();
+        return false;
+    }
+    if (FPage.Copy != TTiffCopy::Jpeg) {
+        // The coded lines must give every row the page has, without complaint.
+        const tmsize_t rows = TIFFStripSize(tiff);
+        std::vector<std::uint8_t> decoded(static_cast<std::size_t>(std::max<tmsize_t>(rows, 0)));
+        if (rows <= 0 || TIFFReadEncodedStrip(tiff, 0, decoded.data(), rows) != rows ||
+            F->Client.Complained) {
+            data.clear();
+            return false;
+        }
+        std::uint16_t fillOrder = FILLORDER_MSB2LSB;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fillOrder);
+        if (fillOrder == FILLORDER_LSB2MSB) {
+            TIFFReverseBits(data.data(), static_cast<tmsize_t>(data.size()));
+        }
+    }
+    return true;
+}
+
+bool TTiffReader::Decode(TDecodedImage& image) {
+    image.Clear();
+    TIFF* tiff = F->Tiff.get();
+    char message[1024] = {};
+    if (tiff == nullptr || !PictureSizeAllowed(FPage.Width, FPage.Height) ||
+        TIFFRGBAImageOK(tiff, message) != 1) {
+        return false;
+    }
+    F->Client.Complained = false;
+    TIFFRGBAImage reader{};
+    if (TIFFRGBAImageBegin(&reader, tiff, 1, message) != 1) {
+        return false;
+    }
+    // Rows come as stored; the orientation is applied where the page is drawn.
+    reader.req_orientation = static_cast<std::uint16_t>(FPage.Orientation);
+    bool read = image.Allocate(FPage.Width, FPage.Height);
+    if (read) {
+        auto* raster = reinterpret_cast<std::uint32_t*>(image.Bgra.data());
+        read = TIFFRGBAImageGet(&reader, raster, static_cast<std::uint32_t>(FPage.Width),
+                                static_cast<std::uint32_t>(FPage.Height)) == 1 &&
+               !F->Client.Complained;
+    }
+    TIFFRGBAImageEnd(&reader);
+    if (!read) {
+        image.Clear();
+        return false;
+    }
+    // libtiff's pixels are red, green, blue, alpha with the colours premultiplied; over white
+    // each colour gains what the alpha leaves uncovered.
+    std::uint8_t* pixel = image.Bgra.data();
+    const std::uint8_t* const end = pixel + image.Bgra.size();
+    for (; pixel != end; pixel += 4) {
+        std::uint32_t rgba = 0;
+        std::memcpy(&rgba, pixel, sizeof rgba);
+        const unsigned uncovered = 255U - TIFFGetA(rgba);
+        pixel[0] = static_cast<std::uint8_t>(std::min(255U, TIFFGetB(rgba) + uncovered));
+        pixel[1] = static_cast<std::uint8_t>(std::min(255U, TIFFGetG(rgba) + uncovered));
+        pixel[2] = static_cast<std::uint8_t>(std::min(255U, TIFFGetR(rgba) + uncovered));
+        pixel[3] = 0xFF;
+    }
+    image.HasAlpha = false;
+    image.Resolution = FPage.Resolution;
+    return true;
+}
+
+} // namespace mosaro
