@@ -2,6 +2,7 @@
 // hands on the bytes they are, from the settings file, the command line and a drop.
 
 #include "core/ImageList.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/PdfReaders.h"
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/ImageListModel.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
+#include <sstream>
 
 using mosaro::TMosaroMain;
 using mosaro::test::Action;
@@ -36,6 +38,18 @@ bool WaitForJob(TMosaroMain& window) {
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::path(path));
+}
+
+// A project file without its column widths (the window stores those of its view).
+std::string EntryLines(const std::string& project) {
+    std::istringstream in(mosaro::test::ReadText(project));
+    std::string lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("cw ")) {
+            lines += line + "\n";
+        }
+    }
+    return lines;
 }
 
 } // namespace
@@ -135,6 +149,26 @@ private slots:
         QVERIFY(WaitForJob(window));
         QVERIFY(world.Messages().empty());
         QCOMPARE(mosaro::test::PageCount(out + "/Document.pdf"), 2);
+    }
+
+    void AProjectOfSuchNamesIsSavedAsItWasRead() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("project" + NotUtf8);
+        const auto photos = world.WritePhotos(folder, 1);
+        const std::string bad = folder + "/bad" + NotUtf8 + ".jpg";
+        std::filesystem::rename(photos[0], bad);
+        const std::string project = folder + "/album" + NotUtf8 + ".list";
+        mosaro::TImageList saved;
+        QVERIFY(saved.AddImageFile(bad));
+        saved.SaveProjectAs(project);
+        const std::string before = EntryLines(project);
+
+        TMosaroMain window;
+        window.OpenPaths(std::vector<std::string>{project});
+        QCOMPARE(window.Images().EntryPaths(), std::vector<std::string>({bad}));
+        Action(window, "actSave")->trigger();
+        QVERIFY(world.Messages().empty());
+        QCOMPARE(EntryLines(project), before);
     }
 
     void ADroppedFileKeepsItsBytes() {
