@@ -50,7 +50,7 @@ QString PathText(const std::string& path) {
 }
 
 std::string PathBytes(const QString& text) {
-    const std::string utf8 = Utf8(text);
+    std::string utf8 = Utf8(text);
     if (!text.contains(ReplacementMark) || Names(utf8)) {
         return utf8;
     }
