@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,7 +86,9 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     DescribeCommandLine(parser);
     parser.process(application);
-    const QStringList paths = parser.positionalArguments();
+    // File names are taken as the bytes they are, not as Qt decoded them.
+    const std::vector<std::string> paths =
+        mosaro::StartPaths(parser.positionalArguments(), argc, argv);
 
     mosaro::TMosaroMain window;
     QApplication::setWindowIcon(window.windowIcon());
