@@ -46,10 +46,10 @@ bool AsksForHelpOrVersion(int argc, char* argv[]) {
 }
 
 void DescribeCommandLine(QCommandLineParser& parser) {
-    parser.setApplicationDescription(
-        QStringLiteral("Mosaro turns JPEG, PNG and BMP images into PDF documents.\n"
-                       "The window opens with the images, folders or project given already "
-                       "listed.\nmosaro-cli converts from the terminal."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Mosaro turns JPEG, PNG, BMP, TIFF, WebP, HEIC/HEIF and GIF images into "
+        "PDF documents.\nThe window opens with the images, folders or project given already "
+        "listed.\nmosaro-cli converts from the terminal."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("files"),

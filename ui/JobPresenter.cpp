@@ -112,33 +112,38 @@ void TJobPresenter::ShowJobNotices(const TConversionResult& result) {
     if (result.Stopped) {
         text = tr("The conversion was stopped; the PDF that was being written was not kept.");
     }
-    if (!result.UnreadableImages.empty()) {
+    const auto addSection = [&text](const QString& heading, const std::vector<QString>& lines) {
+        if (lines.empty()) {
+            return;
+        }
+        if (!text.isEmpty()) {
+            text += QStringLiteral("\n\n");
+        }
+        text += heading + NoticeList(lines);
+    };
+    const auto withReasons = [](const std::vector<TUnreadableImage>& images) {
         std::vector<QString> lines;
-        for (const TUnreadableImage& image : result.UnreadableImages) {
+        for (const TUnreadableImage& image : images) {
             lines.push_back(PathText(image.Path) + QStringLiteral(": ") +
                             QString::fromStdString(image.Reason));
         }
-        if (!text.isEmpty()) {
-            text += QStringLiteral("\n\n");
+        return lines;
+    };
+    addSection(tr("These images could not be read and have no page:"),
+               withReasons(result.UnreadableImages));
+    addSection(tr("The text of these pages could not be read; they are not searchable:"),
+               withReasons(result.PagesWithoutText));
+    std::vector<QString> collisions;
+    for (const TOutputCollision& collision : result.Collisions) {
+        QStringList images;
+        for (const std::string& image : collision.ImagePaths) {
+            images << PathText(image);
         }
-        text += tr("These images could not be read and have no page:") + NoticeList(lines);
+        collisions.push_back(PathText(collision.OutputPath) + QStringLiteral(" <- ") +
+                             images.join(QStringLiteral(", ")));
     }
-    if (!result.Collisions.empty()) {
-        std::vector<QString> lines;
-        for (const TOutputCollision& collision : result.Collisions) {
-            QStringList images;
-            for (const std::string& image : collision.ImagePaths) {
-                images << PathText(image);
-            }
-            lines.push_back(PathText(collision.OutputPath) + QStringLiteral(" <- ") +
-                            images.join(QStringLiteral(", ")));
-        }
-        if (!text.isEmpty()) {
-            text += QStringLiteral("\n\n");
-        }
-        text += tr("Several images were written to the same PDF; it holds the last of them:") +
-                NoticeList(lines);
-    }
+    addSection(tr("Several images were written to the same PDF; it holds the last of them:"),
+               collisions);
     if (!text.isEmpty()) {
         ShowMessage(Window, result.Stopped ? TMessageKind::Information : TMessageKind::Warning,
                     text);

@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as a picture (JPEG, PNG or BMP by content), then draws, re-encodes and
 // turns into samples of their smallest form (Group 4 included) what decoded, as the PDF
 // images do.
-#include "base/Stream.h"
+#include "FuzzStreams.h"
 #include "codec/Bitmap.h"
 #include "codec/JpegImage.h"
 #include "pdf/HeapMemoryStream.h"
@@ -10,24 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-
-namespace {
-
-class TCountingStream : public mosaro::TStream {
-public:
-    void Write(const void* /*data*/, std::size_t count) override {
-        FSize += static_cast<std::int64_t>(count);
-    }
-    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
-    std::int64_t Position() const override { return FSize; }
-    void Seek(std::int64_t /*position*/) override {}
-    std::int64_t Size() const override { return FSize; }
-
-private:
-    std::int64_t FSize = 0;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Small pictures keep each run fast; the bound's arithmetic is the same at any size.
@@ -46,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mosaro::TPreparedImage prepared;
     mosaro::PrepareDecodedSamples(picture.Pixels(), true, samples, prepared);
     if (static_cast<std::int64_t>(picture.Width()) * picture.Height() <= 64 * 64) {
-        TCountingStream stream;
+        mosaro::fuzz::TCountingStream stream;
         picture.SetCompressionQuality(static_cast<int>(size % 101));
         picture.SaveToStream(stream);
         picture.SaveOriginalToStream(stream);
