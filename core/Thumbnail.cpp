@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <new>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,16 @@ TDecodedImage DecodeForThumbnail(TFileSource& file, TPictureFormat content, int 
 }
 
 } // namespace
+
+std::optional<TFileStamp> ReadFileStamp(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return TFileStamp{static_cast<std::int64_t>(status.st_size),
+                      static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                      static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
 
 TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules) {
     TThumbnail result;

@@ -4,6 +4,7 @@
 #include "core/ImagePipeline.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace mosaro {
@@ -26,6 +27,9 @@ struct TFileStamp {
 
     friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
 };
+
+// The stamp of a file as it is now; none when it is not there or cannot be looked at.
+std::optional<TFileStamp> ReadFileStamp(const std::string& path);
 
 // The small picture of a listed file and the verdict a job would give it.
 struct TThumbnail {

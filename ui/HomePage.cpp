@@ -55,6 +55,10 @@ THomePage::THomePage(const TMainActions& actions, QWidget* parent) : TRibbonPage
         button->setObjectName(QString::fromLatin1(name));
     }
     orderColumn->addStretch(1);
+
+    TRibbonGroup* view = AddGroup(tr("View"));
+    view->setObjectName(QStringLiteral("ToolBarView"));
+    AddButton(view, "btnThumbnails", actions.actThumbnails, tr("Thumbnails"))->FollowCheckedState();
 }
 
 } // namespace mosaro
