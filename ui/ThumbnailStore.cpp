@@ -50,7 +50,9 @@ TThumbnailStore::~TThumbnailStore() {
     CancelAll();
     Workers.clear();
     Workers.waitForDone();
-    Model->SetDescriber({});
+    if (Model != nullptr) {
+        Model->SetDescriber({});
+    }
 }
 
 std::shared_ptr<const TThumbnail> TThumbnailStore::Find(const std::string& path) {

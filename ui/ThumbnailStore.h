@@ -4,6 +4,7 @@
 #include "core/ThumbnailCache.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QThreadPool>
 #include <atomic>
 #include <cstdint>
@@ -69,7 +70,8 @@ private:
               std::shared_ptr<const TThumbnail> thumbnail);
     void CancelAll();
 
-    TImageListModel* Model;
+    // The window's model may go before the store does.
+    QPointer<TImageListModel> Model;
     TThumbnailCache Cache{DefaultCacheBytes};
     TThumbnailRules Rules;
     bool IsActive = false;

@@ -172,6 +172,8 @@ TThumbnailsView::TThumbnailsView(TThumbnailStore& store, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setAcceptDrops(true);
+    // A list view with fixed places refuses drops on its viewport; this one takes them.
+    viewport()->setAcceptDrops(true);
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::MoveAction);
