@@ -54,11 +54,12 @@ THomePage::THomePage(const TMainActions& actions, QWidget* parent) : TRibbonPage
         auto* button = MakeChild<TRibbonButton>(orderColumn, action, action->text(), false);
         button->setObjectName(QString::fromLatin1(name));
     }
+    // Below them, how the list is shown: as thumbnails or in columns.
+    auto* thumbnails =
+        MakeChild<TRibbonButton>(orderColumn, actions.actThumbnails, tr("Thumbnails"), false);
+    thumbnails->setObjectName(QStringLiteral("btnThumbnails"));
+    thumbnails->FollowCheckedState();
     orderColumn->addStretch(1);
-
-    TRibbonGroup* view = AddGroup(tr("View"));
-    view->setObjectName(QStringLiteral("ToolBarView"));
-    AddButton(view, "btnThumbnails", actions.actThumbnails, tr("Thumbnails"))->FollowCheckedState();
 }
 
 } // namespace mosaro

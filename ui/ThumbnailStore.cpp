@@ -76,7 +76,7 @@ QString TThumbnailStore::Description(const std::string& path) {
     case TPreparedSource::TState::Ready:
         break;
     }
-    return QString();
+    return {};
 }
 
 void TThumbnailStore::SetActive(bool active) {
