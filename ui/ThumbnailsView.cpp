@@ -180,7 +180,13 @@ TThumbnailsView::TThumbnailsView(TThumbnailStore& store, QWidget* parent)
     setDragDropOverwriteMode(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(&store, &TThumbnailStore::Changed, viewport(), [this] { viewport()->update(); });
+    // A thumbnail that came is drawn through the model's change of its row; a change of every
+    // thumbnail (another way of reading the files) redraws them all.
+    connect(&store, &TThumbnailStore::Changed, viewport(), [this](const std::string& path) {
+        if (path.empty()) {
+            viewport()->update();
+        }
+    });
 }
 
 int TThumbnailsView::DropRowAt(const QPoint& position) const {

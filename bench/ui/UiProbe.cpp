@@ -7,6 +7,7 @@
 // while they were made, and the process's resident memory over that of the empty window.
 // A further stage (for example selection to preview) is one more function in Stages below.
 
+#include "ui/ImageListModel.h"
 #include "ui/ListArea.h"
 #include "ui/MosaroMain.h"
 #include "ui/ThumbnailStore.h"
@@ -63,7 +64,11 @@ public:
         Timer.setInterval(Interval);
         QObject::connect(&Timer, &QTimer::timeout, [this] {
             const qint64 now = Clock.nsecsElapsed();
-            Worst = std::max(Worst, now - Last - qint64{Interval} * 1000000);
+            const qint64 late = now - Last - qint64{Interval} * 1000000;
+            if (late > Worst) {
+                Worst = late;
+                WorstAt = now;
+            }
             Last = now;
         });
     }
@@ -75,12 +80,15 @@ public:
     }
     void Stop() { Timer.stop(); }
     double WorstDelayMs() const { return static_cast<double>(Worst) / 1e6; }
+    // When the worst delay ended, from the start.
+    double WorstAtSeconds() const { return static_cast<double>(WorstAt) / 1e9; }
 
 private:
     QTimer Timer;
     QElapsedTimer Clock;
     qint64 Last = 0;
     qint64 Worst = 0;
+    qint64 WorstAt = 0;
 };
 
 void MeasureThumbnails(mosaro::TMosaroMain& window, const QString& folder) {
@@ -107,9 +115,9 @@ void MeasureThumbnails(mosaro::TMosaroMain& window, const QString& folder) {
     Report("list_add_time", addMs, "ms");
     Report("thumbnails_ready_time", readySeconds, "s");
     Report("event_loop_worst_delay", probe.WorstDelayMs(), "ms");
+    Report("event_loop_worst_delay_ended_at", probe.WorstAtSeconds(), "s");
     Report("thumbnail_cache", static_cast<double>(store->CacheBytes()) / (1 << 20), "MiB");
-    Report("memory_over_empty_window", static_cast<double>(ResidentKib() - emptyKib) / 1024,
-           "MiB");
+    Report("memory_over_empty_window", static_cast<double>(ResidentKib() - emptyKib) / 1024, "MiB");
 }
 
 } // namespace
