@@ -56,20 +56,39 @@ Height=$height
 Maximized=0
 Thumbnails=1
 INI
-"$bin" "$pictures" &
-pid=$!
-wid=""
-for _ in $(seq 100); do
-  wid="$(xdotool search --name 'Mosaro \(Freeware\)' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.05
+start() {
+  "$bin" "$@" &
+  pid=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid="$(xdotool search --name 'Mosaro \(Freeware\)' 2>/dev/null | head -1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.05
+  done
+  [ -n "$wid" ] || { echo "$(basename "$0"): the window did not appear" >&2; exit 1; }
+}
+shot() {
+  import -window root "$out/thumbs-$MOSARO_SCREEN$1.png"
+  echo "$out/thumbs-$MOSARO_SCREEN$1.png"
+}
+
+# While they are made: a folder of many large photos, shot as soon as the window shows.
+trip="$HOME/Pictures/Trip"
+mkdir -p "$trip"
+photo "../Trip/day 01.jpg" 4000 3000 9
+for day in $(seq -w 2 60); do
+  cp "$trip/day 01.jpg" "$trip/day $day.jpg"
 done
-[ -n "$wid" ] || { echo "$(basename "$0"): the window did not appear" >&2; exit 1; }
-sleep 0.3
-import -window root "$out/thumbs-$MOSARO_SCREEN-loading.png"
-echo "$out/thumbs-$MOSARO_SCREEN-loading.png"
+start "$trip"
+sleep 0.2
+shot -loading
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+# Once they are all there, the fourth picture selected from the keyboard.
+start "$pictures"
 sleep 4
-# The third picture selected, as a user clicking it would.
-xdotool key Tab
-import -window root "$out/thumbs-$MOSARO_SCREEN.png"
-echo "$out/thumbs-$MOSARO_SCREEN.png"
+xdotool mousemove 83 220 click 1
+xdotool key Right Right Right
+sleep 0.5
+shot ""

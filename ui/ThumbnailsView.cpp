@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 
 namespace mosaro {
@@ -36,13 +37,23 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        // The cell's background: the selection and focus as the style draws them.
-        cell.text.clear();
-        cell.icon = QIcon();
-        const QStyle* style = cell.widget != nullptr ? cell.widget->style() : QApplication::style();
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, cell.widget);
+        // The selected cell filled as the list's selected rows are; the current one framed
+        // while the grid has the keyboard.
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        if (option.state & QStyle::State_Selected) {
+            painter->fillRect(option.rect.adjusted(1, 1, -1, -1),
+                              option.palette.brush(group, QPalette::Highlight));
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = option.rect.adjusted(1, 1, -1, -1);
+            focus.backgroundColor = option.palette.color(group, QPalette::Highlight);
+            const QStyle* style =
+                option.widget != nullptr ? option.widget->style() : QApplication::style();
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, option.widget);
+        }
 
         const QRect square(option.rect.left() + (option.rect.width() - TThumbnailStore::Side) / 2,
                            option.rect.top() + Margin, TThumbnailStore::Side,
@@ -133,7 +144,7 @@ private:
         painter.setPen(QPen(red, 2));
         painter.setBrush(QColor(253, 236, 236));
         painter.drawRoundedRect(frame, 6, 6);
-        const QPointF centre = frame.center() - QPointF(0, 12);
+        const QPointF centre(frame.center().x(), frame.top() + 26);
         painter.setBrush(Qt::white);
         painter.drawEllipse(centre, 20, 20);
         painter.setPen(QPen(red, 4, Qt::SolidLine, Qt::RoundCap));
@@ -143,7 +154,9 @@ private:
         bold.setBold(true);
         painter.setFont(bold);
         painter.setPen(red.darker(120));
-        painter.drawText(frame.adjusted(4, 0, -4, -8), Qt::AlignHCenter | Qt::AlignBottom, text);
+        // On two lines when one is too narrow for the words.
+        painter.drawText(frame.adjusted(6, 44, -6, -4),
+                         Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, text);
     }
 
     TThumbnailStore& Store;
