@@ -6,11 +6,23 @@
 #include <QThread>
 #include <exception>
 #include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 
 namespace mosaro {
 
 namespace {
+
+// Worker threads give way to the window's thread: Qt's thread priorities change nothing for
+// ordinary threads on Linux, a thread's nice value does.
+void YieldToTheWindow() {
+    thread_local bool lowered = false;
+    if (!lowered) {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+        lowered = true;
+    }
+}
 
 // Makes one thumbnail, unless the request was withdrawn before its turn came or the file is
 // the one the cached thumbnail was made from.
@@ -35,8 +47,6 @@ std::shared_ptr<const TThumbnail> Make(const std::string& path, const TThumbnail
 TThumbnailStore::TThumbnailStore(TImageListModel* model, QObject* parent)
     : QObject(parent), Model(model) {
     Workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-    // Below the window's thread, so that scrolling and typing stay quick while they work.
-    Workers.setThreadPriority(QThread::LowPriority);
     for (const auto signal :
          {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
         connect(model, signal, this, &TThumbnailStore::ListChanged);
@@ -143,6 +153,7 @@ void TThumbnailStore::Request(const std::string& path, bool first) {
             if (!wanted->load()) {
                 return;
             }
+            YieldToTheWindow();
             std::shared_ptr<const TThumbnail> made = Make(path, rules, cached);
             // Delivered on the window's thread; dropped there when it is no longer wanted.
             QMetaObject::invokeMethod(

@@ -16,16 +16,26 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// The processor time the process has used, user and system, in seconds.
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // The process's resident memory in KiB, from /proc.
 long ResidentKib() {
@@ -100,6 +110,7 @@ void MeasureThumbnails(mosaro::TMosaroMain& window, const QString& folder) {
     QEventLoop allMade;
     QObject::connect(store, &mosaro::TThumbnailStore::AllMade, &allMade, &QEventLoop::quit);
     QElapsedTimer clock;
+    const double processorBefore = ProcessorSeconds();
     clock.start();
     window.OpenPaths({folder});
     const double addMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -110,10 +121,16 @@ void MeasureThumbnails(mosaro::TMosaroMain& window, const QString& folder) {
     }
     probe.Stop();
     const double readySeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const double processor = ProcessorSeconds() - processorBefore;
     Settle(300);
     Report("entries", static_cast<double>(window.Model()->rowCount()), "files");
     Report("list_add_time", addMs, "ms");
     Report("thumbnails_ready_time", readySeconds, "s");
+    // What the time would be with the cores to itself, the process's processor time spread
+    // over them: the figure to read on a machine that others load too.
+    Report("thumbnails_processor_time", processor, "s");
+    Report("thumbnails_ready_time_on_free_cores",
+           processor / std::max(1, QThread::idealThreadCount()), "s");
     Report("event_loop_worst_delay", probe.WorstDelayMs(), "ms");
     Report("event_loop_worst_delay_ended_at", probe.WorstAtSeconds(), "s");
     Report("thumbnail_cache", static_cast<double>(store->CacheBytes()) / (1 << 20), "MiB");
