@@ -331,19 +331,40 @@ private:
 
 } // namespace
 
-bool DecodeJpeg(TStream& stream, TDecodedImage& image) {
+namespace {
+
+// Decodes at scale eighths/8 (8 the full size); 0 picks the smallest that keeps the
+// picture's longer side at least minLongSide.
+bool DecodeJpegAt(TStream& stream, int eighths, int minLongSide, TDecodedImage& image) {
     image.Clear();
     auto source = std::make_unique<TStreamSource>(stream);
     TJpegDecoder decoder;
     if (!decoder.ReadHeader(*source)) {
         return false;
     }
-    const jpeg_decompress_struct& info = decoder.Info();
-    if (!PictureSizeAllowed(info.image_width, info.image_height) || !decoder.Start()) {
+    jpeg_decompress_struct& info = decoder.Info();
+    if (!PictureSizeAllowed(info.image_width, info.image_height)) {
         return false;
     }
-    if (info.output_width != info.image_width || info.output_height != info.image_height ||
-        !image.Allocate(info.output_width, info.output_height)) {
+    if (eighths == 0) {
+        eighths = 1;
+        // The scaled size is rounded up, as libjpeg rounds it.
+        const auto scaled = [&](JDIMENSION size, int n) {
+            return (static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(n) + 7) / 8;
+        };
+        const JDIMENSION longSide = std::max(info.image_width, info.image_height);
+        while (eighths < 8 && scaled(longSide, eighths) < static_cast<std::uint64_t>(minLongSide)) {
+            ++eighths;
+        }
+    }
+    info.scale_num = static_cast<unsigned>(eighths);
+    info.scale_denom = 8;
+    if (!decoder.Start()) {
+        return false;
+    }
+    const bool fullSize =
+        info.output_width == info.image_width && info.output_height == info.image_height;
+    if ((eighths == 8 && !fullSize) || !image.Allocate(info.output_width, info.output_height)) {
         return false;
     }
     std::vector<std::uint8_t> cmykRow(decoder.Cmyk() ? std::size_t{info.output_width} * 4 : 0);
@@ -355,6 +376,16 @@ bool DecodeJpeg(TStream& stream, TDecodedImage& image) {
     image.HasAlpha = false;
     image.Resolution = decoder.Resolution();
     return true;
+}
+
+} // namespace
+
+bool DecodeJpeg(TStream& stream, TDecodedImage& image) {
+    return DecodeJpegAt(stream, 8, 0, image);
+}
+
+bool DecodeJpegReduced(TStream& stream, int minLongSide, TDecodedImage& image) {
+    return DecodeJpegAt(stream, 0, std::max(minLongSide, 1), image);
 }
 
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, TDecodedImage& image) {

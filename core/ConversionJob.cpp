@@ -267,8 +267,7 @@ TPreparedSource TConversionRun::TakeNext(TImagePipeline& pipeline,
 }
 
 int TConversionRun::JpegQuality() const {
-    const int quality = std::clamp(Options.Quality, 0, 100);
-    return quality == 100 ? 0 : quality;
+    return JobJpegQuality(Options.Quality);
 }
 
 void TConversionRun::SetUpDocument(TPdfDocument& document) const {

@@ -5,9 +5,16 @@
 #include "core/OptionTable.h"
 #include "core/PageLayout.h"
 
+#include <algorithm>
+
 namespace mosaro {
 
 EUsageError::~EUsageError() = default;
+
+int JobJpegQuality(int qualityOption) {
+    const int quality = std::clamp(qualityOption, 0, 100);
+    return quality == 100 ? 0 : quality;
+}
 
 TConversionOptions ReadConversionOptions(const TMosaroSettings& settings) {
     const TMosaroSettings stored = settings.Snapshot();

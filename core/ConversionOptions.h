@@ -54,6 +54,10 @@ struct TConversionOptions {
     unsigned Workers = 0;
 };
 
+// The JPEG quality a job codes pictures at for the Quality option: 0, which embeds JPEG files
+// unchanged, for 100 and 0 alike.
+int JobJpegQuality(int qualityOption);
+
 // Every option of the table, read from the settings file once, each within its row's range.
 TConversionOptions ReadConversionOptions(const TMosaroSettings& settings);
 

@@ -24,8 +24,6 @@ namespace mosaro {
 
 namespace {
 
-constexpr const char* NotAnImage = "not a readable image";
-
 // A PNG's checked pixel data, already in the spool, with the PNG predictor.
 TPreparedImage PngCopied(const TPngCopyInfo& info, TSpoolWriter& idat) {
     TPreparedImage prepared;
@@ -97,6 +95,21 @@ std::optional<TPreparedImage> SmallerInGroup4(TPngCopyInfo& info, std::int64_t s
 
 } // namespace
 
+TSourceRoute ChooseSourceRoute(bool jpegName, TPictureFormat content, int jpegQuality) {
+    const bool otherContent = content != TPictureFormat::None && content != TPictureFormat::Jpeg;
+    if (jpegName && jpegQuality == 0 && !otherContent) {
+        return TSourceRoute::JpegAsIs;
+    }
+    if (content == TPictureFormat::Tiff) {
+        return TSourceRoute::TiffPages;
+    }
+    // A PNG under a JPEG name that is re-encoded as JPEG stays so.
+    if (content == TPictureFormat::Png && !(jpegName && jpegQuality != 0)) {
+        return TSourceRoute::PngCopy;
+    }
+    return TSourceRoute::Decode;
+}
+
 std::uint64_t DecodingBytes(std::uint64_t pixels) {
     return pixels * 8;
 }
@@ -108,7 +121,7 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
         return result;
     }
     result.State = TPreparedSource::TState::Unreadable;
-    result.Reason = NotAnImage;
+    result.Reason = NotAReadableImage;
     try {
         // A file that exists but cannot be opened or read (permissions, I/O error) is an
         // unreadable image like any other: the rest of the list is still converted.
@@ -130,7 +143,8 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
         const bool otherContent =
             content != TPictureFormat::None && content != TPictureFormat::Jpeg;
         const bool jpegName = IsJpegFile(path);
-        if (jpegName && jpegQuality == 0 && !otherContent) {
+        const TSourceRoute route = ChooseSourceRoute(jpegName, content, jpegQuality);
+        if (route == TSourceRoute::JpegAsIs) {
             if (PrepareJpegFile(file, result.Image)) {
                 result.State = TPreparedSource::TState::Ready;
                 if (readOrientation) {
@@ -141,7 +155,7 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
             }
             return result;
         }
-        if (content == TPictureFormat::Tiff) {
+        if (route == TSourceRoute::TiffPages) {
             std::vector<TPreparedPage> pages;
             if (PrepareTiffPages(file, spool, readOrientation, pages)) {
                 result.Image = std::move(pages.front().Image);
@@ -154,9 +168,8 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
             }
             return result;
         }
-        // A PNG that would become samples keeps its own compressed data where it can; one
-        // under a JPEG name that is re-encoded as JPEG stays so.
-        if (content == TPictureFormat::Png && !(jpegName && jpegQuality != 0)) {
+        // A PNG that would become samples keeps its own compressed data where it can.
+        if (route == TSourceRoute::PngCopy) {
             // The data goes to the spool as it is read; it is given back unless copied.
             TSpoolWriter idat(spool);
             TPngCopyInfo info;
@@ -206,7 +219,7 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
         // Memory running out for one large picture makes that picture unreadable.
         result = TPreparedSource{};
         result.State = TPreparedSource::TState::Unreadable;
-        result.Reason = NotAnImage;
+        result.Reason = NotAReadableImage;
     }
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codec/GdiPlusPicture.h"
 #include "core/MemoryBudget.h"
 #include "ocr/TextRecogniser.h"
 #include "pdf/PdfImage.h"
@@ -44,6 +45,24 @@ struct TPreparedSource {
     // Ready: the pages after the first of a file with several, in order.
     std::vector<TPreparedPage> MorePages;
 };
+
+// Why a file that is there cannot make a page, when nothing more precise is known.
+inline constexpr const char* NotAReadableImage = "not a readable image";
+
+// Which way PrepareSource reads a file, from its name (a JPEG name or not), what its first
+// bytes say it is, and the job's JPEG quality (0 embeds JPEG files unchanged). Each way has
+// its own verdict on whether the file can be read.
+enum class TSourceRoute {
+    // Embedded unchanged: PrepareJpegFile's structure check decides.
+    JpegAsIs,
+    // Every page of a TIFF file: PrepareTiffPages decides.
+    TiffPages,
+    // A PNG: CheckPngCopy decides; one it does not copy is decoded and must decode.
+    PngCopy,
+    // The picture must decode.
+    Decode,
+};
+TSourceRoute ChooseSourceRoute(bool jpegName, TPictureFormat content, int jpegQuality);
 
 // Reads one listed path and makes it ready for a page: a path that is no regular file is
 // NoFile; a JPEG file to embed unchanged (jpegQuality 0) must pass the structure check; any

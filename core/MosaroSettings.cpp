@@ -181,4 +181,11 @@ void TMosaroSettings::SetWindowMaximized(bool value) {
     Check(Ini.WriteBool(WindowSection, "Maximized", value));
 }
 
+bool TMosaroSettings::ThumbnailsShown() const {
+    return Ini.ReadBool(WindowSection, "Thumbnails", false);
+}
+void TMosaroSettings::SetThumbnailsShown(bool value) {
+    Check(Ini.WriteBool(WindowSection, "Thumbnails", value));
+}
+
 } // namespace mosaro

@@ -107,6 +107,9 @@ public:
     void SetWindowHeight(int value);
     bool WindowMaximized() const;
     void SetWindowMaximized(bool value);
+    // The list shown as thumbnails rather than in columns; off unless switched on.
+    bool ThumbnailsShown() const;
+    void SetThumbnailsShown(bool value);
 
 private:
     void Check(bool written) const;

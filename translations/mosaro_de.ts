@@ -240,6 +240,10 @@
         <source>Arrange</source>
         <translation>Anordnen</translation>
     </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Vorschaubilder</translation>
+    </message>
 </context>
 <context>
     <name>mosaro::TImageListModel</name>
@@ -491,6 +495,14 @@
             <numerusform>Einträge von %1 ausgelassen, weil ihre Pfade länger sind, als ein Pfad sein kann: %n.</numerusform>
             <numerusform>Einträge von %1 ausgelassen, weil ihre Pfade länger sind, als ein Pfad sein kann: %n.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Thumbnails</source>
+        <translation>Vorschaubilder</translation>
+    </message>
+    <message>
+        <source>Show the images as thumbnails</source>
+        <translation>Die Bilder als Vorschaubilder zeigen</translation>
     </message>
 </context>
 <context>
@@ -786,6 +798,47 @@
     <message>
         <source>&lt;p&gt;These files were not added: each is missing, or is not a picture Mosaro reads, a folder or a project file (.list).&lt;/p&gt;&lt;ul&gt;%1&lt;/ul&gt;</source>
         <translation>&lt;p&gt;Diese Dateien wurden nicht hinzugefügt: Jede fehlt oder ist weder ein Bild, das Mosaro lesen kann, noch ein Ordner oder eine Projektdatei (.list).&lt;/p&gt;&lt;ul&gt;%1&lt;/ul&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>mosaro::TListArea</name>
+    <message>
+        <source>Images list as thumbnails</source>
+        <translation>Bilderliste als Vorschaubilder</translation>
+    </message>
+    <message>
+        <source>Images list</source>
+        <translation>Bilderliste</translation>
+    </message>
+</context>
+<context>
+    <name>mosaro::TThumbnailStore</name>
+    <message>
+        <source>Loading thumbnail</source>
+        <translation>Vorschaubild wird geladen</translation>
+    </message>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Cannot be read: %1</source>
+        <translation>Nicht lesbar: %1</translation>
+    </message>
+</context>
+<context>
+    <name>mosaro::TThumbnailsView</name>
+    <message>
+        <source>File not found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Cannot be read</source>
+        <translation>Nicht lesbar</translation>
+    </message>
+    <message>
+        <source>No preview</source>
+        <translation>Keine Vorschau</translation>
     </message>
 </context>
 </TS>

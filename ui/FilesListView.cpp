@@ -27,6 +27,20 @@ public:
 
 } // namespace
 
+void DragSelectedRows(QAbstractItemView& view) {
+    const QModelIndexList indexes = view.selectionModel()->selectedRows();
+    if (indexes.isEmpty()) {
+        return;
+    }
+    QMimeData* data = view.model()->mimeData(indexes);
+    if (data == nullptr) {
+        return;
+    }
+    auto* drag = MakeChild<QDrag>(&view, &view);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
 TFilesListView::TFilesListView(QWidget* parent) : QTreeView(parent) {
     // The list's font: 10 point, the face the list prints in.
     setFont(ImageListPrintFont());
@@ -72,17 +86,7 @@ void TFilesListView::SelectRow(int row) {
 }
 
 void TFilesListView::startDrag(Qt::DropActions /*supportedActions*/) {
-    const QModelIndexList indexes = selectionModel()->selectedRows();
-    if (indexes.isEmpty()) {
-        return;
-    }
-    QMimeData* data = model()->mimeData(indexes);
-    if (data == nullptr) {
-        return;
-    }
-    auto* drag = MakeChild<QDrag>(this, this);
-    drag->setMimeData(data);
-    drag->exec(Qt::MoveAction, Qt::MoveAction);
+    DragSelectedRows(*this);
 }
 
 void TFilesListView::dragEnterEvent(QDragEnterEvent* event) {

@@ -4,6 +4,11 @@
 
 namespace mosaro {
 
+// Starts dragging the view's selected rows as the model's data: a drop within the list moves
+// them through the model's drop, and the source rows are not removed afterwards as a plain
+// item view would do for a move.
+void DragSelectedRows(QAbstractItemView& view);
+
 // The image list on screen: a table of "File name" and "File location" with whole-row single
 // selection, read-only, whose rows are rearranged by dragging and which takes files and
 // folders dropped from the file manager.

@@ -54,6 +54,11 @@ THomePage::THomePage(const TMainActions& actions, QWidget* parent) : TRibbonPage
         auto* button = MakeChild<TRibbonButton>(orderColumn, action, action->text(), false);
         button->setObjectName(QString::fromLatin1(name));
     }
+    // Below them, how the list is shown: as thumbnails or in columns.
+    auto* thumbnails =
+        MakeChild<TRibbonButton>(orderColumn, actions.actThumbnails, tr("Thumbnails"), false);
+    thumbnails->setObjectName(QStringLiteral("btnThumbnails"));
+    thumbnails->FollowCheckedState();
     orderColumn->addStretch(1);
 }
 

@@ -36,7 +36,20 @@ QVariant TImageListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole) {
         return PathText(EntryPath(entry));
     }
+    if (role == Qt::AccessibleDescriptionRole && Describer) {
+        return Describer(EntryPath(entry));
+    }
     return {};
+}
+
+void TImageListModel::DescriptionChanged(const std::string& path) {
+    const std::vector<TImageListEntry>& entries = List.Entries();
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        if (EntryPath(entries[row]) == path) {
+            const QModelIndex changed = index(static_cast<int>(row), 0);
+            emit dataChanged(changed, changed, {Qt::AccessibleDescriptionRole});
+        }
+    }
 }
 
 QVariant TImageListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -4,7 +4,9 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mosaro {
@@ -53,6 +55,11 @@ public:
     // What the project file keeps besides the entries; the rows stay as they are.
     void SetColumnWidth(int column, int width) { List.SetColumnWidth(column, width); }
     void SetProjectFileName(const std::string& path) { List.SetProjectFileName(path); }
+    // What a screen reader hears about an entry besides its name (its thumbnail's state), by
+    // its path; the views are told of a change with DescriptionChanged.
+    using TDescriber = std::function<QString(const std::string& path)>;
+    void SetDescriber(TDescriber describer) { Describer = std::move(describer); }
+    void DescriptionChanged(const std::string& path);
     // Runs a change of the whole list (a sort, for example) and shows the result.
     template <class TChange>
     void Change(TChange change) {
@@ -72,6 +79,7 @@ signals:
 
 private:
     TImageList List;
+    TDescriber Describer;
 };
 
 // The local paths of a drop from the file manager, in the order given, as the bytes they are.

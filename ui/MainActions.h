@@ -27,6 +27,8 @@ struct TMainActions {
     QAction* actSortByName = nullptr;
     QAction* actSortByDate = nullptr;
     QAction* actReverseOrder = nullptr;
+    // Checkable: the list shown as thumbnails instead of its two columns.
+    QAction* actThumbnails = nullptr;
 };
 
 } // namespace mosaro

@@ -1,6 +1,7 @@
 #include "ui/MosaroMain.h"
 
 #include "base/AsciiText.h"
+#include "core/ConversionOptions.h"
 #include "core/ImageList.h"
 #include "core/MosaroUtils.h"
 #include "ui/AboutBox.h"
@@ -13,6 +14,7 @@
 #include "ui/HomePage.h"
 #include "ui/ImageListModel.h"
 #include "ui/JobPresenter.h"
+#include "ui/ListArea.h"
 #include "ui/ListPrinter.h"
 #include "ui/MosaroStatusBar.h"
 #include "ui/OptionsPage.h"
@@ -22,6 +24,7 @@
 #include "ui/RichHint.h"
 #include "ui/RunPage.h"
 #include "ui/ShownPath.h"
+#include "ui/ThumbnailStore.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
@@ -283,6 +286,13 @@ void TMosaroMain::CreateActions() {
                                          tr("Put the images in the opposite order"), QKeySequence(),
                                          &TMosaroMain::actReverseOrderExecute);
     Actions.actReverseOrder->setIcon(RibbonIcon(TRibbonIcon::ReverseOrder));
+    // Shown as the list's view, not run: it follows its checked state (CreateWorkplace).
+    Actions.actThumbnails = MakeChild<QAction>(this, tr("Thumbnails"));
+    Actions.actThumbnails->setObjectName(QStringLiteral("actThumbnails"));
+    Actions.actThumbnails->setStatusTip(tr("Show the images as thumbnails"));
+    Actions.actThumbnails->setCheckable(true);
+    Actions.actThumbnails->setIcon(RibbonIcon(TRibbonIcon::Thumbnails));
+    addAction(Actions.actThumbnails);
 }
 
 void TMosaroMain::CreateApplicationMenu() {
@@ -416,14 +426,23 @@ void TMosaroMain::CreateWorkplace() {
     workplace->setPalette(sky);
     auto* listArea = MakeChild<QVBoxLayout>(workplace);
     listArea->setContentsMargins(6, 6, 6, 6);
-    FilesListView = MakeChild<TFilesListView>(listArea);
+    ListArea = MakeChild<TListArea>(listArea, ListModel);
+    FilesListView = ListArea->Columns();
     FilesListView->setObjectName(QStringLiteral("FilesList"));
     FilesListView->setAccessibleName(tr("Images list"));
     FilesListView->setStatusTip(tr("Images list"));
-    FilesListView->setModel(ListModel);
     FilesListView->header()->setSectionResizeMode(QHeaderView::Interactive);
     FilesListView->setColumnWidth(0, Images().ColumnWidth(0));
-    connect(ListModel, &TImageListModel::RowMoved, FilesListView, &TFilesListView::SelectRow);
+    connect(Actions.actThumbnails, &QAction::toggled, this, [this](bool shown) {
+        ListArea->ShowThumbnails(shown);
+        Guarded(this, [&] {
+            if (Settings->ThumbnailsShown() != shown) {
+                Settings->SetThumbnailsShown(shown);
+            }
+        });
+    });
+    connect(PageOptions, &TOptionsPage::OptionsChanged, this,
+            &TMosaroMain::FollowOptionsInThumbnails);
     connect(ListModel, &QAbstractItemModel::modelReset, this, [this] {
         FilesListView->resizeColumnToContents(0);
         FilesListView->setColumnWidth(
@@ -448,19 +467,9 @@ void TMosaroMain::CreateContextMenu() {
     ContextMenu->addAction(Actions.actSortByName);
     ContextMenu->addAction(Actions.actSortByDate);
     ContextMenu->addAction(Actions.actReverseOrder);
-    // Shift+F10 opens the menu from the keyboard, as the Menu key does, at the current row.
-    auto* menuKey =
-        MakeChild<QShortcut>(FilesListView, QKeySequence(Qt::SHIFT | Qt::Key_F10), FilesListView);
-    menuKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(menuKey, &QShortcut::activated, this, [this] {
-        const QModelIndex current = FilesListView->currentIndex();
-        const QPoint at =
-            current.isValid() ? FilesListView->visualRect(current).center() : QPoint(0, 0);
-        emit FilesListView->customContextMenuRequested(at);
-    });
-    connect(FilesListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(ListArea, &TListArea::ContextMenuRequested, this, [this](const QPoint& at) {
         UpdateActions();
-        ContextMenu->popup(FilesListView->viewport()->mapToGlobal(at));
+        ContextMenu->popup(at);
     });
 }
 
@@ -476,11 +485,21 @@ void TMosaroMain::FormCreate() {
     ApplyWindowPlacement();
     Guarded(this, [this] { PageOptions->LoadFromSettings(); });
     Guarded(this, [this] { PageRun->LoadFromSettings(); });
+    FollowOptionsInThumbnails();
+    Guarded(this, [this] { Actions.actThumbnails->setChecked(Settings->ThumbnailsShown()); });
     // The rich hints of the controls and menu entries, with the copies between them.
     Hints = MakeChild<TRichHintController>(this);
     InstallDesignedRichHints(*Hints, this);
     DescribeControls(this, *Hints);
     RefreshAccessibleRoles(this);
+}
+
+void TMosaroMain::FollowOptionsInThumbnails() {
+    Guarded(this, [this] {
+        ListArea->Thumbnails()->SetRules(
+            TThumbnailRules{.JpegQuality = JobJpegQuality(Settings->Quality()),
+                            .AutoRotate = Settings->AutoRotate()});
+    });
 }
 
 void TMosaroMain::ApplyWindowPlacement() {
@@ -637,7 +656,7 @@ void TMosaroMain::UpdateActions() {
     Actions.actSave->setEnabled(!running);
     Actions.actSaveAs->setEnabled(!running);
     Actions.actRun->setEnabled(!running && !Images().IsEmpty());
-    Actions.actPreviewImage->setEnabled(FilesListView->SelectedRow() >= 0);
+    Actions.actPreviewImage->setEnabled(ListArea->SelectedRow() >= 0);
     Actions.actStop->setEnabled(running);
 }
 
@@ -744,21 +763,21 @@ void TMosaroMain::actOptionsExecute() {
 }
 
 void TMosaroMain::actMoveUpExecute() {
-    const int row = FilesListView->SelectedRow();
+    const int row = ListArea->SelectedRow();
     if (row >= 0) {
-        FilesListView->SelectRow(ListModel->MoveUp(row));
+        ListArea->SelectRow(ListModel->MoveUp(row));
     }
 }
 
 void TMosaroMain::actMoveDownExecute() {
-    const int row = FilesListView->SelectedRow();
+    const int row = ListArea->SelectedRow();
     if (row >= 0) {
-        FilesListView->SelectRow(ListModel->MoveDown(row));
+        ListArea->SelectRow(ListModel->MoveDown(row));
     }
 }
 
 void TMosaroMain::actRemoveExecute() {
-    ListModel->Remove(FilesListView->SelectedRow());
+    ListModel->Remove(ListArea->SelectedRow());
 }
 
 void TMosaroMain::actClearExecute() {
@@ -790,7 +809,7 @@ void TMosaroMain::actInsertFolderExecute() {
 }
 
 void TMosaroMain::actPreviewImageExecute() {
-    const int row = FilesListView->SelectedRow();
+    const int row = ListArea->SelectedRow();
     if (row >= 0) {
         Opener(EntryPath(Images().Entry(static_cast<std::size_t>(row))));
     }
@@ -798,7 +817,7 @@ void TMosaroMain::actPreviewImageExecute() {
 
 template <class TChange>
 void TMosaroMain::Rearrange(TChange change) {
-    const int row = FilesListView->SelectedRow();
+    const int row = ListArea->SelectedRow();
     std::optional<TImageListEntry> selected;
     if (row >= 0) {
         selected = Images().Entry(static_cast<std::size_t>(row));
@@ -808,7 +827,7 @@ void TMosaroMain::Rearrange(TChange change) {
         const auto& entries = Images().Entries();
         const auto found = std::find(entries.begin(), entries.end(), *selected);
         if (found != entries.end()) {
-            FilesListView->SelectRow(static_cast<int>(found - entries.begin()));
+            ListArea->SelectRow(static_cast<int>(found - entries.begin()));
         }
     }
 }

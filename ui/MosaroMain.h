@@ -21,6 +21,7 @@ class QToolButton;
 namespace mosaro {
 
 class TFilesListView;
+class TListArea;
 class THelpWindow;
 class TMosaroStatusBar;
 class TImageList;
@@ -58,6 +59,7 @@ public:
     const TImageList& Images() const;
     TImageListModel* Model() const { return ListModel; }
     TFilesListView* FilesList() const { return FilesListView; }
+    TListArea* List() const { return ListArea; }
     QProgressBar* ProgressBar() const;
     QLabel* StatusHint() const;
     TMosaroStatusBar* Status() const { return StatusBar; }
@@ -126,6 +128,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void ApplyWindowPlacement();
+    // Thumbnails judge files by the options a job would read them with.
+    void FollowOptionsInThumbnails();
 
     // Project files: the list is read from and written to them by these commands.
     void OpenProject(const std::string& path);
@@ -155,6 +159,7 @@ private:
     THomePage* PageHome = nullptr;
     TOptionsPage* PageOptions = nullptr;
     TRunPage* PageRun = nullptr;
+    TListArea* ListArea = nullptr;
     TFilesListView* FilesListView = nullptr;
 
     TMosaroStatusBar* StatusBar = nullptr;

@@ -43,9 +43,18 @@ TRibbonButton::TRibbonButton(QAction* action, const QString& caption, bool large
         setIconSize(QSize(16, 16));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
-    connect(this, &QToolButton::clicked, action, [action] { action->trigger(); });
+    Trigger = connect(this, &QToolButton::clicked, action, [action] { action->trigger(); });
     connect(action, &QAction::changed, this, &TRibbonButton::FollowAction);
     FollowAction();
+}
+
+void TRibbonButton::FollowCheckedState() {
+    // A click toggles the button, which sets the action; triggering it as well would undo that.
+    disconnect(Trigger);
+    setCheckable(true);
+    setChecked(BoundAction->isChecked());
+    connect(this, &QToolButton::toggled, BoundAction, &QAction::setChecked);
+    connect(BoundAction, &QAction::toggled, this, &QToolButton::setChecked);
 }
 
 void TRibbonButton::FollowAction() {

@@ -22,11 +22,15 @@ public:
     TRibbonButton(QAction* action, const QString& caption, bool large, QWidget* parent = nullptr);
 
     QAction* Action() const { return BoundAction; }
+    // For a checkable action: the button shows its state and sets it when pressed or toggled,
+    // a screen reader's toggle included.
+    void FollowCheckedState();
 
 private:
     void FollowAction();
 
     QAction* BoundAction;
+    QMetaObject::Connection Trigger;
 };
 
 // A labelled group of controls on a ribbon page: the controls side by side, the caption

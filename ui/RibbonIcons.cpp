@@ -352,6 +352,14 @@ void DrawIcon(QPainter& p, TRibbonIcon which) {
         DrawArrow(p, true, ArrowBlue, QRectF(3, 3, 12, 26));
         DrawArrow(p, false, PlusGreen, QRectF(17, 3, 12, 26));
         break;
+    case TRibbonIcon::Thumbnails:
+        // Four small pictures in a grid.
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                DrawPicture(p, QRectF(2 + col * 15, 4 + row * 13, 13, 11));
+            }
+        }
+        break;
     case TRibbonIcon::Mosaro:
         DrawPicture(p, QRectF(2, 4, 20, 16));
         DrawPdfPage(p, QRectF(13, 9, 16, 21));

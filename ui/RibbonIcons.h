@@ -30,6 +30,7 @@ enum class TRibbonIcon {
     SortByName,
     SortByDate,
     ReverseOrder,
+    Thumbnails,
     Mosaro,
 };
 

@@ -1,5 +1,6 @@
 #include "codec/JpegCodec.h"
 
+#include "base/FileSource.h"
 #include "tests/codec/CodecFixtures.h"
 #include "tests/support/ImageFiles.h"
 
@@ -159,6 +160,31 @@ TEST(JpegDecoder, BrokenFilesGiveEmptyImage) {
         EXPECT_FALSE(DecodeJpeg(bad[i].data(), bad[i].size(), image));
         EXPECT_EQ(image.Width, 0);
         EXPECT_TRUE(image.Bgra.empty());
+        // Decoding at a reduced scale judges the file the same.
+        TMemoryReader stream(bad[i].data(), bad[i].size());
+        EXPECT_FALSE(DecodeJpegReduced(stream, 1, image));
+        EXPECT_EQ(image.Width, 0);
+    }
+}
+
+// The smallest eighth of the size whose longer side is at least the one asked for.
+TEST(JpegDecoder, ReducedScaleKeepsTheLongerSideAtLeastAsAsked) {
+    TJpegFixtureOptions options;
+    options.Width = 800;
+    options.Height = 600;
+    const std::vector<std::uint8_t> jpeg = GradientJpeg(options);
+    const struct {
+        int MinLongSide;
+        int Width;
+        int Height;
+    } cases[] = {{1, 100, 75}, {100, 100, 75}, {101, 200, 150}, {700, 700, 525}, {5000, 800, 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.MinLongSide);
+        TMemoryReader stream(jpeg.data(), jpeg.size());
+        TDecodedImage image;
+        ASSERT_TRUE(DecodeJpegReduced(stream, c.MinLongSide, image));
+        EXPECT_EQ(image.Width, c.Width);
+        EXPECT_EQ(image.Height, c.Height);
     }
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QAbstractItemView;
+class QStackedLayout;
+
+namespace mosaro {
+
+class TFilesListView;
+class TImageListModel;
+class TThumbnailStore;
+class TThumbnailsView;
+
+// Where the image list is shown: in two columns or as a grid of thumbnails, one of them at a
+// time, both on the one model and the one selection, so every command works alike in both.
+// The context menu is asked for from either (right click, the Menu key or Shift+F10).
+class TListArea : public QWidget {
+    Q_OBJECT
+public:
+    TListArea(TImageListModel* model, QWidget* parent = nullptr);
+
+    TFilesListView* Columns() const { return ColumnsView; }
+    TThumbnailsView* Grid() const { return GridView; }
+    TThumbnailStore* Thumbnails() const { return Store; }
+    QAbstractItemView* ShownView() const;
+
+    bool ThumbnailsShown() const;
+    // Shows the grid (and makes the thumbnails) or the columns; the focus goes along.
+    void ShowThumbnails(bool shown);
+
+    // The selected row, or -1.
+    int SelectedRow() const;
+    // Selects the row and brings it into view in the list shown, which takes the focus.
+    void SelectRow(int row);
+
+signals:
+    // The context menu for the list, at this point of the screen.
+    void ContextMenuRequested(const QPoint& globalPosition);
+
+private:
+    TThumbnailStore* Store = nullptr;
+    TFilesListView* ColumnsView = nullptr;
+    TThumbnailsView* GridView = nullptr;
+    QStackedLayout* Stack = nullptr;
+};
+
+} // namespace mosaro
