@@ -181,4 +181,18 @@ void TMosaroSettings::SetWindowMaximized(bool value) {
     Check(Ini.WriteBool(WindowSection, "Maximized", value));
 }
 
+bool TMosaroSettings::PreviewShown() const {
+    return Ini.ReadBool(WindowSection, "PreviewShown", true);
+}
+void TMosaroSettings::SetPreviewShown(bool value) {
+    Check(Ini.WriteBool(WindowSection, "PreviewShown", value));
+}
+
+int TMosaroSettings::PreviewWidth() const {
+    return Ini.ReadInteger(WindowSection, "PreviewWidth", -1);
+}
+void TMosaroSettings::SetPreviewWidth(int value) {
+    Check(Ini.WriteInteger(WindowSection, "PreviewWidth", value));
+}
+
 } // namespace mosaro

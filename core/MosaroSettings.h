@@ -107,6 +107,11 @@ public:
     void SetWindowHeight(int value);
     bool WindowMaximized() const;
     void SetWindowMaximized(bool value);
+    // The page preview beside the list: shown unless hidden, and its width (-1: not set).
+    bool PreviewShown() const;
+    void SetPreviewShown(bool value);
+    int PreviewWidth() const;
+    void SetPreviewWidth(int value);
 
 private:
     void Check(bool written) const;

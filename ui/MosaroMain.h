@@ -10,6 +10,7 @@
 #include <string>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -27,6 +28,7 @@ class TImageListModel;
 class TJobPresenter;
 class THomePage;
 class TOptionsPage;
+class TPagePreview;
 class TRichHintController;
 class TRunPage;
 
@@ -54,6 +56,9 @@ public:
     const TImageList& Images() const;
     TImageListModel* Model() const { return ListModel; }
     TFilesListView* FilesList() const { return FilesListView; }
+    // The page of the selected image beside the list, and the command that shows or hides it.
+    TPagePreview* PagePreview() const { return Preview; }
+    QAction* PagePreviewAction() const { return actPagePreview; }
     QProgressBar* ProgressBar() const;
     QLabel* StatusHint() const;
     TMosaroStatusBar* Status() const { return StatusBar; }
@@ -116,6 +121,10 @@ private:
     void CreateRibbon();
     void CreateApplicationMenu();
     void CreateWorkplace();
+    // The list beside the page preview, which follows the selection and the options.
+    void CreatePagePreview(QBoxLayout* listArea);
+    void ShowSelectedPage();
+    void ShowPagePreview(bool shown);
     void CreateStatusBar();
     void CreateContextMenu();
 
@@ -152,6 +161,8 @@ private:
     TOptionsPage* PageOptions = nullptr;
     TRunPage* PageRun = nullptr;
     TFilesListView* FilesListView = nullptr;
+    TPagePreview* Preview = nullptr;
+    QAction* actPagePreview = nullptr;
 
     TMosaroStatusBar* StatusBar = nullptr;
     THelpWindow* Help = nullptr;

@@ -463,6 +463,7 @@ void TOptionsPage::Store(const TOptionRow& row, const TOptionValue& value) {
     });
     // The paper or the orientation may have changed the page.
     ShowPageSize();
+    emit OptionsChanged();
 }
 
 } // namespace mosaro

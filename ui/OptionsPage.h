@@ -30,6 +30,10 @@ public:
     // margin of 150 becomes 100, a quality of 75 becomes 70).
     void LoadFromSettings();
 
+signals:
+    // An option was stored from a control (or an attempt to store one ended).
+    void OptionsChanged();
+
 private:
     // A control of a row; each button of a pair is one, with the choice it stands for.
     struct TControl {
