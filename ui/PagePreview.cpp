@@ -14,6 +14,7 @@
 #include <QTransform>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace mosaro {
@@ -25,6 +26,7 @@ namespace {
 constexpr int CopyPixels = 1000;
 // Room around the page inside the canvas, in pixels.
 constexpr int PageSpacing = 12;
+constexpr int MinimumCanvas = 120;
 
 // A small copy of the picture as stored (not turned): scaled while decoding where Qt's reader
 // knows the format, else decoded whole by Mosaro's own decoders (TIFF, WebP, HEIF) and scaled.
@@ -87,8 +89,8 @@ struct TPagePreview::TLoaded {
 class TPagePreview::TCanvas : public QWidget {
 public:
     explicit TCanvas(TPagePreview& preview) : Preview(preview) {
-        setMinimumSize(120, 120);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setMinimumSize(MinimumCanvas, MinimumCanvas);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
 protected:
@@ -175,7 +177,33 @@ TPagePreview::TPagePreview(QWidget* parent)
     Warning = addLabel("PageWarning", tr("Page warning"));
     Warning->setStyleSheet(QStringLiteral("color: #a4262c; font-weight: bold;"));
     Hint = addLabel("PageHint", tr("Preview hint"));
+    // The page at the top with its words right under it; the room left stays below them.
+    column->addStretch(1);
     LayOut();
+}
+
+void TPagePreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitCanvas();
+}
+
+void TPagePreview::FitCanvas() {
+    // As tall as the page is at the pane's width, within what the words under it leave.
+    double proportion = std::sqrt(2.0);
+    if (Layout && Layout->PageWidth > 0 && Layout->PageHeight > 0) {
+        proportion =
+            static_cast<double>(Layout->PageHeight) / static_cast<double>(Layout->PageWidth);
+    }
+    const int pageWidth = std::max(0, width() - 2 * PageSpacing);
+    int words = 0;
+    for (const QLabel* label : {Description, Warning, Hint}) {
+        if (!label->text().isEmpty()) {
+            words += label->heightForWidth(width()) + layout()->spacing();
+        }
+    }
+    const int wanted = static_cast<int>(pageWidth * proportion) + 2 * PageSpacing;
+    const int room = std::max(MinimumCanvas, height() - words);
+    Canvas->setFixedHeight(std::clamp(wanted, MinimumCanvas, room));
 }
 
 TPagePreview::~TPagePreview() {
@@ -287,6 +315,9 @@ void TPagePreview::LayOut() {
         Hint->clear();
     }
     Hint->setVisible(!Hint->text().isEmpty());
+    FitCanvas();
+    // A screen reader hears the page as its words.
+    Canvas->setAccessibleDescription(Description->text());
     Canvas->update();
 }
 

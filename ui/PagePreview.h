@@ -46,6 +46,9 @@ public:
     QString WarningText() const;
     QString HintText() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     // The page of the current picture has been painted once its file was read (with the
     // picture, or saying that it cannot be read).
@@ -60,6 +63,8 @@ private:
     // The page for the options and what is known of the picture, and the words under it.
     void LayOut();
     void Painted(const std::optional<QRectF>& picture);
+    // Gives the canvas the page's height at the pane's width, within the pane.
+    void FitCanvas();
 
     QString Path;
     TConversionOptions Options;
