@@ -304,8 +304,12 @@ void TPagePreview::LayOut() {
     const TPageDescription description = DescribePage(options, picture);
     Layout = picture ? LayOutPage(options, *picture) : LayOutEmptyPage(options);
 
-    Description->setText(QString::fromStdString(description.Text));
-    Warning->setText(!refusal.isEmpty() ? refusal : QString::fromStdString(description.Warning));
+    Description->setText(PageText(description));
+    Warning->setText(
+        !refusal.isEmpty() ? refusal
+        : description.Blurred
+            ? tr("Enlarged to %1 dpi: the page may look blurred").arg(description.DotsPerInch)
+            : QString());
     Warning->setVisible(!Warning->text().isEmpty());
     if (Path.isEmpty()) {
         Hint->setText(tr("Select an image in the list to see its page."));
@@ -319,6 +323,34 @@ void TPagePreview::LayOut() {
     // A screen reader hears the page as its words.
     Canvas->setAccessibleDescription(Description->text());
     Canvas->update();
+}
+
+QString TPagePreview::PageText(const TPageDescription& description) const {
+    // Millimetres with at most one decimal, as the user's language writes them.
+    const auto millimetres = [this](double value) {
+        return locale().toString(std::round(value * 10) / 10, 'g', 6);
+    };
+    QString page;
+    switch (description.Paper) {
+    case TPageDescription::TPaper::Named:
+        page = description.Portrait
+                   ? tr("%1 portrait").arg(QString::fromStdString(description.PaperName))
+                   : tr("%1 landscape").arg(QString::fromStdString(description.PaperName));
+        break;
+    case TPageDescription::TPaper::Custom:
+        page = description.Portrait ? tr("%1 x %2 mm portrait") : tr("%1 x %2 mm landscape");
+        page = page.arg(millimetres(description.WidthMm), millimetres(description.HeightMm));
+        break;
+    case TPageDescription::TPaper::FitPicture:
+        page = tr("Fits the picture: %1 x %2 mm")
+                   .arg(millimetres(description.WidthMm), millimetres(description.HeightMm));
+        break;
+    case TPageDescription::TPaper::EachPicture:
+        page = tr("Each page the size of its picture");
+        break;
+    }
+    return description.DotsPerInch > 0 ? tr("%1, %2 dpi").arg(page).arg(description.DotsPerInch)
+                                       : page;
 }
 
 void TPagePreview::Painted(const std::optional<QRectF>& picture) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ConversionOptions.h"
+#include "core/PageDescription.h"
 #include "core/PageLayout.h"
 
 #include <QImage>
@@ -62,6 +63,8 @@ private:
     void Receive(std::uint64_t request, const std::shared_ptr<TLoaded>& loaded);
     // The page for the options and what is known of the picture, and the words under it.
     void LayOut();
+    // The page's description in the user's language: "A4 portrait, 213 dpi".
+    QString PageText(const TPageDescription& description) const;
     void Painted(const std::optional<QRectF>& picture);
     // Gives the canvas the page's height at the pane's width, within the pane.
     void FitCanvas();

@@ -11,6 +11,7 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -139,7 +140,36 @@ TConversionOptions Page(const std::string& paper, bool portrait = true, bool str
     return options;
 }
 
-TEST(PageDescription, ReadsAsPaperOrientationAndResolution) {
+// The facts of a description in a line: "A4 portrait, 484 dpi, blurred".
+std::string Summary(const TPageDescription& description) {
+    const auto mm = [](double value) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", value);
+        return std::string(text);
+    };
+    std::string line;
+    const std::string turn = description.Portrait ? " portrait" : " landscape";
+    switch (description.Paper) {
+    case TPageDescription::TPaper::Named:
+        line = description.PaperName + turn;
+        break;
+    case TPageDescription::TPaper::Custom:
+        line = mm(description.WidthMm) + " x " + mm(description.HeightMm) + " mm" + turn;
+        break;
+    case TPageDescription::TPaper::FitPicture:
+        line = "fits " + mm(description.WidthMm) + " x " + mm(description.HeightMm) + " mm";
+        break;
+    case TPageDescription::TPaper::EachPicture:
+        line = "each picture";
+        break;
+    }
+    if (description.DotsPerInch > 0) {
+        line += ", " + std::to_string(description.DotsPerInch) + " dpi";
+    }
+    return description.Blurred ? line + ", blurred" : line;
+}
+
+TEST(PageDescription, PaperOrientationResolutionAndBlur) {
     const TPictureGeometry photo{4000, 3000, {300, 300}, 1};
     const TPictureGeometry turned{4000, 3000, {300, 300}, 6};
     const TPictureGeometry small{400, 300, {}, 1};
@@ -148,36 +178,36 @@ TEST(PageDescription, ReadsAsPaperOrientationAndResolution) {
         const char* Name;
         TConversionOptions Options;
         std::optional<TPictureGeometry> Picture;
-        const char* Text;
-        const char* Warning;
+        const char* Summary;
     };
     const TCase cases[] = {
-        {"no picture", Page("A4"), std::nullopt, "A4 portrait", ""},
-        {"no picture, page fits the picture", Page("image"), std::nullopt,
-         "Each page the size of its picture", ""},
+        {"no picture", Page("A4"), std::nullopt, "A4 portrait"},
+        {"no picture, page fits the picture", Page("image"), std::nullopt, "each picture"},
         // 4000 pixels over 595 points: 484 dpi.
-        {"photo fitted", Page("A4"), photo, "A4 portrait, 484 dpi", ""},
+        {"photo fitted", Page("A4"), photo, "A4 portrait, 484 dpi"},
+        // Turned upright, its 4000 pixels go down the page's 612 points.
         {"turned photo on landscape Letter", Page("Letter", false), turned,
-         "Letter landscape, 471 dpi", ""},
-        {"custom paper", Page("100x150mm", false), photo, "150 x 100 mm landscape, 763 dpi", ""},
-        {"page fits the picture", Page("image"), scan, "Fits the picture: 76.2 x 203.2 mm, 300 dpi",
-         ""},
+         "Letter landscape, 471 dpi"},
+        {"custom paper", Page("100x150mm", false), photo, "150.0 x 100.0 mm landscape, 763 dpi"},
+        {"page fits the picture", Page("image"), scan, "fits 76.2 x 203.2 mm, 300 dpi"},
         // 400 pixels stretched over 595 points.
-        {"small picture enlarged", Page("A4"), small, "A4 portrait, 48 dpi",
-         "Enlarged to 48 dpi: the page may look blurred"},
-        {"small picture at its size", Page("A4", true, false), small, "A4 portrait, 72 dpi",
-         "Enlarged to 72 dpi: the page may look blurred"},
+        {"small picture enlarged", Page("A4"), small, "A4 portrait, 48 dpi, blurred"},
+        {"small picture at its size", Page("A4", true, false), small,
+         "A4 portrait, 72 dpi, blurred"},
         // At its own 100 dpi it is not enlarged, however low that is.
         {"low resolution at actual size", Page("A4", true, true, TConversionOptions::ActualSize),
-         TPictureGeometry{400, 300, {100, 100}, 1}, "A4 portrait, 100 dpi", ""},
+         TPictureGeometry{400, 300, {100, 100}, 1}, "A4 portrait, 100 dpi"},
+        // Enlarged from 300 to 149 dpi, and to 150.
+        {"just sharp", Page("A4"), TPictureGeometry{1238, 900, {300, 300}, 1},
+         "A4 portrait, 150 dpi"},
+        {"just below sharp", Page("A4"), TPictureGeometry{1230, 900, {300, 300}, 1},
+         "A4 portrait, 149 dpi, blurred"},
         {"margins leave no room", Page("A4", true, true, TConversionOptions::FitToPage, 300), photo,
-         "A4 portrait", ""},
+         "A4 portrait"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TPageDescription description = DescribePage(c.Options, c.Picture);
-        EXPECT_EQ(description.Text, c.Text);
-        EXPECT_EQ(description.Warning, c.Warning);
+        EXPECT_EQ(Summary(DescribePage(c.Options, c.Picture)), c.Summary);
     }
 }
 
