@@ -259,8 +259,14 @@ void TPagePreview::SetPreferredWidth(int width) {
 }
 
 QSize TPagePreview::sizeHint() const {
-    constexpr int DefaultWidth = 300;
-    return {PreferredWidth > 0 ? PreferredWidth : DefaultWidth, QWidget::sizeHint().height()};
+    // Unless widened or narrowed by hand: a third of the window, so that on a small screen the
+    // list keeps most of it and on a large one the page is worth looking at.
+    constexpr int NarrowestDefault = 280;
+    constexpr int WidestDefault = 480;
+    const int width = PreferredWidth > 0
+                          ? PreferredWidth
+                          : std::clamp(window()->width() / 3, NarrowestDefault, WidestDefault);
+    return {width, QWidget::sizeHint().height()};
 }
 
 void TPagePreview::SetOptions(const TConversionOptions& options) {
