@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 namespace mosaro {
 
@@ -64,7 +66,8 @@ TResolution BmpResolution(TStream& file) {
 }
 
 std::optional<TPictureGeometry> FromHeaders(TFileSource& file, TPictureFormat format,
-                                            bool readOrientation) {
+                                            bool readOrientation,
+                                            std::unique_ptr<TGdiPlusPicture>* decoded) {
     TPictureGeometry geometry;
     switch (format) {
     case TPictureFormat::Jpeg: {
@@ -99,12 +102,15 @@ std::optional<TPictureGeometry> FromHeaders(TFileSource& file, TPictureFormat fo
     default: {
         // The size of these is what their decoder makes of them (a GIF's screen, a HEIF
         // picture turned as it records), so they are decoded as the job decodes them.
-        TGdiPlusPicture picture;
-        picture.LoadFromFile(file);
-        if (picture.Empty() || picture.Width() <= 0 || picture.Height() <= 0) {
+        auto picture = std::make_unique<TGdiPlusPicture>();
+        picture->LoadFromFile(file);
+        if (picture->Empty() || picture->Width() <= 0 || picture->Height() <= 0) {
             return std::nullopt;
         }
-        geometry = {picture.Width(), picture.Height(), picture.Resolution(), 1};
+        geometry = {picture->Width(), picture->Height(), picture->Resolution(), 1};
+        if (decoded != nullptr) {
+            *decoded = std::move(picture);
+        }
         break;
     }
     }
@@ -116,7 +122,8 @@ std::optional<TPictureGeometry> FromHeaders(TFileSource& file, TPictureFormat fo
 
 } // namespace
 
-std::optional<TPictureGeometry> ReadPictureGeometry(const std::string& path, bool readOrientation) {
+std::optional<TPictureGeometry> ReadPictureGeometry(const std::string& path, bool readOrientation,
+                                                    std::unique_ptr<TGdiPlusPicture>* decoded) {
     TFileSource file;
     if (!file.Open(path)) {
         return std::nullopt;
@@ -132,7 +139,7 @@ std::optional<TPictureGeometry> ReadPictureGeometry(const std::string& path, boo
     }
     file.Seek(0);
     try {
-        return FromHeaders(file, format, readOrientation);
+        return FromHeaders(file, format, readOrientation, decoded);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -28,8 +28,17 @@ constexpr int CopyPixels = 1000;
 constexpr int PageSpacing = 12;
 constexpr int MinimumCanvas = 120;
 
+// A decoded picture scaled down to the small copy.
+QImage ScaledCopy(const TGdiPlusPicture& picture) {
+    const TDecodedImage& pixels = picture.Pixels();
+    // Blue, green, red, alpha bytes are Qt's ARGB32 on a little-endian machine.
+    const QImage whole(pixels.Bgra.data(), pixels.Width, pixels.Height, pixels.Width * 4,
+                       QImage::Format_ARGB32);
+    return whole.scaled(CopyPixels, CopyPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 // A small copy of the picture as stored (not turned): scaled while decoding where Qt's reader
-// knows the format, else decoded whole by Mosaro's own decoders (TIFF, WebP, HEIF) and scaled.
+// knows the format, else decoded whole by Mosaro's own decoders (TIFF, for one) and scaled.
 QImage ReadSmallCopy(const QString& path) {
     QImageReader reader(path);
     reader.setAutoTransform(false);
@@ -43,14 +52,7 @@ QImage ReadSmallCopy(const QString& path) {
     }
     TGdiPlusPicture picture;
     picture.LoadFromFile(path.toStdString());
-    if (picture.Empty()) {
-        return {};
-    }
-    const TDecodedImage& pixels = picture.Pixels();
-    // Blue, green, red, alpha bytes are Qt's ARGB32 on a little-endian machine.
-    const QImage whole(pixels.Bgra.data(), pixels.Width, pixels.Height, pixels.Width * 4,
-                       QImage::Format_ARGB32);
-    return whole.scaled(CopyPixels, CopyPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return picture.Empty() ? QImage() : ScaledCopy(picture);
 }
 
 // The picture as shown for an Exif orientation (1 to 8).
@@ -236,9 +238,11 @@ void TPagePreview::ShowPicture(const QString& path) {
                 return;
             }
             auto loaded = std::make_shared<TLoaded>();
-            loaded->Geometry = ReadPictureGeometry(path.toStdString(), true);
+            // A picture decoded for its size (WebP, HEIF, GIF) is not decoded again.
+            std::unique_ptr<TGdiPlusPicture> decoded;
+            loaded->Geometry = ReadPictureGeometry(path.toStdString(), true, &decoded);
             if (loaded->Geometry && latest->load() == request) {
-                loaded->Copy = ReadSmallCopy(path);
+                loaded->Copy = decoded ? ScaledCopy(*decoded) : ReadSmallCopy(path);
             }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),

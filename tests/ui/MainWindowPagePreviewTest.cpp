@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -157,6 +158,9 @@ private slots:
         WritePhoto(world, "pictures/b-small.jpg", 320, 240, std::nullopt, std::nullopt,
                    std::nullopt);
         mosaro::test::WriteText(folder + "/c-damaged.jpg", "no picture in here");
+        // A format the window's own image readers do not know.
+        std::filesystem::copy_file(MOSARO_SOURCE_DIR "/tests/fuzz/corpus/webp/lossy.webp",
+                                   folder + "/d-lossy.webp");
         TMosaroMain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -193,6 +197,12 @@ private slots:
         QVERIFY(preview->HintText().contains(QStringLiteral("cannot be read")));
         QVERIFY(!preview->PaintedPictureInPoints().has_value());
         QCOMPARE(preview->DescriptionText(), QStringLiteral("A4 landscape"));
+
+        painted.clear();
+        window.FilesList()->SelectRow(3);
+        QVERIFY(WaitForPicture(painted));
+        QVERIFY(preview->HintText().isEmpty());
+        QVERIFY(preview->PaintedPictureInPoints().has_value());
 
         // Removing the selected entry leaves nothing selected.
         window.actClearExecute();
