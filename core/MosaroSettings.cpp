@@ -188,4 +188,18 @@ void TMosaroSettings::SetThumbnailsShown(bool value) {
     Check(Ini.WriteBool(WindowSection, "Thumbnails", value));
 }
 
+bool TMosaroSettings::PreviewShown() const {
+    return Ini.ReadBool(WindowSection, "PreviewShown", true);
+}
+void TMosaroSettings::SetPreviewShown(bool value) {
+    Check(Ini.WriteBool(WindowSection, "PreviewShown", value));
+}
+
+int TMosaroSettings::PreviewWidth() const {
+    return Ini.ReadInteger(WindowSection, "PreviewWidth", -1);
+}
+void TMosaroSettings::SetPreviewWidth(int value) {
+    Check(Ini.WriteInteger(WindowSection, "PreviewWidth", value));
+}
+
 } // namespace mosaro

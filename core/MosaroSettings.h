@@ -110,6 +110,11 @@ public:
     // The list shown as thumbnails rather than in columns; off unless switched on.
     bool ThumbnailsShown() const;
     void SetThumbnailsShown(bool value);
+    // The page preview beside the list: shown unless hidden, and its width (-1: not set).
+    bool PreviewShown() const;
+    void SetPreviewShown(bool value);
+    int PreviewWidth() const;
+    void SetPreviewWidth(int value);
 
 private:
     void Check(bool written) const;

@@ -504,6 +504,18 @@
         <source>Show the images as thumbnails</source>
         <translation>Die Bilder als Vorschaubilder zeigen</translation>
     </message>
+    <message>
+        <source>Page Preview</source>
+        <translation>Seitenvorschau</translation>
+    </message>
+    <message>
+        <source>Show the page of the selected image beside the list</source>
+        <translation>Die Seite des gewählten Bildes neben der Liste zeigen</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
 </context>
 <context>
     <name>mosaro::TMosaroStatusBar</name>
@@ -760,6 +772,69 @@
     <message>
         <source>The height of a custom paper in millimetres</source>
         <translation>Die Höhe eines eigenen Papierformats in Millimetern</translation>
+    </message>
+</context>
+<context>
+    <name>mosaro::TPagePreview</name>
+    <message>
+        <source>Page preview</source>
+        <translation>Seitenvorschau</translation>
+    </message>
+    <message>
+        <source>Page</source>
+        <translation>Seite</translation>
+    </message>
+    <message>
+        <source>Page size and resolution</source>
+        <translation>Seitengröße und Auflösung</translation>
+    </message>
+    <message>
+        <source>Page warning</source>
+        <translation>Warnung zur Seite</translation>
+    </message>
+    <message>
+        <source>Preview hint</source>
+        <translation>Hinweis zur Vorschau</translation>
+    </message>
+    <message>
+        <source>Enlarged to %1 dpi: the page may look blurred</source>
+        <translation>Auf %1 dpi vergrößert: die Seite kann unscharf wirken</translation>
+    </message>
+    <message>
+        <source>Select an image in the list to see its page.</source>
+        <translation>Wählen Sie ein Bild in der Liste, um seine Seite zu sehen.</translation>
+    </message>
+    <message>
+        <source>This file cannot be read as an image: it will get no page.</source>
+        <translation>Diese Datei ist kein lesbares Bild: sie erhält keine Seite.</translation>
+    </message>
+    <message>
+        <source>%1 portrait</source>
+        <translation>%1 Hochformat</translation>
+    </message>
+    <message>
+        <source>%1 landscape</source>
+        <translation>%1 Querformat</translation>
+    </message>
+    <message>
+        <source>%1 x %2 mm portrait</source>
+        <translation>%1 x %2 mm Hochformat</translation>
+    </message>
+    <message>
+        <source>%1 x %2 mm landscape</source>
+        <translation>%1 x %2 mm Querformat</translation>
+    </message>
+    <message>
+        <source>Fits the picture: %1 x %2 mm</source>
+        <translation>Passend zum Bild: %1 x %2 mm</translation>
+    </message>
+    <message>
+        <source>Each page the size of its picture</source>
+        <translation>Jede Seite in der Größe ihres Bildes</translation>
+    </message>
+    <message>
+        <source>%1, %2 dpi</source>
+        <translation>%1, %2 dpi</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,7 @@
 #include "ui/ListPrinter.h"
 #include "ui/MosaroStatusBar.h"
 #include "ui/OptionsPage.h"
+#include "ui/PagePreview.h"
 #include "ui/QtChild.h"
 #include "ui/Ribbon.h"
 #include "ui/RibbonIcons.h"
@@ -53,6 +54,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -426,7 +428,8 @@ void TMosaroMain::CreateWorkplace() {
     workplace->setPalette(sky);
     auto* listArea = MakeChild<QVBoxLayout>(workplace);
     listArea->setContentsMargins(6, 6, 6, 6);
-    ListArea = MakeChild<TListArea>(listArea, ListModel);
+    // The list area goes into the splitter beside the preview (CreatePagePreview).
+    ListArea = MakeChild<TListArea>(workplace, ListModel);
     FilesListView = ListArea->Columns();
     FilesListView->setObjectName(QStringLiteral("FilesList"));
     FilesListView->setAccessibleName(tr("Images list"));
@@ -448,9 +451,62 @@ void TMosaroMain::CreateWorkplace() {
         FilesListView->setColumnWidth(
             0, std::max(FilesListView->columnWidth(0), Images().ColumnWidth(0)));
     });
+    CreatePagePreview(listArea);
     layout->addWidget(workplace, 1);
     setCentralWidget(central);
     setAcceptDrops(true);
+}
+
+void TMosaroMain::CreatePagePreview(QBoxLayout* listArea) {
+    auto* split = MakeChild<QSplitter>(listArea, Qt::Horizontal);
+    split->setObjectName(QStringLiteral("ListAndPreview"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(ListArea);
+    Preview = MakeChild<TPagePreview>(split);
+    split->addWidget(Preview);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    Guarded(this, [this] { Preview->SetPreferredWidth(Settings->PreviewWidth()); });
+
+    actPagePreview = MakeChild<QAction>(this, tr("Page Preview"), this);
+    actPagePreview->setObjectName(QStringLiteral("actPagePreview"));
+    actPagePreview->setCheckable(true);
+    actPagePreview->setIcon(RibbonIcon(TRibbonIcon::Portrait));
+    actPagePreview->setStatusTip(tr("Show the page of the selected image beside the list"));
+    bool shown = true;
+    Guarded(this, [&] { shown = Settings->PreviewShown(); });
+    actPagePreview->setChecked(shown);
+    Preview->setVisible(shown);
+    // A screen reader's toggle and a click alike.
+    connect(actPagePreview, &QAction::toggled, this, &TMosaroMain::ShowPagePreview);
+    TRibbonGroup* view = PageHome->AddGroup(tr("View"));
+    view->setObjectName(QStringLiteral("ToolBarView"));
+    auto* button =
+        MakeChild<TRibbonButton>(view->Content(), actPagePreview, tr("Page Preview"), true);
+    button->setObjectName(QStringLiteral("btnPagePreview"));
+    button->setAccessibleName(tr("Page Preview"));
+
+    connect(FilesListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMosaroMain::ShowSelectedPage);
+    connect(ListModel, &QAbstractItemModel::modelReset, this, &TMosaroMain::ShowSelectedPage);
+    connect(ListModel, &QAbstractItemModel::rowsRemoved, this, &TMosaroMain::ShowSelectedPage);
+    connect(PageOptions, &TOptionsPage::OptionsChanged, this, [this] {
+        Guarded(this, [this] { Preview->SetOptions(ReadConversionOptions(*Settings)); });
+    });
+    Guarded(this, [this] { Preview->SetOptions(ReadConversionOptions(*Settings)); });
+    ShowSelectedPage();
+}
+
+void TMosaroMain::ShowSelectedPage() {
+    const int row = ListArea->SelectedRow();
+    Preview->ShowPicture(row >= 0 && static_cast<std::size_t>(row) < Images().Count()
+                             ? EntryPath(Images().Entry(static_cast<std::size_t>(row)))
+                             : std::string());
+}
+
+void TMosaroMain::ShowPagePreview(bool shown) {
+    Preview->setVisible(shown);
+    Guarded(this, [&] { Settings->SetPreviewShown(shown); });
 }
 
 void TMosaroMain::CreateContextMenu() {
@@ -536,6 +592,9 @@ void TMosaroMain::FormDestroy() {
     Settings->SetWindowHeight(height());
     Settings->SetWindowWidth(width());
     Settings->SetWindowMaximized(maximized);
+    if (Preview->isVisible() && Preview->width() != Settings->PreviewWidth()) {
+        Settings->SetPreviewWidth(Preview->width());
+    }
     // The folder is stored at each change; an untouched one is not written again.
     const std::string folder = PageRun->OutputFolderText();
     if (folder != Settings->OutputFolder()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -29,6 +30,7 @@ class TImageListModel;
 class TJobPresenter;
 class THomePage;
 class TOptionsPage;
+class TPagePreview;
 class TRichHintController;
 class TRunPage;
 
@@ -60,6 +62,9 @@ public:
     TImageListModel* Model() const { return ListModel; }
     TFilesListView* FilesList() const { return FilesListView; }
     TListArea* List() const { return ListArea; }
+    // The page of the selected image beside the list, and the command that shows or hides it.
+    TPagePreview* PagePreview() const { return Preview; }
+    QAction* PagePreviewAction() const { return actPagePreview; }
     QProgressBar* ProgressBar() const;
     QLabel* StatusHint() const;
     TMosaroStatusBar* Status() const { return StatusBar; }
@@ -122,6 +127,10 @@ private:
     void CreateRibbon();
     void CreateApplicationMenu();
     void CreateWorkplace();
+    // The list beside the page preview, which follows the selection and the options.
+    void CreatePagePreview(QBoxLayout* listArea);
+    void ShowSelectedPage();
+    void ShowPagePreview(bool shown);
     void CreateStatusBar();
     void CreateContextMenu();
 
@@ -161,6 +170,8 @@ private:
     TRunPage* PageRun = nullptr;
     TListArea* ListArea = nullptr;
     TFilesListView* FilesListView = nullptr;
+    TPagePreview* Preview = nullptr;
+    QAction* actPagePreview = nullptr;
 
     TMosaroStatusBar* StatusBar = nullptr;
     THelpWindow* Help = nullptr;

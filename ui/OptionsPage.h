@@ -31,7 +31,7 @@ public:
     void LoadFromSettings();
 
 signals:
-    // An option was stored from this page.
+    // An option was stored from a control (or an attempt to store one ended).
     void OptionsChanged();
 
 private:

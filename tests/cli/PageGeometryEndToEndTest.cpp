@@ -5,6 +5,7 @@
 #include "tests/support/ExifFixtures.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/PdfPlacement.h"
 #include "tests/support/PdfReaders.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchFolder.h"
@@ -13,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -72,27 +72,8 @@ protected:
     TScratchFolder Scratch;
 };
 
-// "W x H" of the first page as pdfinfo reports it, in points.
-std::string PageSize(const std::string& pdf) {
-    const auto run = test::RunTool({"pdfinfo", pdf});
-    std::smatch found;
-    if (run.ExitCode != 0 ||
-        !std::regex_search(run.Output, found,
-                           std::regex(R"(Page size:\s+([0-9.]+ x [0-9.]+) pts)"))) {
-        return "pdfinfo failed: " + run.Output;
-    }
-    return found[1];
-}
-
-// The matrix that draws the page's picture (a one-picture page's content is stored plainly).
-std::string PlacementOf(const std::string& pdf) {
-    const std::string text = test::ReadText(pdf);
-    std::smatch found;
-    if (!std::regex_search(text, found, std::regex("q\n([-0-9. ]+) cm\n/Img0 Do\nQ\n"))) {
-        return "no matrix";
-    }
-    return found[1];
-}
+using test::PageSize;
+using test::PlacementOf;
 
 TEST_F(PageGeometry, PagesAndPlacementsFollowThePageRule) {
     // A receipt of 3 x 8 inches scanned at 300 dpi; a photo larger than A4 at 72 dpi; a

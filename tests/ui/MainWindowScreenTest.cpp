@@ -41,9 +41,9 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("collapsedAtLeast");
         QTest::addColumn<QStringList>("collapsedAtMost");
-        // At 800 pixels only the two rightmost groups of the Options page give way; in a narrow
-        // window most do, and still nothing is cut.
-        QTest::newRow("800") << 800 << 0 << QStringList{"Page Layout", "Text"};
+        // At 800 pixels only the two rightmost groups of the Options page and the Home page's
+        // View give way; in a narrow window most do, and still nothing is cut.
+        QTest::newRow("800") << 800 << 0 << QStringList{"Page Layout", "Text", "View"};
         QTest::newRow("480") << 480 << 4 << QStringList();
     }
 
@@ -81,8 +81,13 @@ private slots:
         world.WriteSettings("[Window]\nMaximized=0\n");
         TMosaroMain window;
         ShowAtWidth(window, 480);
-        TRibbonGroup* arrange = GroupsOf(window, 0).last();
-        QCOMPARE(arrange->Caption(), QStringLiteral("Arrange"));
+        TRibbonGroup* arrange = nullptr;
+        for (TRibbonGroup* group : GroupsOf(window, 0)) {
+            if (group->Caption() == QStringLiteral("Arrange")) {
+                arrange = group;
+            }
+        }
+        QVERIFY(arrange != nullptr);
         QTRY_VERIFY(arrange->Collapsed());
         auto* sortByName = window.findChild<QToolButton*>(QStringLiteral("btnSortByName"));
         QVERIFY(!sortByName->isVisible());
