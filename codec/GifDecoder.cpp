@@ -69,6 +69,9 @@ bool ReadFrame(GifFileType* gif, const ColorMapObject& colours, int transparent,
         // A row is cleared only when its data has come, so a file that claims a large screen
         // and ends early makes the program touch no more memory than its data fills.
         std::memset(image.Row(row), 0, rowBytes);
+        if (left >= right) {
+            continue; // the frame lies beside the screen
+        }
         std::uint8_t* pixel = image.Row(row) + static_cast<std::size_t>(left) * 4;
         for (int x = left; x < right; ++x, pixel += 4) {
             const int index = line[static_cast<std::size_t>(x - frame.Left)];
