@@ -2,6 +2,7 @@
 
 #include "codec/Group4Encoder.h"
 #include "codec/NativeSamples.h"
+#include "codec/RowSource.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfObjects.h"
@@ -39,12 +40,12 @@ void PutForm(const TSampleForm& form, TPreparedImage& prepared) {
 
 // A bilevel picture: all rows packed (an eighth of a byte per pixel), deflated, and coded
 // with Group 4; the smaller one is kept.
-void PrepareBilevel(const TDecodedImage& image, TSamplePacker& packer, THeapMemoryStream& bytes,
+void PrepareBilevel(TSampleRows& sampler, int width, int height, THeapMemoryStream& bytes,
                     TPreparedImage& prepared) {
-    const std::size_t rowBytes = packer.RowBytes();
-    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(image.Height));
-    for (int y = 0; y < image.Height; ++y) {
-        packer.PackRow(y, rows.data() + rowBytes * static_cast<std::size_t>(y));
+    const std::size_t rowBytes = sampler.Form().RowBytes(width);
+    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        sampler.PackRow(y, rows.data() + rowBytes * static_cast<std::size_t>(y));
     }
     TPdfDeflater deflater(bytes);
     deflater.Put(rows.data(), rows.size());
@@ -52,7 +53,7 @@ void PrepareBilevel(const TDecodedImage& image, TSamplePacker& packer, THeapMemo
     prepared.Encoding = TPreparedImage::TEncoding::Flate;
     // A failure of the coder leaves the deflated rows.
     std::vector<std::uint8_t> coded;
-    if (EncodeGroup4(rows.data(), rowBytes, image.Width, image.Height, coded) &&
+    if (EncodeGroup4(rows.data(), rowBytes, width, height, coded) &&
         static_cast<std::int64_t>(coded.size()) < bytes.Size()) {
         bytes.Clear();
         bytes.Write(coded.data(), coded.size());
@@ -61,20 +62,60 @@ void PrepareBilevel(const TDecodedImage& image, TSamplePacker& packer, THeapMemo
     }
 }
 
+// Short contents are written plain, as the stream itself would.
+bool Compressed(bool deflate, std::size_t rowBytes, int height) {
+    return deflate && static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(height) >=
+                          static_cast<std::uint64_t>(MinCompressedStreamSize);
+}
+
 } // namespace
 
 void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemoryStream& bytes,
                            TPreparedImage& prepared) {
-    const TSampleForm form = ChooseSampleForm(image);
+    TDecodedRows rows(image);
+    PrepareSampleRows(rows, deflate, bytes, prepared);
+}
+
+bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
+                       TPreparedImage& prepared) {
+    const int width = rows.Width();
+    const int height = rows.Height();
+    // RGB rows are written as they come, from the first row known not to fit a palette.
+    const bool rgbCompressed = Compressed(deflate, static_cast<std::size_t>(width) * 3, height);
+    std::optional<TPdfDeflater> rgbDeflater;
+    TSampleRows sampler(width, height, rows.MayHaveAlpha(),
+                        [&](const std::uint8_t* row, std::size_t size) {
+                            if (!rgbCompressed) {
+                                bytes.Write(row, size);
+                                return;
+                            }
+                            if (!rgbDeflater) {
+                                rgbDeflater.emplace(bytes);
+                            }
+                            rgbDeflater->Put(row, size);
+                        });
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows.NextRow();
+        if (row == nullptr) {
+            return false;
+        }
+        sampler.Add(row);
+    }
+    const TSampleForm& form = sampler.Finish();
     PutForm(form, prepared);
-    TSamplePacker packer(image, form);
-    const std::size_t rowBytes = packer.RowBytes();
-    // Short contents are written plain, as the stream itself would.
-    const bool compressed = deflate && static_cast<std::uint64_t>(rowBytes) * image.Height >=
-                                           static_cast<std::uint64_t>(MinCompressedStreamSize);
+    if (form.Colour == TSampleColour::Rgb) {
+        prepared.Encoding =
+            rgbCompressed ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
+        if (rgbDeflater) {
+            rgbDeflater->Finish();
+        }
+        return true;
+    }
+    const std::size_t rowBytes = form.RowBytes(width);
+    const bool compressed = Compressed(deflate, rowBytes, height);
     if (compressed && form.Bilevel()) {
-        PrepareBilevel(image, packer, bytes, prepared);
-        return;
+        PrepareBilevel(sampler, width, height, bytes, prepared);
+        return true;
     }
     prepared.Encoding =
         compressed ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
@@ -83,8 +124,8 @@ void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemory
         deflater.emplace(bytes);
     }
     std::vector<std::uint8_t> row(rowBytes);
-    for (int y = 0; y < image.Height; ++y) {
-        packer.PackRow(y, row.data());
+    for (int y = 0; y < height; ++y) {
+        sampler.PackRow(y, row.data());
         if (deflater) {
             deflater->Put(row.data(), rowBytes);
         } else {
@@ -94,6 +135,7 @@ void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemory
     if (deflater) {
         deflater->Finish();
     }
+    return true;
 }
 
 } // namespace mosaro
