@@ -2,9 +2,11 @@
 
 #include "base/Stream.h"
 #include "codec/DecodedImage.h"
+#include "codec/RowSource.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace mosaro {
 
@@ -14,5 +16,10 @@ namespace mosaro {
 // checked first; the pixels are then read from the stream in order, never the whole file.
 bool DecodeBmp(TStream& stream, TDecodedImage& image);
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, TDecodedImage& image);
+// The rows of an uncompressed or bit-field bitmap without alpha, as DecodeBmp decodes them,
+// read from the stream (which must outlive the source) as they are asked for, a block of rows
+// at a time in either direction. Null for run-length pixels, pixels with alpha (whose meaning
+// depends on the whole picture) and anything DecodeBmp would refuse before decoding a row.
+std::unique_ptr<TRowSource> OpenBmpRows(TStream& stream);
 
 } // namespace mosaro
