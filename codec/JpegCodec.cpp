@@ -207,11 +207,7 @@ public:
 
     // The next scanline into target (output_width * 4 bytes).
     bool ReadRow(std::uint8_t* target, std::uint8_t* cmykRow) {
-        if (setjmp(FError.Jump) != 0) {
-            return false;
-        }
-        JSAMPROW row = FCmyk ? cmykRow : target;
-        if (jpeg_read_scanlines(&FInfo, &row, 1) != 1) {
+        if (!ReadScanline(FCmyk ? cmykRow : target)) {
             return false;
         }
         if (FCmyk) {
@@ -247,6 +243,13 @@ public:
     }
 
 private:
+    bool ReadScanline(JSAMPROW row) {
+        if (setjmp(FError.Jump) != 0) {
+            return false;
+        }
+        return jpeg_read_scanlines(&FInfo, &row, 1) == 1;
+    }
+
     // Files with Adobe's marker store CMYK inverted (0 is full ink); others store ink.
     void ConvertCmyk(const std::uint8_t* cmyk, std::uint8_t* bgra, unsigned width) const {
         for (unsigned x = 0; x < width; ++x, cmyk += 4, bgra += 4) {
