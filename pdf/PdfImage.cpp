@@ -333,11 +333,18 @@ bool PreparePictureRows(TRowSource& rows, std::int32_t jpegQuality, TPdfSpool& s
             return false;
         }
         bytes.Write(encoded.data(), encoded.size());
+        std::vector<std::uint8_t>().swap(encoded);
         TakeJpegPictureFacts(bytes, prepared);
-    } else if (!PrepareSampleRows(rows, true, bytes, prepared)) {
+        prepared.Content = KeepInSpool(spool)(bytes);
+        return true;
+    }
+    // Samples go to the spool as they are compressed.
+    TSpoolWriter spilled(spool);
+    if (!PrepareSampleRows(rows, true, bytes, prepared, &spilled)) {
         return false;
     }
-    prepared.Content = KeepInSpool(spool)(bytes);
+    spilled.Write(bytes.Memory(), static_cast<std::size_t>(bytes.Size()));
+    prepared.Content = spilled.Finish();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "pdf/PreparedSamples.h"
 
+#include "base/Stream.h"
 #include "codec/Group4Encoder.h"
 #include "codec/NativeSamples.h"
 #include "codec/RowSource.h"
@@ -77,9 +78,17 @@ void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemory
 }
 
 bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
-                       TPreparedImage& prepared) {
+                       TPreparedImage& prepared, TStream* spill) {
     const int width = rows.Width();
     const int height = rows.Height();
+    // Deflated bytes beyond this go to spill; the memory is kept for the next ones.
+    constexpr std::int64_t SpillBytes = std::int64_t{4} << 20;
+    const auto spillFull = [&] {
+        if (spill != nullptr && bytes.Size() >= SpillBytes) {
+            spill->Write(bytes.Memory(), static_cast<std::size_t>(bytes.Size()));
+            bytes.SetSize(0);
+        }
+    };
     // RGB rows are written as they come, from the first row known not to fit a palette.
     const bool rgbCompressed = Compressed(deflate, static_cast<std::size_t>(width) * 3, height);
     std::optional<TPdfDeflater> rgbDeflater;
@@ -93,6 +102,7 @@ bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
                                 rgbDeflater.emplace(bytes);
                             }
                             rgbDeflater->Put(row, size);
+                            spillFull();
                         });
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = rows.NextRow();
@@ -128,6 +138,7 @@ bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
         sampler.PackRow(y, row.data());
         if (deflater) {
             deflater->Put(row.data(), rowBytes);
+            spillFull();
         } else {
             bytes.Write(row.data(), rowBytes);
         }
