@@ -26,9 +26,9 @@ struct TJpegInfo {
 // or four components and a size within the pixel bound; tables a decoder would accept
 // (TJpegTableCheck: every Huffman table a scan uses a sound prefix code, every table the
 // frame or a scan refers to defined, sound components and sampling factors); a scan holding
-// data; and the end of the image. Returns false, with info incomplete, for anything else: another
-// coding process (lossless, arithmetic, hierarchical), a file cut short or without its end marker,
-// a stream of 8 bytes or fewer. Reads the size and component count of the first frame header,
+// data; and the end of the image. Returns false, with info incomplete, for anything else: another coding process
+// (lossless, arithmetic, hierarchical), a file cut short or without its end marker, a stream
+// of 8 bytes or fewer. Reads the size and component count of the first frame header,
 // whether Adobe's APP14 marker comes before the scan, and the resolution the file states. The
 // stream's position is left where the reading stopped.
 bool ReadJpegInfo(TStream& stream, TJpegInfo& info);
