@@ -3,6 +3,7 @@
 #include "base/FileSource.h"
 #include "codec/ExifReader.h"
 #include "codec/JpegSegments.h"
+#include "codec/NativeSamples.h"
 
 #include <algorithm>
 #include <array>
@@ -471,9 +472,40 @@ std::unique_ptr<TRowSource> OpenJpegRows(TStream& stream) {
     return rows;
 }
 
+// The whole picture is at hand: whether it is grey is found first, so that nothing is held.
 bool EncodeJpeg(const TDecodedImage& image, int quality, std::vector<std::uint8_t>& output) {
-    TDecodedRows rows(image);
-    return EncodeJpeg(rows, quality, output);
+    output.clear();
+    if (image.Width <= 0 || image.Height <= 0) {
+        return false;
+    }
+    const bool grey = IsGreyOverWhite(image);
+    const bool alpha = image.HasAlpha;
+    TJpegEncoder encoder;
+    if (!encoder.Start(image.Width, image.Height,
+                       grey    ? 1
+                       : alpha ? 3
+                               : 4,
+                       std::clamp(quality, 1, 100))) {
+        return false;
+    }
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(image.Width) * 3);
+    for (int y = 0; y < image.Height; ++y) {
+        const std::uint8_t* row = image.Row(y);
+        if (grey) {
+            GreyRow(row, image.Width, alpha, scratch.data());
+            row = scratch.data();
+        } else {
+            row = ColourRow(row, image.Width, alpha, scratch.data());
+        }
+        if (!encoder.Write(row)) {
+            return false;
+        }
+    }
+    if (!encoder.Finish()) {
+        return false;
+    }
+    output.assign(encoder.Data(), encoder.Data() + encoder.Size());
+    return true;
 }
 
 // A picture that is grey all over is coded as one grey component: smaller, and read back as

@@ -41,12 +41,12 @@ void PutForm(const TSampleForm& form, TPreparedImage& prepared) {
 
 // A bilevel picture: all rows packed (an eighth of a byte per pixel), deflated, and coded
 // with Group 4; the smaller one is kept.
-void PrepareBilevel(TSampleRows& sampler, int width, int height, THeapMemoryStream& bytes,
-                    TPreparedImage& prepared) {
-    const std::size_t rowBytes = sampler.Form().RowBytes(width);
+template <typename TPacker>
+void PrepareBilevel(TPacker& packer, std::size_t rowBytes, int width, int height,
+                    THeapMemoryStream& bytes, TPreparedImage& prepared) {
     std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-        sampler.PackRow(y, rows.data() + rowBytes * static_cast<std::size_t>(y));
+        packer.PackRow(y, rows.data() + rowBytes * static_cast<std::size_t>(y));
     }
     TPdfDeflater deflater(bytes);
     deflater.Put(rows.data(), rows.size());
@@ -69,12 +69,48 @@ bool Compressed(bool deflate, std::size_t rowBytes, int height) {
                           static_cast<std::uint64_t>(MinCompressedStreamSize);
 }
 
+// Every row as the packer packs it in the form, deflated unless short (a bilevel picture takes
+// PrepareBilevel); afterPut runs after each deflated row.
+template <typename TPacker, typename TAfterPut>
+void WritePackedRows(TPacker& packer, const TSampleForm& form, int width, int height, bool deflate,
+                     THeapMemoryStream& bytes, TPreparedImage& prepared, TAfterPut afterPut) {
+    const std::size_t rowBytes = form.RowBytes(width);
+    const bool compressed = Compressed(deflate, rowBytes, height);
+    if (compressed && form.Bilevel()) {
+        PrepareBilevel(packer, rowBytes, width, height, bytes, prepared);
+        return;
+    }
+    prepared.Encoding =
+        compressed ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
+    std::optional<TPdfDeflater> deflater;
+    if (compressed) {
+        deflater.emplace(bytes);
+    }
+    std::vector<std::uint8_t> row(rowBytes);
+    for (int y = 0; y < height; ++y) {
+        packer.PackRow(y, row.data());
+        if (deflater) {
+            deflater->Put(row.data(), rowBytes);
+            afterPut();
+        } else {
+            bytes.Write(row.data(), rowBytes);
+        }
+    }
+    if (deflater) {
+        deflater->Finish();
+    }
+}
+
 } // namespace
 
+// The whole picture is at hand: its form is found first and its rows packed from it, so that
+// nothing more is held.
 void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemoryStream& bytes,
                            TPreparedImage& prepared) {
-    TDecodedRows rows(image);
-    PrepareSampleRows(rows, deflate, bytes, prepared);
+    const TSampleForm form = ChooseSampleForm(image);
+    PutForm(form, prepared);
+    TSamplePacker packer(image, form);
+    WritePackedRows(packer, form, image.Width, image.Height, deflate, bytes, prepared, [] {});
 }
 
 bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
@@ -121,31 +157,7 @@ bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
         }
         return true;
     }
-    const std::size_t rowBytes = form.RowBytes(width);
-    const bool compressed = Compressed(deflate, rowBytes, height);
-    if (compressed && form.Bilevel()) {
-        PrepareBilevel(sampler, width, height, bytes, prepared);
-        return true;
-    }
-    prepared.Encoding =
-        compressed ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
-    std::optional<TPdfDeflater> deflater;
-    if (compressed) {
-        deflater.emplace(bytes);
-    }
-    std::vector<std::uint8_t> row(rowBytes);
-    for (int y = 0; y < height; ++y) {
-        sampler.PackRow(y, row.data());
-        if (deflater) {
-            deflater->Put(row.data(), rowBytes);
-            spillFull();
-        } else {
-            bytes.Write(row.data(), rowBytes);
-        }
-    }
-    if (deflater) {
-        deflater->Finish();
-    }
+    WritePackedRows(sampler, form, width, height, deflate, bytes, prepared, spillFull);
     return true;
 }
 
