@@ -528,14 +528,82 @@ private:
     int FNext = 0;
 };
 
+// Run-length pixels, which come in no order a row could be taken in, held at their own depth:
+// one byte per pixel for its colour index and one bit for whether the data drew it at all
+// (pixels it skips are transparent).
+class TBmpRunLengthRows : public TRowSource {
+public:
+    explicit TBmpRunLengthRows(TStream& stream) : FFile(stream) {}
+
+    bool Open() {
+        if (!ReadLayout(FFile, FHeader, FOffset, FPalette) ||
+            (FHeader.Compression != BiRle8 && FHeader.Compression != BiRle4) ||
+            !WalkRunLength(FFile, FOffset, FHeader, [](int, int, int) {})) {
+            return false;
+        }
+        const auto width = static_cast<std::size_t>(FHeader.Width);
+        const auto pixels = width * static_cast<std::size_t>(FHeader.Height);
+        CountPixelBytesAllocated(pixels + pixels / 8);
+        FIndices.assign(pixels, 0);
+        FDrawn.assign(pixels, false);
+        const int height = Height();
+        const bool walked = WalkRunLength(FFile, FOffset, FHeader, [&](int x, int y, int index) {
+            const std::size_t at = static_cast<std::size_t>(height - 1 - y) * width + x;
+            FIndices[at] = static_cast<std::uint8_t>(index);
+            FDrawn[at] = true;
+        });
+        FSkipped = std::find(FDrawn.begin(), FDrawn.end(), false) != FDrawn.end();
+        FRow.resize(width * 4);
+        return walked;
+    }
+
+    int Width() const override { return static_cast<int>(FHeader.Width); }
+    int Height() const override { return static_cast<int>(FHeader.Height); }
+    TResolution Resolution() const override {
+        return ResolutionFromDensity(TDensityUnit::Metre, FHeader.XPixelsPerMetre,
+                                     FHeader.YPixelsPerMetre);
+    }
+    bool MayHaveAlpha() const override { return FSkipped; }
+
+    const std::uint8_t* NextRow() override {
+        if (FNext >= Height()) {
+            return nullptr;
+        }
+        const auto width = static_cast<std::size_t>(FHeader.Width);
+        const std::size_t start = static_cast<std::size_t>(FNext) * width;
+        ++FNext;
+        for (std::size_t x = 0; x < width; ++x) {
+            PutColour(FRow.data() + x * 4, FDrawn[start + x] ? FPalette[FIndices[start + x]] : 0);
+        }
+        return FRow.data();
+    }
+
+private:
+    TByteWindow FFile;
+    THeader FHeader;
+    std::uint64_t FOffset = 0;
+    std::vector<std::uint32_t> FPalette;
+    TPixelBuffer FIndices;
+    std::vector<bool> FDrawn;
+    bool FSkipped = false;
+    std::vector<std::uint8_t> FRow;
+    int FNext = 0;
+};
+
 } // namespace
 
 std::unique_ptr<TRowSource> OpenBmpRows(TStream& stream) {
+    const std::int64_t start = stream.Position();
     auto rows = std::make_unique<TBmpRows>(stream);
-    if (!rows->Open()) {
-        return nullptr;
+    if (rows->Open()) {
+        return rows;
     }
-    return rows;
+    stream.Seek(start);
+    auto runLength = std::make_unique<TBmpRunLengthRows>(stream);
+    if (runLength->Open()) {
+        return runLength;
+    }
+    return nullptr;
 }
 
 bool DecodeBmp(TStream& stream, TDecodedImage& image) {
