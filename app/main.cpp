@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,10 +46,10 @@ bool AsksForHelpOrVersion(int argc, char* argv[]) {
 }
 
 void DescribeCommandLine(QCommandLineParser& parser) {
-    parser.setApplicationDescription(
-        QStringLiteral("Mosaro turns JPEG, PNG and BMP images into PDF documents.\n"
-                       "The window opens with the images, folders or project given already "
-                       "listed.\nmosaro-cli converts from the terminal."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Mosaro turns JPEG, PNG, BMP, TIFF, WebP, HEIC/HEIF and GIF images into "
+        "PDF documents.\nThe window opens with the images, folders or project given already "
+        "listed.\nmosaro-cli converts from the terminal."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("files"),
@@ -84,7 +86,9 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     DescribeCommandLine(parser);
     parser.process(application);
-    const QStringList paths = parser.positionalArguments();
+    // File names are taken as the bytes they are, not as Qt decoded them.
+    const std::vector<std::string> paths =
+        mosaro::StartPaths(parser.positionalArguments(), argc, argv);
 
     mosaro::TMosaroMain window;
     QApplication::setWindowIcon(window.windowIcon());

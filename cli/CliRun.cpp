@@ -285,21 +285,28 @@ private:
     std::string Folder;
 };
 
-// Copies the finished PDF to the stream; false when the stream refuses it (a closed pipe, a
-// full disk).
-bool CopyToStream(const std::string& path, std::FILE* to) {
-    std::ifstream from(path, std::ios::binary);
-    if (!from) {
-        return false;
+// Copies the finished PDF to the stream. The reason it failed (a closed pipe, a full disk, a
+// read error of the finished file), or empty when all of it arrived.
+std::string CopyToStream(const std::string& path, std::FILE* to) {
+    std::FILE* from = std::fopen(path.c_str(), "rb");
+    if (from == nullptr) {
+        return SystemReason(errno);
     }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(from, &std::fclose);
     std::vector<char> buffer(1 << 16);
-    bool ok = true;
-    while (ok && from) {
-        from.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto read = static_cast<std::size_t>(from.gcount());
-        ok = std::fwrite(buffer.data(), 1, read, to) == read;
+    while (true) {
+        const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), from);
+        if (read < buffer.size() && std::ferror(from) != 0) {
+            return "cannot read " + path + ": " + SystemReason(errno);
+        }
+        if (read > 0 && std::fwrite(buffer.data(), 1, read, to) != read) {
+            return SystemReason(errno);
+        }
+        if (read < buffer.size()) {
+            break;
+        }
     }
-    return ok && from.eof() && std::fflush(to) == 0;
+    return std::fflush(to) == 0 ? std::string() : SystemReason(errno);
 }
 
 void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
@@ -380,9 +387,9 @@ int RunCli(const TCliOptions& givenOptions, std::FILE* messages, bool showProgre
         return ExitNotWritten;
     }
     if (toStandardOutput) {
-        if (!CopyToStream(result.WrittenFiles.front(), pdfOut)) {
-            PrintMessage(messages,
-                         "the PDF could not be written to standard output: " + SystemReason(errno));
+        if (const std::string failure = CopyToStream(result.WrittenFiles.front(), pdfOut);
+            !failure.empty()) {
+            PrintMessage(messages, "the PDF could not be written to standard output: " + failure);
             return ExitNotWritten;
         }
         if (showProgress) {

@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
     // Beyond a file size limit (ulimit -f) a write is to fail with "File too large", which the
     // tool reports, instead of the signal ending it without a word.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of standard output that goes away (`| head`) makes the write fail with "Broken
+    // pipe"; the tool then says so and removes its temporary copy of the PDF.
+    std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     return mosaro::CliMain(arguments);
 }

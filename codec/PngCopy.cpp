@@ -329,7 +329,9 @@ public:
                 return verdict;
             }
             if (!CrcMatches()) {
-                return TPngCopyCheck::Damaged;
+                // A damaged ancillary chunk (a text, a time) costs only itself: decoders drop
+                // it and read the picture, so the decoder judges the file.
+                return IsCritical(type) ? TPngCopyCheck::Damaged : TPngCopyCheck::Decode;
             }
             if (type == IEND) {
                 return Finish();

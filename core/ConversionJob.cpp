@@ -136,9 +136,11 @@ public:
             } catch (const ERecognitionError& error) {
                 Fail(std::string("Cannot make the text searchable: ") + error.what());
             }
-            // One engine for each thread of the pipeline, loaded before any page is read.
-            const std::size_t engines =
-                std::min<std::size_t>(WorkerCount(Options.Workers), Entries.size());
+            // One engine for each thread of the pipeline, loaded before any page is read, but
+            // no more than the cores can keep busy: each engine holds tens of megabytes, and
+            // a thread waits for a free one.
+            const std::size_t engines = std::min<std::size_t>(
+                {WorkerCount(Options.Workers), WorkerCount(0), Entries.size()});
             try {
                 Recogniser = std::make_unique<TRecogniserPool>(Options.TextLanguages, engines);
             } catch (const ERecognitionError& error) {
@@ -478,11 +480,13 @@ void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&&
         const std::string number = std::to_string(page);
         return "Img" + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') + number;
     };
-    if (AddImagePages(*document, path, std::move(source), resourceName, accumulator, step) == 0) {
+    const std::size_t pages =
+        AddImagePages(*document, path, std::move(source), resourceName, accumulator, step);
+    if (pages == 0) {
         return;
     }
     Save(*document, outputPath);
-    ++Result.PagesWritten;
+    Result.PagesWritten += pages;
 }
 
 } // namespace

@@ -212,7 +212,8 @@ void ParseProjectFile(const std::string& contents, const std::string& path, TPro
 void ReadProjectFile(const std::string& path, TProjectData& project) {
     try {
         std::string contents;
-        switch (ReadWholeFile(path, contents, nullptr, MaxProjectFileSize)) {
+        std::string reason;
+        switch (ReadWholeFile(path, contents, &reason, MaxProjectFileSize)) {
         case TReadFileResult::Ok:
             break;
         case TReadFileResult::TooLarge:
@@ -220,8 +221,10 @@ void ReadProjectFile(const std::string& path, TProjectData& project) {
                                     std::to_string(MaxProjectFileSize >> 20) +
                                     " MiB, more than any list holds: it is not read");
         case TReadFileResult::Missing:
-        case TReadFileResult::Failed:
             throw EProjectFileError("File " + path + " not found");
+        case TReadFileResult::Failed:
+            // Found but not readable: the system's reason says why.
+            throw EProjectFileError("File " + path + " not found (" + reason + ")");
         }
         ParseProjectFile(contents, path, project);
     } catch (const std::bad_alloc&) {

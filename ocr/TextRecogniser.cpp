@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -53,11 +54,20 @@ std::mutex& LoadLock() {
     return lock;
 }
 
-// The engine's parallel loops would take every core for each page; the job's threads
-// already keep the cores busy, one page each. Set before the first engine starts.
+// The engine's parallel loops would start threads of their own for each page while the job's
+// threads already keep the cores busy, one page each. When the engine came with an OpenMP
+// runtime, no parallel level is let become active, so every such loop runs on the thread that
+// reads the page. (The runtime reads OMP_THREAD_LIMIT only when it is loaded, before main, so
+// setting that variable here would change nothing.)
 void LimitEngineThreads() {
     static std::once_flag once;
-    std::call_once(once, [] { ::setenv("OMP_THREAD_LIMIT", "1", 0); });
+    std::call_once(once, [] {
+        using TSetLevels = void (*)(int);
+        if (auto* setLevels =
+                reinterpret_cast<TSetLevels>(::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) {
+            setLevels(0);
+        }
+    });
 }
 
 } // namespace
@@ -153,6 +163,10 @@ std::vector<TRecognisedWord> TTextRecogniser::Recognise(const TGreyImage& image)
     if (image.Width <= 0 || image.Height <= 0) {
         return words;
     }
+    if (image.Width > MaxTextPageSide || image.Height > MaxTextPageSide) {
+        throw ERecognitionError("the page is more than " + std::to_string(MaxTextPageSide) +
+                                " pixels long, more than text can be read from");
+    }
     tesseract::TessBaseAPI& api = Engine->Api;
     api.SetImage(image.Pixels.data(), image.Width, image.Height, 1, image.Width);
     // Without a stated resolution the engine guesses one; pages are mostly scanned at 300.
@@ -208,27 +222,30 @@ TRecogniserPool::TRecogniserPool(std::string languages, std::size_t engines)
 TRecogniserPool::~TRecogniserPool() = default;
 
 std::unique_ptr<TTextRecogniser> TRecogniserPool::Borrow() {
-    {
-        const std::lock_guard<std::mutex> guard(Lock);
-        if (!Idle.empty()) {
-            auto engine = std::move(Idle.back());
-            Idle.pop_back();
-            return engine;
-        }
-    }
-    return std::make_unique<TTextRecogniser>(Languages);
+    // Loading an engine while others work would change parameters they read, so a thread
+    // waits for one of the engines loaded at the start.
+    std::unique_lock<std::mutex> guard(Lock);
+    EngineFree.wait(guard, [this] { return !Idle.empty(); });
+    auto engine = std::move(Idle.back());
+    Idle.pop_back();
+    return engine;
 }
 
 void TRecogniserPool::GiveBack(std::unique_ptr<TTextRecogniser> engine) {
-    const std::lock_guard<std::mutex> guard(Lock);
-    Idle.push_back(std::move(engine));
+    {
+        const std::lock_guard<std::mutex> guard(Lock);
+        Idle.push_back(std::move(engine));
+    }
+    EngineFree.notify_one();
 }
 
 std::vector<TRecognisedWord> TRecogniserPool::Recognise(const TGreyImage& image) {
-    std::unique_ptr<TTextRecogniser> engine = Borrow();
-    std::vector<TRecognisedWord> words = engine->Recognise(image);
-    GiveBack(std::move(engine));
-    return words;
+    struct TLoan {
+        TRecogniserPool& Pool;
+        std::unique_ptr<TTextRecogniser> Engine;
+        ~TLoan() { Pool.GiveBack(std::move(Engine)); }
+    } loan{*this, Borrow()};
+    return loan.Engine->Recognise(image);
 }
 
 } // namespace mosaro

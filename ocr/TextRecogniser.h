@@ -3,6 +3,7 @@
 #include "base/MosaroError.h"
 #include "ocr/GreyImage.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,9 @@ std::string LanguagePackage(const std::string& language);
 void CheckLanguages(const std::string& languages);
 
 // A recognition engine loaded with languages; one thread uses it at a time.
+// The engine keeps page coordinates in 16 bits: a longer side cannot be read as text.
+inline constexpr int MaxTextPageSide = 32767;
+
 class TTextRecogniser {
 public:
     // Raises ERecognitionError when the languages cannot be loaded.
@@ -75,7 +79,8 @@ public:
     TRecogniserPool& operator=(const TRecogniserPool&) = delete;
     ~TRecogniserPool();
 
-    // Recognises with a free engine, loading one when all are busy.
+    // Recognises with a free engine, waiting for one when all are busy; the engine is given
+    // back whatever the recognition ends in.
     std::vector<TRecognisedWord> Recognise(const TGreyImage& image);
 
 private:
@@ -84,6 +89,7 @@ private:
 
     const std::string Languages;
     std::mutex Lock;
+    std::condition_variable EngineFree;
     std::vector<std::unique_ptr<TTextRecogniser>> Idle;
 };
 

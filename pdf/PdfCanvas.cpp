@@ -112,17 +112,18 @@ void TPdfCanvas::RestoreGraphicsState() {
     }
 }
 
-void TPdfCanvas::ConcatMatrix(float a, float b, float c, float d, float e, float f) {
+void TPdfCanvas::PutMatrix(const std::array<float, 6>& matrix, std::string_view op) {
     if (Content != nullptr) {
-        Content->ContentWriter()
-            .PutRealSpaced(a)
-            .PutRealSpaced(b)
-            .PutRealSpaced(c)
-            .PutRealSpaced(d)
-            .PutRealSpaced(e)
-            .PutRealSpaced(f)
-            .PutText("cm\n");
+        auto& writer = Content->ContentWriter();
+        for (const float value : matrix) {
+            writer.PutRealSpaced(value);
+        }
+        writer.PutText(op);
     }
+}
+
+void TPdfCanvas::ConcatMatrix(float a, float b, float c, float d, float e, float f) {
+    PutMatrix({a, b, c, d, e, f}, "cm\n");
 }
 
 void TPdfCanvas::InvokeXObject(std::string_view name) {
@@ -175,16 +176,7 @@ void TPdfCanvas::SetFont(std::string_view name, float size) {
 }
 
 void TPdfCanvas::SetTextMatrix(float a, float b, float c, float d, float e, float f) {
-    if (Content != nullptr) {
-        Content->ContentWriter()
-            .PutRealSpaced(a)
-            .PutRealSpaced(b)
-            .PutRealSpaced(c)
-            .PutRealSpaced(d)
-            .PutRealSpaced(e)
-            .PutRealSpaced(f)
-            .PutText("Tm\n");
-    }
+    PutMatrix({a, b, c, d, e, f}, "Tm\n");
 }
 
 void TPdfCanvas::ShowCodes(std::u16string_view codes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 
 namespace mosaro {
@@ -56,6 +57,9 @@ public:
     TPdfStream* ContentStream() const { return Content; }
 
 private:
+    // Writes the six numbers of a matrix followed by the operator that takes them.
+    void PutMatrix(const std::array<float, 6>& matrix, std::string_view op);
+
     TPdfStream* Content = nullptr;
     TPdfPage* CurrentPage = nullptr;
     TPdfDocument* Document;

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -45,6 +47,17 @@ void THelpWindow::Load(const QString& path) {
     View->setSearchPaths({folder});
     View->document()->setBaseUrl(QUrl::fromLocalFile(folder + QLatin1Char('/')));
     View->setMarkdown(QString::fromUtf8(file.readAll()));
+    // Code lines wrap like the prose, so the help never needs scrolling sideways.
+    View->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextCursor cursor(View->document());
+    for (QTextBlock block = View->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().nonBreakableLines()) {
+            QTextBlockFormat format = block.blockFormat();
+            format.setNonBreakableLines(false);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(format);
+        }
+    }
 }
 
 } // namespace mosaro

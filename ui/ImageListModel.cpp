@@ -6,8 +6,8 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QMimeData>
-#include <QUrl>
 #include <algorithm>
+#include <optional>
 
 namespace mosaro {
 
@@ -28,13 +28,13 @@ QVariant TImageListModel::data(const QModelIndex& index, int role) const {
     const TImageListEntry& entry = List.Entry(static_cast<std::size_t>(index.row()));
     if (role == Qt::DisplayRole && index.column() == 1) {
         // Folders in the home folder start with "~"; the tool tip has the whole path.
-        return ShownPath(QString::fromStdString(entry.Folder));
+        return ShownPath(PathText(entry.Folder));
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return QString::fromStdString(index.column() == 0 ? entry.FileName : entry.Folder);
+        return PathText(index.column() == 0 ? entry.FileName : entry.Folder);
     }
     if (role == Qt::ToolTipRole) {
-        return QString::fromStdString(EntryPath(entry));
+        return PathText(EntryPath(entry));
     }
     return {};
 }
@@ -123,11 +123,53 @@ bool TImageListModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
     return false;
 }
 
+namespace {
+
+// The local file a line of a URI list names, as bytes: file names need not be UTF-8, so the
+// percent-encoded bytes are decoded here instead of through a URL's text.
+std::optional<std::string> LocalPathOfUri(QByteArray line) {
+    line = line.trimmed();
+    static const QByteArray scheme("file:");
+    if (!line.toLower().startsWith(scheme)) {
+        return std::nullopt;
+    }
+    line.remove(0, scheme.size());
+    if (line.startsWith("//")) {
+        // Only a file of this machine: no host, or "localhost".
+        const qsizetype pathStart = line.indexOf('/', 2);
+        const QByteArray host = line.mid(2, pathStart < 0 ? -1 : pathStart - 2);
+        if (pathStart < 0 || !(host.isEmpty() || host.toLower() == "localhost")) {
+            return std::nullopt;
+        }
+        line.remove(0, pathStart);
+    }
+    if (!line.startsWith('/')) {
+        return std::nullopt;
+    }
+    // A query or fragment is no part of the file's name.
+    for (const char mark : {'?', '#'}) {
+        if (const qsizetype at = line.indexOf(mark); at >= 0) {
+            line.truncate(at);
+        }
+    }
+    return QByteArray::fromPercentEncoding(line).toStdString();
+}
+
+} // namespace
+
 std::vector<std::string> LocalPathsOf(const QMimeData& data) {
     std::vector<std::string> paths;
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) {
-            paths.push_back(url.toLocalFile().toStdString());
+    static const QString uriList = QStringLiteral("text/uri-list");
+    if (!data.hasFormat(uriList)) {
+        return paths;
+    }
+    // One address a line; lines starting with "#" are comments.
+    for (const QByteArray& line : data.data(uriList).split('\n')) {
+        if (line.startsWith('#')) {
+            continue;
+        }
+        if (std::optional<std::string> path = LocalPathOfUri(line)) {
+            paths.push_back(std::move(*path));
         }
     }
     return paths;

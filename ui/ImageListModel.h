@@ -74,7 +74,7 @@ private:
     TImageList List;
 };
 
-// The local paths of a drop from the file manager, in the order given.
+// The local paths of a drop from the file manager, in the order given, as the bytes they are.
 std::vector<std::string> LocalPathsOf(const QMimeData& data);
 
 } // namespace mosaro

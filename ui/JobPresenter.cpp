@@ -1,11 +1,11 @@
 #include "ui/JobPresenter.h"
 
+#include "core/MosaroUtils.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/MosaroStatusBar.h"
 #include "ui/QtChild.h"
 #include "ui/ShownPath.h"
 
-#include <QFileInfo>
 #include <QProgressBar>
 #include <QStringList>
 #include <algorithm>
@@ -32,11 +32,15 @@ QString NoticeList(const std::vector<QString>& lines) {
 }
 
 QString Shown(const std::string& path) {
-    return ShownPath(QString::fromStdString(path));
+    return ShownPath(PathText(path));
 }
 
-QString FolderOf(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).absolutePath();
+std::string FolderOf(const std::string& path) {
+    std::string folder = FolderPart(path);
+    if (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
 }
 
 } // namespace
@@ -48,8 +52,7 @@ TJobPresenter::TJobPresenter(QWidget* window, TMosaroStatusBar* statusBar, TOpen
     connect(Runner, &TConversionRunner::ProgressChanged, this,
             [this](int percent) { StatusBar->Progress()->setValue(percent); });
     connect(Runner, &TConversionRunner::CurrentFileChanged, this, &TJobPresenter::ShowCurrentFile);
-    connect(StatusBar, &TMosaroStatusBar::ShowResultRequested, this,
-            [this](const QString& path) { Show(path.toStdString()); });
+    connect(StatusBar, &TMosaroStatusBar::ShowResultRequested, this, [this] { Show(ResultPath); });
     connect(Runner, &TConversionRunner::Finished, this, &TJobPresenter::JobEnded);
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &TJobPresenter::Timer1Timer);
@@ -72,10 +75,10 @@ void TJobPresenter::Start(std::vector<std::string> entryPaths, std::string fileN
 }
 
 void TJobPresenter::ShowCurrentFile(const QString& path) {
-    // The job reports the entries in list order, so the next one with this path is it.
-    const std::string entry = path.toStdString();
+    // The job reports the entries in list order, so the next one shown as this path is it.
     const auto found =
-        std::find(Entries.begin() + static_cast<std::ptrdiff_t>(NextEntry), Entries.end(), entry);
+        std::find_if(Entries.begin() + static_cast<std::ptrdiff_t>(NextEntry), Entries.end(),
+                     [&path](const std::string& entry) { return PathText(entry) == path; });
     if (found == Entries.end()) {
         return;
     }
@@ -109,33 +112,38 @@ void TJobPresenter::ShowJobNotices(const TConversionResult& result) {
     if (result.Stopped) {
         text = tr("The conversion was stopped; the PDF that was being written was not kept.");
     }
-    if (!result.UnreadableImages.empty()) {
+    const auto addSection = [&text](const QString& heading, const std::vector<QString>& lines) {
+        if (lines.empty()) {
+            return;
+        }
+        if (!text.isEmpty()) {
+            text += QStringLiteral("\n\n");
+        }
+        text += heading + NoticeList(lines);
+    };
+    const auto withReasons = [](const std::vector<TUnreadableImage>& images) {
         std::vector<QString> lines;
-        for (const TUnreadableImage& image : result.UnreadableImages) {
-            lines.push_back(QString::fromStdString(image.Path) + QStringLiteral(": ") +
+        for (const TUnreadableImage& image : images) {
+            lines.push_back(PathText(image.Path) + QStringLiteral(": ") +
                             QString::fromStdString(image.Reason));
         }
-        if (!text.isEmpty()) {
-            text += QStringLiteral("\n\n");
+        return lines;
+    };
+    addSection(tr("These images could not be read and have no page:"),
+               withReasons(result.UnreadableImages));
+    addSection(tr("The text of these pages could not be read; they are not searchable:"),
+               withReasons(result.PagesWithoutText));
+    std::vector<QString> collisions;
+    for (const TOutputCollision& collision : result.Collisions) {
+        QStringList images;
+        for (const std::string& image : collision.ImagePaths) {
+            images << PathText(image);
         }
-        text += tr("These images could not be read and have no page:") + NoticeList(lines);
+        collisions.push_back(PathText(collision.OutputPath) + QStringLiteral(" <- ") +
+                             images.join(QStringLiteral(", ")));
     }
-    if (!result.Collisions.empty()) {
-        std::vector<QString> lines;
-        for (const TOutputCollision& collision : result.Collisions) {
-            QStringList images;
-            for (const std::string& image : collision.ImagePaths) {
-                images << QString::fromStdString(image);
-            }
-            lines.push_back(QString::fromStdString(collision.OutputPath) + QStringLiteral(" <- ") +
-                            images.join(QStringLiteral(", ")));
-        }
-        if (!text.isEmpty()) {
-            text += QStringLiteral("\n\n");
-        }
-        text += tr("Several images were written to the same PDF; it holds the last of them:") +
-                NoticeList(lines);
-    }
+    addSection(tr("Several images were written to the same PDF; it holds the last of them:"),
+               collisions);
     if (!text.isEmpty()) {
         ShowMessage(Window, result.Stopped ? TMessageKind::Information : TMessageKind::Warning,
                     text);
@@ -144,32 +152,32 @@ void TJobPresenter::ShowJobNotices(const TConversionResult& result) {
 
 void TJobPresenter::ShowWhereTheResultWent(const TConversionResult& result) {
     const std::set<std::string> files(result.WrittenFiles.begin(), result.WrittenFiles.end());
+    ResultPath.clear();
     if (files.empty()) {
         StatusBar->ShowResult(tr("No PDF was written."), QString(), QString());
-    } else if (files.size() == 1) {
+        return;
+    }
+    QString message;
+    if (files.size() == 1) {
         // One document: the link shows the file.
-        const std::string& file = *files.begin();
         const std::size_t pages = result.PagesWritten;
-        StatusBar->ShowResult(pages == 1 ? tr("Saved 1 page to")
-                                         : tr("Saved %1 pages to").arg(pages),
-                              Shown(file), QString::fromStdString(file));
+        message = pages == 1 ? tr("Saved 1 page to") : tr("Saved %1 pages to").arg(pages);
+        ResultPath = *files.begin();
     } else {
-        std::set<QString> folders;
+        std::set<std::string> folders;
         for (const std::string& file : files) {
             folders.insert(FolderOf(file));
         }
         const std::size_t count = files.size();
         if (folders.size() == 1) {
-            const QString folder = *folders.begin();
-            StatusBar->ShowResult(tr("Saved %1 PDF files to").arg(count),
-                                  Shown(folder.toStdString()), folder);
+            message = tr("Saved %1 PDF files to").arg(count);
+            ResultPath = *folders.begin();
         } else {
-            StatusBar->ShowResult(
-                tr("Saved %1 PDF files beside their images, the first").arg(count),
-                Shown(result.WrittenFiles.front()),
-                QString::fromStdString(result.WrittenFiles.front()));
+            message = tr("Saved %1 PDF files beside their images, the first").arg(count);
+            ResultPath = result.WrittenFiles.front();
         }
     }
+    StatusBar->ShowResult(message, Shown(ResultPath), PathText(ResultPath));
 }
 
 void TJobPresenter::Timer1Timer() {

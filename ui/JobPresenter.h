@@ -58,6 +58,8 @@ private:
     // The running job's entries, to tell which one it is at.
     std::vector<std::string> Entries;
     std::size_t NextEntry = 0;
+    // What the status bar's link shows after a job, as the file system names it.
+    std::string ResultPath;
 };
 
 } // namespace mosaro

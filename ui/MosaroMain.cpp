@@ -1,5 +1,6 @@
 #include "ui/MosaroMain.h"
 
+#include "base/AsciiText.h"
 #include "core/ImageList.h"
 #include "core/MosaroUtils.h"
 #include "ui/AboutBox.h"
@@ -20,6 +21,7 @@
 #include "ui/RibbonIcons.h"
 #include "ui/RichHint.h"
 #include "ui/RunPage.h"
+#include "ui/ShownPath.h"
 #include "ui/WindowPlacement.h"
 
 #include <QAbstractEventDispatcher>
@@ -35,7 +37,6 @@
 #endif
 #include <QDragEnterEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,12 +56,12 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
@@ -87,8 +88,23 @@ const char* const ImageFilter =
     "GIF Image File (*.gif)";
 const char* const ProjectFilter = "Mosaro Project (*.list)";
 
+// A file name from a dialog as the bytes it stands for.
 std::string ToStd(const QString& text) {
-    return text.toStdString();
+    return PathBytes(text);
+}
+
+// The path from the current folder, without "." and ".." components or a slash at its end.
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) {
+        absolute = path;
+    }
+    std::string normal = absolute.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') {
+        normal.pop_back();
+    }
+    return normal;
 }
 
 // A menu entry's widget that takes no room but the focus, which it hands on to its proxy.
@@ -99,10 +115,15 @@ public:
     QSize sizeHint() const override { return {1, 1}; }
 };
 
+// The address of a local file, its bytes percent-encoded (a name need not be UTF-8).
+QString FileAddress(const std::string& path) {
+    return QString::fromLatin1("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
+}
+
 // Shows a file selected in the file manager (over D-Bus), else opens its folder.
 void ShowInFileManager(const std::string& path) {
-    const QFileInfo info(QString::fromStdString(path));
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    const std::string absolute = AbsolutePath(path);
+    const std::string folder = IsDirectory(absolute) ? absolute : FolderPart(absolute);
 #ifdef MOSARO_HAVE_DBUS
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
@@ -110,20 +131,20 @@ void ShowInFileManager(const std::string& path) {
             QStringLiteral("org.freedesktop.FileManager1"),
             QStringLiteral("/org/freedesktop/FileManager1"),
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
+        call << QStringList{FileAddress(absolute)} << QString();
         auto* watcher =
             MakeChild<QDBusPendingCallWatcher>(QCoreApplication::instance(), bus.asyncCall(call));
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                          [folder](QDBusPendingCallWatcher* done) {
                              if (done->isError()) {
-                                 OpenWithDesktop(folder.toStdString());
+                                 OpenWithDesktop(folder);
                              }
                              done->deleteLater();
                          });
         return;
     }
 #endif
-    OpenWithDesktop(folder.toStdString());
+    OpenWithDesktop(folder);
 }
 
 } // namespace
@@ -496,7 +517,11 @@ void TMosaroMain::FormDestroy() {
     Settings->SetWindowHeight(height());
     Settings->SetWindowWidth(width());
     Settings->SetWindowMaximized(maximized);
-    Settings->SetOutputFolder(PageRun->OutputFolderText());
+    // The folder is stored at each change; an untouched one is not written again.
+    const std::string folder = PageRun->OutputFolderText();
+    if (folder != Settings->OutputFolder()) {
+        Settings->SetOutputFolder(folder);
+    }
 }
 
 void TMosaroMain::closeEvent(QCloseEvent* event) {
@@ -549,13 +574,21 @@ void TMosaroMain::dropEvent(QDropEvent* event) {
     Guarded(this, [&] { ListModel->AddPaths(paths); });
 }
 
+void TMosaroMain::OpenPathsWhenShown(std::vector<std::string> paths) {
+    PathsToOpen = std::move(paths);
+}
+
 void TMosaroMain::OpenPathsWhenShown(const QStringList& paths) {
-    PathsToOpen = paths;
+    std::vector<std::string> names;
+    for (const QString& path : paths) {
+        names.push_back(PathBytes(path));
+    }
+    OpenPathsWhenShown(std::move(names));
 }
 
 void TMosaroMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!PathsToOpen.isEmpty()) {
+    if (!PathsToOpen.empty()) {
         // Once the window is on the screen, so that an error box stands over it.
         QTimer::singleShot(0, this,
                            [this, paths = std::exchange(PathsToOpen, {})] { OpenPaths(paths); });
@@ -563,19 +596,27 @@ void TMosaroMain::showEvent(QShowEvent* event) {
 }
 
 void TMosaroMain::OpenPaths(const QStringList& paths) {
-    std::vector<std::string> images;
-    QString project;
+    std::vector<std::string> names;
     for (const QString& path : paths) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        if (project.isEmpty() && absolute.endsWith(QStringLiteral(".list"), Qt::CaseInsensitive)) {
-            project = absolute;
+        names.push_back(PathBytes(path));
+    }
+    OpenPaths(names);
+}
+
+void TMosaroMain::OpenPaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> images;
+    std::string project;
+    for (const std::string& path : paths) {
+        std::string absolute = AbsolutePath(path);
+        if (project.empty() && EqualsIgnoringAsciiCase(FileExtension(absolute), ".list")) {
+            project = std::move(absolute);
         } else {
-            images.push_back(ToStd(absolute));
+            images.push_back(std::move(absolute));
         }
     }
     Guarded(this, [&] {
-        if (!project.isEmpty()) {
-            OpenProject(ToStd(project));
+        if (!project.empty()) {
+            OpenProject(project);
         }
     });
     Guarded(this, [&] { ListModel->AddPaths(images); });
@@ -631,7 +672,7 @@ void TMosaroMain::OpenProject(const std::string& path) {
             this, TMessageKind::Warning,
             tr("Entries of %1 left out because their paths are longer than a path can be: %n.",
                nullptr, static_cast<int>(std::min<std::size_t>(leftOut, INT_MAX)))
-                .arg(QString::fromStdString(path)));
+                .arg(PathText(path)));
     }
 }
 

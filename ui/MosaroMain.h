@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -44,10 +45,13 @@ public:
     explicit TMosaroMain(QWidget* parent = nullptr);
     ~TMosaroMain() override;
 
-    // What "mosaro FILES..." starts with: a project file (.list) is opened as the project,
-    // images and folders are added to the list.
+    // What "mosaro FILES..." starts with, the file system's names: a project file (.list) is
+    // opened as the project, images and folders are added to the list.
+    void OpenPaths(const std::vector<std::string>& paths);
+    // The same for paths given as text (PathBytes finds their names).
     void OpenPaths(const QStringList& paths);
     // The same, once the window is shown: an error reading them stands over the window.
+    void OpenPathsWhenShown(std::vector<std::string> paths);
     void OpenPathsWhenShown(const QStringList& paths);
 
     bool Running() const;
@@ -140,7 +144,7 @@ private:
     std::unique_ptr<QPrinter> Printer;
     TOpener Opener;
     TOpener FileManager;
-    QStringList PathsToOpen;
+    std::vector<std::string> PathsToOpen;
     bool Destroyed = false;
 
     QTabWidget* RibbonTabs = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/MainActions.h"
 #include "ui/QtChild.h"
 #include "ui/RibbonIcons.h"
+#include "ui/ShownPath.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -59,16 +60,24 @@ TRunPage::TRunPage(TMosaroSettings& settings, const TMainActions& actions, QWidg
 }
 
 void TRunPage::LoadFromSettings() {
-    // Each assignment stores the folder: an empty setting becomes the documents folder now.
-    edtOutputFolder->setText(QString::fromStdString(Settings.OutputFolder()));
-    if (edtOutputFolder->text().isEmpty()) {
-        edtOutputFolder->setText(QString::fromStdString(GetDocumentsFolder()));
+    // An empty setting becomes the documents folder, stored now; a stored one is not rewritten.
+    const std::string stored = Settings.OutputFolder();
+    ShowOutputFolder(stored.empty() ? GetDocumentsFolder() : stored);
+    if (stored.empty()) {
+        Guarded(this, [this] { Settings.SetOutputFolder(OutputFolder); });
     }
     edtFileName->setText(QStringLiteral("Document.pdf"));
 }
 
+void TRunPage::ShowOutputFolder(const std::string& folder) {
+    OutputFolder = folder;
+    ShowingOutputFolder = true;
+    edtOutputFolder->setText(PathText(folder));
+    ShowingOutputFolder = false;
+}
+
 std::string TRunPage::OutputFolderText() const {
-    return edtOutputFolder->text().toStdString();
+    return OutputFolder;
 }
 
 std::string TRunPage::FileNameText() const {
@@ -76,7 +85,11 @@ std::string TRunPage::FileNameText() const {
 }
 
 void TRunPage::edtOutputFolderChange(const QString& text) {
-    Guarded(this, [&] { Settings.SetOutputFolder(text.toStdString()); });
+    if (ShowingOutputFolder) {
+        return;
+    }
+    OutputFolder = PathBytes(text);
+    Guarded(this, [&] { Settings.SetOutputFolder(OutputFolder); });
 }
 
 void TRunPage::BrowseOutputFolder() {

@@ -13,6 +13,8 @@ struct TMainActions;
 
 // The ribbon page "Make PDF": the output folder (stored at every change, typed or chosen with
 // the browse button), the output file name (never stored) and the buttons Make PDF and Stop.
+// The folder is kept as the bytes it is; the field shows it as text (PathText), and only an
+// edit of that text makes a new folder of it (PathBytes).
 class TRunPage : public TRibbonPage {
     Q_OBJECT
 public:
@@ -27,8 +29,12 @@ public:
 private:
     void edtOutputFolderChange(const QString& text);
     void BrowseOutputFolder();
+    // Shows the folder without taking the field's text for a change.
+    void ShowOutputFolder(const std::string& folder);
 
     TMosaroSettings& Settings;
+    std::string OutputFolder;
+    bool ShowingOutputFolder = false;
     QLineEdit* edtOutputFolder = nullptr;
     QLineEdit* edtFileName = nullptr;
 };

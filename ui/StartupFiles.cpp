@@ -4,15 +4,33 @@
 #include "core/ImageList.h"
 #include "core/MosaroUtils.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/ShownPath.h"
 
 #include <QCoreApplication>
 
 namespace mosaro {
 
-QStringList UnusableStartPaths(const QStringList& paths) {
+std::vector<std::string> StartPaths(const QStringList& positional, int argc, char** argv) {
+    std::vector<std::string> paths;
+    int next = 1;
+    for (const QString& text : positional) {
+        int at = next;
+        while (at < argc && QString::fromLocal8Bit(argv[at]) != text) {
+            ++at;
+        }
+        if (at < argc) {
+            paths.emplace_back(argv[at]);
+            next = at + 1;
+        } else {
+            paths.push_back(PathBytes(text));
+        }
+    }
+    return paths;
+}
+
+QStringList UnusableStartPaths(const std::vector<std::string>& paths) {
     QStringList unusable;
-    for (const QString& path : paths) {
-        const std::string name = path.toStdString();
+    for (const std::string& name : paths) {
         if (IsDirectory(name)) {
             continue;
         }
@@ -23,10 +41,18 @@ QStringList UnusableStartPaths(const QStringList& paths) {
         // The list's own rule decides which files are images.
         TImageList probe;
         if (!probe.AddImageFile(name)) {
-            unusable.push_back(path);
+            unusable.push_back(PathText(name));
         }
     }
     return unusable;
+}
+
+QStringList UnusableStartPaths(const QStringList& paths) {
+    std::vector<std::string> names;
+    for (const QString& path : paths) {
+        names.push_back(PathBytes(path));
+    }
+    return UnusableStartPaths(names);
 }
 
 QString UnusableStartPathsText(const QStringList& unusable) {

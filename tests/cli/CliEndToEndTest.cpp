@@ -349,6 +349,20 @@ TEST_F(CliEndToEnd, WritesThePdfToStandardOutput) {
     EXPECT_FALSE(std::filesystem::exists(At("-")));
     EXPECT_TRUE(std::filesystem::is_empty(scratchTmp));
 
+    // A reader that goes away after the first byte: the tool says so, fails and still removes
+    // its scratch copy (the PDF is larger than a pipe holds, so the write meets the closed end).
+    test::WriteBytes(At("noise.png"),
+                     test::EncodePngRgb(300, 300, test::PhotoLikePixels(300, 300, 7)));
+    const auto closed = test::RunShell(
+        "bash -c " + ShellQuote("cd " + ShellQuote(Work()) + " && " + ShellQuote(MOSARO_CLI_PATH) +
+                                " -o - noise.png 2> closed.txt | head -c 1 > /dev/null; exit " +
+                                "${PIPESTATUS[0]}"),
+        {{"HOME", Home()}, {"XDG_CONFIG_HOME", Home() + "/.config"}, {"TMPDIR", scratchTmp}});
+    EXPECT_EQ(closed.ExitCode, 3);
+    EXPECT_TRUE(Contains(ReadText(At("closed.txt")), "standard output: Broken pipe"))
+        << ReadText(At("closed.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(scratchTmp));
+
     if (access("/usr/bin/script", X_OK) == 0) {
         // script(1) gives the tool a terminal as its standard output.
         const auto terminal = test::RunShell(

@@ -111,29 +111,9 @@ protected:
         return test::RunShell("sh -c " + ShellQuote(line), {{"HOME", Scratch->Path()}});
     }
 
-    // The colours of the image on a page, one per pixel: pdftoppm renders it four times larger
-    // and the centre of each 4 x 4 block is taken.
     static test::TRgbRaster Rendered(const std::string& pdf, int page, const TPlacement& at) {
-        constexpr int Scale = 4;
-        const std::string prefix = Scratch->Join("render");
-        const auto run =
-            test::RunTool({"pdftoppm", "-r", std::to_string(72 * Scale), "-f", std::to_string(page),
-                           "-l", std::to_string(page), "-x", std::to_string(at.Left * Scale), "-y",
-                           std::to_string((PageHeight - at.Bottom - at.Height) * Scale), "-W",
-                           std::to_string(at.Width * Scale), "-H",
-                           std::to_string(at.Height * Scale), "-singlefile", pdf, prefix});
-        if (run.ExitCode != 0 || !run.Output.empty()) {
-            throw std::runtime_error("pdftoppm failed: " + run.Output);
-        }
-        const test::TRgbRaster large = test::ReadPpm(prefix + ".ppm");
-        test::TRgbRaster raster{at.Width, at.Height, {}};
-        for (int y = 0; y < at.Height; ++y) {
-            for (int x = 0; x < at.Width; ++x) {
-                const std::uint8_t* centre = large.At(x * Scale + Scale / 2, y * Scale + Scale / 2);
-                raster.Pixels.insert(raster.Pixels.end(), centre, centre + 3);
-            }
-        }
-        return raster;
+        return test::RenderRegion(
+            pdf, page, {at.Left, PageHeight - at.Bottom - at.Height, at.Width, at.Height});
     }
 
     // Each page of the file (from firstPage on) shows the case's expected pictures in turn.

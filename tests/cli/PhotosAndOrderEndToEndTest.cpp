@@ -87,32 +87,6 @@ std::vector<std::uint8_t> BlockPixels() {
     return rgb;
 }
 
-// The colours of a region of page 1, one per point, top row first: pdftoppm renders it four
-// times larger (it smooths images drawn smaller) and the centre of each 4 x 4 block is taken.
-test::TRgbRaster RenderRegion(const std::string& pdf, int left, int top, int width, int height) {
-    constexpr int Scale = 4;
-    const std::string prefix = pdf + ".region";
-    const auto run =
-        test::RunTool({"pdftoppm", "-r", std::to_string(72 * Scale), "-f", "1", "-l", "1", "-x",
-                       std::to_string(left * Scale), "-y", std::to_string(top * Scale), "-W",
-                       std::to_string(width * Scale), "-H", std::to_string(height * Scale),
-                       "-singlefile", pdf, prefix});
-    if (run.ExitCode != 0 || !run.Output.empty()) {
-        throw std::runtime_error("pdftoppm failed: " + run.Output);
-    }
-    const test::TRgbRaster large = test::ReadPpm(prefix + ".ppm");
-    test::TRgbRaster raster;
-    raster.Width = large.Width / Scale;
-    raster.Height = large.Height / Scale;
-    for (int y = 0; y < raster.Height; ++y) {
-        for (int x = 0; x < raster.Width; ++x) {
-            const std::uint8_t* centre = large.At(x * Scale + Scale / 2, y * Scale + Scale / 2);
-            raster.Pixels.insert(raster.Pixels.end(), centre, centre + 3);
-        }
-    }
-    return raster;
-}
-
 // The page shows the upright picture at its size in points, centred on A4: the centre of
 // each block must have the upright picture's colour there, and just outside is white.
 void ExpectPageShows(const std::string& pdf, const test::TRgbRaster& upright) {
@@ -120,8 +94,9 @@ void ExpectPageShows(const std::string& pdf, const test::TRgbRaster& upright) {
     const int left = (595 - upright.Width) / 2;
     const int fromBottom = (842 - upright.Height) / 2;
     const int top = 842 - fromBottom - upright.Height;
-    const test::TRgbRaster region = RenderRegion(
-        pdf, left - Border, top - Border, upright.Width + 2 * Border, upright.Height + 2 * Border);
+    const test::TRgbRaster region = test::RenderRegion(
+        pdf, 1,
+        {left - Border, top - Border, upright.Width + 2 * Border, upright.Height + 2 * Border});
     ASSERT_EQ(region.Width, upright.Width + 2 * Border);
     ASSERT_EQ(region.Height, upright.Height + 2 * Border);
     auto colourAt = [](const test::TRgbRaster& raster, int x, int y) {

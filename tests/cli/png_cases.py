@@ -3,6 +3,7 @@ transparency, plus damaged ones, into the folder given, each readable one with t
 decodes from it composited over white (NAME.png.ppm). A manifest (cases.txt) lists one file a
 line: its name, then "copied" (its data must be copied), "decoded" or "damaged"."""
 
+import io
 import random
 import struct
 import sys
@@ -183,6 +184,14 @@ def main(folder):
     expected = Image.new("RGB", (WIDTH, HEIGHT))
     expected.putdata([(three + [(0, 0, 0)])[row[x][0]] for row in indices for x in range(WIDTH)])
     add("palette2_beyond_plte", "copied", png(indices, 3, 2, palette=three), expected)
+
+    # A text chunk with a wrong checksum loses only the text, as decoders drop it: the
+    # picture is still read.
+    text = bytearray(chunk(b"tEXt", b"Comment\x00scanned"))
+    text[-1] ^= 0xFF
+    text_rows = samples(rng, 0, 8)
+    add("text_with_bad_crc", "decoded", png(text_rows, 0, 8, before=bytes(text)),
+        over_white(io.BytesIO(png(text_rows, 0, 8))))
 
     # Damaged files: each must be named unreadable.
     good_rows = samples(rng, 0, 8)

@@ -235,8 +235,9 @@ TEST(ProjectFile, EmptyListAndUnreadableFiles) {
     const TCase cases[] = {
         {path, "File contains no data or corrupt file " + path},
         {folder / "missing.list", "File " + (folder / "missing.list") + " not found"},
-        {folder / "dir.list", "File " + (folder / "dir.list") + " not found"},
-        {folder / "fifo.list", "File " + (folder / "fifo.list") + " not found"},
+        {folder / "dir.list", "File " + (folder / "dir.list") + " not found (Is a directory)"},
+        {folder / "fifo.list",
+         "File " + (folder / "fifo.list") + " not found (not a regular file)"},
     };
     for (const TCase& c : cases) {
         TImageList opened;

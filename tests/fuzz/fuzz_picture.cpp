@@ -2,8 +2,7 @@
 // turns into samples of their smallest form (Group 4 included) what decoded, as the PDF
 // images do. Where the format gives its rows one at a time, the same is done from the rows,
 // which must give exactly what the whole picture gives, and fail exactly when it fails.
-#include "base/FileSource.h"
-#include "base/Stream.h"
+#include "FuzzStreams.h"
 #include "codec/Bitmap.h"
 #include "codec/JpegCodec.h"
 #include "codec/JpegImage.h"
@@ -20,26 +19,12 @@
 
 namespace {
 
-class TCountingStream : public mosaro::TStream {
-public:
-    void Write(const void* /*data*/, std::size_t count) override {
-        FSize += static_cast<std::int64_t>(count);
-    }
-    std::size_t Read(void* /*data*/, std::size_t /*count*/) override { return 0; }
-    std::int64_t Position() const override { return FSize; }
-    void Seek(std::int64_t /*position*/) override {}
-    std::int64_t Size() const override { return FSize; }
-
-private:
-    std::int64_t FSize = 0;
-};
-
 // The samples (and, for a small picture, the JPEG file) made from the rows match those made
 // from the whole picture, which decoded when whole is not null.
 void CompareRows(const std::uint8_t* data, std::size_t size, const mosaro::TGdiPlusPicture* whole,
                  const mosaro::THeapMemoryStream& wholeSamples,
                  const mosaro::TPreparedImage& wholePrepared, int quality) {
-    mosaro::TMemoryReader file(data, size);
+    mosaro::fuzz::TInputStream file(data, size);
     const std::unique_ptr<mosaro::TRowSource> rows = mosaro::OpenPictureRows(file);
     if (rows == nullptr) {
         return;
@@ -64,7 +49,7 @@ void CompareRows(const std::uint8_t* data, std::size_t size, const mosaro::TGdiP
         __builtin_trap();
     }
     if (static_cast<std::int64_t>(whole->Width()) * whole->Height() <= 64 * 64) {
-        mosaro::TMemoryReader again(data, size);
+        mosaro::fuzz::TInputStream again(data, size);
         const std::unique_ptr<mosaro::TRowSource> rowsAgain = mosaro::OpenPictureRows(again);
         std::vector<std::uint8_t> fromRows;
         std::vector<std::uint8_t> fromWhole;
@@ -99,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mosaro::PrepareDecodedSamples(picture.Pixels(), true, samples, prepared);
     CompareRows(data, size, &picture, samples, prepared, quality);
     if (static_cast<std::int64_t>(picture.Width()) * picture.Height() <= 64 * 64) {
-        TCountingStream stream;
+        mosaro::fuzz::TCountingStream stream;
         picture.SetCompressionQuality(quality);
         picture.SaveToStream(stream);
         picture.SaveOriginalToStream(stream);

@@ -1,43 +1,15 @@
 // Decodes arbitrary bytes twice, from memory and through a stream that hands out only a few
 // bytes per read (as a slow source may), and checks that both give the same picture: the
 // decoders' refilling of their buffers must not change what they read.
-#include "base/Stream.h"
+#include "FuzzStreams.h"
 #include "codec/BmpDecoder.h"
 #include "codec/JpegCodec.h"
 #include "codec/PngDecoder.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace {
-
-class TTrickleStream : public mosaro::TStream {
-public:
-    TTrickleStream(const std::uint8_t* data, std::size_t size, std::size_t piece)
-        : Data(data), DataSize(size), Piece(piece) {}
-
-    void Write(const void* /*data*/, std::size_t /*count*/) override {}
-    std::size_t Read(void* target, std::size_t count) override {
-        const std::size_t available = Offset < DataSize ? DataSize - Offset : 0;
-        const std::size_t taken = std::min({count, available, Piece});
-        if (taken > 0) {
-            std::memcpy(target, Data + Offset, taken);
-        }
-        Offset += taken;
-        return taken;
-    }
-    std::int64_t Position() const override { return static_cast<std::int64_t>(Offset); }
-    void Seek(std::int64_t position) override { Offset = static_cast<std::size_t>(position); }
-    std::int64_t Size() const override { return static_cast<std::int64_t>(DataSize); }
-
-private:
-    const std::uint8_t* Data;
-    std::size_t DataSize;
-    std::size_t Piece;
-    std::size_t Offset = 0;
-};
 
 using TDecodeMemory = bool (*)(const std::uint8_t*, std::size_t, mosaro::TDecodedImage&);
 using TDecodeStream = bool (*)(mosaro::TStream&, mosaro::TDecodedImage&);
@@ -47,7 +19,7 @@ void Compare(const std::uint8_t* data, std::size_t size, std::size_t piece,
     mosaro::TDecodedImage whole;
     mosaro::TDecodedImage trickled;
     const bool wholeOk = fromMemory(data, size, whole);
-    TTrickleStream stream(data, size, piece);
+    mosaro::fuzz::TInputStream stream(data, size, piece);
     const bool trickledOk = fromStream(stream, trickled);
     if (wholeOk != trickledOk ||
         (wholeOk && (whole.Width != trickled.Width || whole.Height != trickled.Height ||

@@ -222,6 +222,20 @@ TEST_F(ConversionJobTest, SeparateModeOutputPathsAndOpening) {
     EXPECT_TRUE(PassesQpdfCheck(OutputFolder() + "/holiday.pdf"));
 }
 
+// A file of several pages makes one PDF of all of them, and every page counts.
+TEST_F(ConversionJobTest, SeparateModeCountsEveryPageOfAFile) {
+    Options.SeparateImages = true;
+    Options.SameFolder = false;
+    const std::string tiff = Image("scan.tif");
+    test::WriteGreyTiffPages(tiff, 3, 16, 12);
+    const std::string jpeg = Image("photo.jpg");
+    test::WriteSolidJpeg(jpeg, 20, 10, Red);
+    Run({tiff, jpeg});
+    EXPECT_EQ(Last.WrittenFiles.size(), 2U);
+    EXPECT_EQ(PageCount(OutputFolder() + "/scan.pdf"), 3);
+    EXPECT_EQ(Last.PagesWritten, 4U);
+}
+
 TEST_F(ConversionJobTest, SeparateModeConvertsEverythingAndNamesCollisions) {
     Options.SeparateImages = true;
     const std::string jpeg = Image("photo.jpg");

@@ -220,7 +220,8 @@ TEST_F(SearchableJobTest, APageTheRecogniserCannotReadIsWrittenWithoutTextAndNam
     EXPECT_EQ(test::PageCount(result.WrittenFiles.front()), 2);
     ASSERT_EQ(result.PagesWithoutText.size(), 1U);
     EXPECT_EQ(result.PagesWithoutText.front().Path, wide);
-    EXPECT_FALSE(result.PagesWithoutText.front().Reason.empty());
+    EXPECT_NE(result.PagesWithoutText.front().Reason.find("32767 pixels"), std::string::npos)
+        << result.PagesWithoutText.front().Reason;
 }
 
 // Records the progress and asks to stop once the given number of images were begun.

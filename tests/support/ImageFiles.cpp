@@ -6,10 +6,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <png.h>
 #include <stdexcept>
 // After jpeglib.h's own prerequisites.
 #include <jpeglib.h>
+#include <tiffio.h>
 
 namespace mosaro::test {
 
@@ -345,6 +347,30 @@ void WriteSolidPng(const std::string& path, int width, int height, TRgb colour,
 
 void WriteSolidBmp(const std::string& path, int width, int height, TRgb colour) {
     WriteBytes(path, EncodeBmp24(width, height, SolidPixels(width, height, colour)));
+}
+
+void WriteGreyTiffPages(const std::string& path, int pages, int width, int height) {
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(path.c_str(), "w"), &TIFFClose);
+    if (!tiff) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, height);
+        TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(width),
+                                      static_cast<std::uint8_t>(40 * page));
+        for (int y = 0; y < height; ++y) {
+            if (TIFFWriteScanline(tiff.get(), row.data(), static_cast<std::uint32_t>(y), 0) < 0) {
+                throw std::runtime_error("cannot write " + path);
+            }
+        }
+        TIFFWriteDirectory(tiff.get());
+    }
 }
 
 } // namespace mosaro::test

@@ -79,5 +79,7 @@ void WriteSolidJpeg(const std::string& path, int width, int height, TRgb colour,
 void WriteSolidPng(const std::string& path, int width, int height, TRgb colour,
                    bool transparentLeftHalf = false);
 void WriteSolidBmp(const std::string& path, int width, int height, TRgb colour);
+// A TIFF of that many uncompressed 8-bit grey pages, page n filled with grey value 40 * n.
+void WriteGreyTiffPages(const std::string& path, int pages, int width, int height);
 
 } // namespace mosaro::test

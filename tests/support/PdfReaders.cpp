@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace mosaro::test {
 
@@ -83,12 +84,27 @@ TRgbRaster ReadPpm(const std::string& path) {
     return raster;
 }
 
-TRgbRaster RenderPage(const std::string& pdfPath, int page, const TScratchFolder& scratch) {
-    // poppler smooths images drawn at less than four times their size, so the page is
-    // rendered four times larger and the centre of each 4 x 4 block is taken.
+namespace {
+
+// One colour per point of a region (or the whole page when width is 0): poppler smooths
+// images drawn at less than four times their size, so the page is rendered four times larger
+// and the centre of each 4 x 4 block is taken.
+TRgbRaster RenderPoints(const std::string& pdfPath, int page, const std::string& prefix,
+                        const TPointRegion* region) {
     constexpr int kScale = 4;
-    const std::string prefix = scratch / ("page" + std::to_string(page));
-    const TProgramRun run = RunPdftoppm(pdfPath, page, 72 * kScale, prefix);
+    const std::string number = std::to_string(page);
+    std::vector<std::string> arguments = {
+        "pdftoppm", "-r", std::to_string(72 * kScale), "-f", number, "-l", number};
+    if (region != nullptr) {
+        for (const auto& [flag, value] : {std::pair{"-x", region->Left},
+                                          {"-y", region->Top},
+                                          {"-W", region->Width},
+                                          {"-H", region->Height}}) {
+            arguments.insert(arguments.end(), {flag, std::to_string(value * kScale)});
+        }
+    }
+    arguments.insert(arguments.end(), {"-singlefile", pdfPath, prefix});
+    const TProgramRun run = RunTool(arguments);
     if (run.ExitCode != 0 || !run.Output.empty()) {
         throw std::runtime_error("pdftoppm failed (" + std::to_string(run.ExitCode) +
                                  "): " + run.Output);
@@ -104,6 +120,16 @@ TRgbRaster RenderPage(const std::string& pdfPath, int page, const TScratchFolder
         }
     }
     return raster;
+}
+
+} // namespace
+
+TRgbRaster RenderPage(const std::string& pdfPath, int page, const TScratchFolder& scratch) {
+    return RenderPoints(pdfPath, page, scratch / ("page" + std::to_string(page)), nullptr);
+}
+
+TRgbRaster RenderRegion(const std::string& pdfPath, int page, const TPointRegion& region) {
+    return RenderPoints(pdfPath, page, pdfPath + ".region" + std::to_string(page), &region);
 }
 
 bool RenderedColour(const std::string& pdfPath, int page, double x, double y, TRgb& colour,

@@ -43,6 +43,17 @@ TRgbRaster ReadPpm(const std::string& path);
 // std::runtime_error when pdftoppm fails or prints a complaint.
 TRgbRaster RenderPage(const std::string& pdfPath, int page, const TScratchFolder& scratch);
 
+// A region of a page in points from its top-left corner.
+struct TPointRegion {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// Renders a region of one page (from 1) with pdftoppm, one pixel per point, as RenderPage does.
+TRgbRaster RenderRegion(const std::string& pdfPath, int page, const TPointRegion& region);
+
 // Renders one page (from 1) with pdftoppm at the given resolution and gives the colour at a
 // point given as fractions of the page width and height from the top-left corner; false when
 // pdftoppm fails.

@@ -23,6 +23,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -567,6 +568,9 @@ private slots:
         QVERIFY(help->Browser()->toPlainText().contains(
             QStringLiteral("sudo apt install ./build/mosaro_")));
         QVERIFY(!help->Browser()->toPlainText().contains(QStringLiteral("## ")));
+        // Even the widest code line of the README wraps instead of scrolling sideways.
+        help->resize(420, 400);
+        QTRY_COMPARE(help->Browser()->horizontalScrollBar()->maximum(), 0);
 
         // Resting the mouse on a ribbon button shows its command's hint; a screen reader hears
         // the hint as the panel's name.

@@ -3,6 +3,7 @@
 // is told to the user.
 
 #include "core/MosaroSettings.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/PdfReaders.h"
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/FilesListView.h"
@@ -251,6 +252,30 @@ private slots:
         QCOMPARE(window.ProgressBar()->value(), 100);
         QCOMPARE(window.Status()->ResultPanel()->accessibleName(),
                  QString::fromStdString("Saved 2 PDF files to " + out));
+    }
+
+    // A page written without its text is told as the command-line tool tells it, not passed
+    // over as a plain success.
+    void PagesWithoutTextAreNamedAtTheEnd() {
+        TWindowTestWorld world;
+        const std::string pictures = world.MakeFolder("pictures");
+        // Longer than text can be read from.
+        mosaro::test::WriteSolidPng(pictures + "/wide.png", 40000, 8, mosaro::test::Red);
+        const std::string out = world.MakeFolder("out");
+        world.WriteSettings("[Output]\nFolder=" + out + "\nSearchable=1\nTextLanguages=eng\n");
+        TMosaroMain window;
+        window.SetOpener([](const std::string&) {});
+        window.OpenPaths({QString::fromStdString(pictures)});
+        GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(WaitForJob(window));
+        QCOMPARE(mosaro::test::PageCount(out + "/Document.pdf"), 1);
+        QCOMPARE(world.Messages().size(), std::size_t{1});
+        const auto& notice = world.Messages()[0];
+        QCOMPARE(notice.Kind, TMessageKind::Warning);
+        QVERIFY2(notice.Text.contains(QStringLiteral("not searchable")), qPrintable(notice.Text));
+        QVERIFY2(notice.Text.contains(QString::fromStdString(pictures + "/wide.png")),
+                 qPrintable(notice.Text));
     }
 
     void OptionsChangedDuringAJobApplyToTheNext() {
