@@ -40,6 +40,8 @@ public:
           FSize(static_cast<std::uint64_t>(std::max<std::int64_t>(stream.Size() - FOrigin, 0))) {}
 
     std::uint64_t Size() const { return FSize; }
+    // Where position 0 lies in the stream.
+    std::int64_t Origin() const { return FOrigin; }
 
     // count bytes at position, valid until the next call; none when the data ends before.
     const std::uint8_t* At(std::uint64_t position, std::size_t count) {
@@ -405,22 +407,20 @@ bool DecodeRunLength(TByteWindow& file, std::uint64_t offset, const THeader& hea
     });
 }
 
-} // namespace
-
-bool DecodeBmp(TStream& stream, TDecodedImage& image) {
-    image.Clear();
-    TByteWindow file(stream);
+// What the decoder needs before the pixels: the header, where the pixels start and the colour
+// table. False for a file that is no bitmap the decoder reads.
+bool ReadLayout(TByteWindow& file, THeader& header, std::uint64_t& offset,
+                std::vector<std::uint32_t>& palette) {
     // Everything up to the end of the largest header and its bit masks.
     constexpr std::size_t HeaderBytes = FileHeaderSize + 124 + 16;
     const auto headerSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HeaderBytes));
     const std::uint8_t* start = file.At(0, headerSize);
-    THeader header;
     if (start == nullptr || !ReadHeader(start, headerSize, header) ||
         !PictureSizeAllowed(header.Width, header.Height)) {
         return false;
     }
-    std::uint64_t offset = Get32(start + 10);
+    offset = Get32(start + 10);
     if (offset < header.PaletteOffset) {
         // A broken offset: the pixels follow the colour table.
         std::size_t entries = 0;
@@ -432,7 +432,189 @@ bool DecodeBmp(TStream& stream, TDecodedImage& image) {
         }
         offset = header.PaletteOffset + entries * header.PaletteEntrySize;
     }
-    const std::vector<std::uint32_t> palette = ReadPalette(file, header, offset);
+    palette = ReadPalette(file, header, offset);
+    return true;
+}
+
+// Uncompressed rows, top row first. Rows are read a block at a time, the block ending at the
+// row asked for when the file stores them bottom-up, so that the file is read once whichever
+// way its rows run.
+class TBmpRows : public TRowSource {
+public:
+    explicit TBmpRows(TStream& stream) : FStream(stream), FFile(stream) {}
+
+    bool Open() {
+        if (!ReadLayout(FFile, FHeader, FOffset, FPalette) || FHeader.AlphaDeclared ||
+            FHeader.Compression == BiRle8 || FHeader.Compression == BiRle4) {
+            return false;
+        }
+        const std::uint64_t rowBits =
+            static_cast<std::uint64_t>(FHeader.Width) * FHeader.BitsPerPixel;
+        FStride = (rowBits + 31) / 32 * 4;
+        FRowBytes = static_cast<std::size_t>((rowBits + 7) / 8);
+        // The last row's padding may be missing; every pixel must be there.
+        const std::uint64_t needed =
+            FStride * static_cast<std::uint64_t>(FHeader.Height - 1) + FRowBytes;
+        const std::uint64_t size = FFile.Size();
+        if (FOffset > size || needed > size - FOffset) {
+            return false;
+        }
+        FBlockRows =
+            static_cast<int>(std::clamp<std::uint64_t>(BlockBytes / FStride, 1, FHeader.Height));
+        FRow.resize(static_cast<std::size_t>(FHeader.Width) * 4);
+        return true;
+    }
+
+    int Width() const override { return static_cast<int>(FHeader.Width); }
+    int Height() const override { return static_cast<int>(FHeader.Height); }
+    TResolution Resolution() const override {
+        return ResolutionFromDensity(TDensityUnit::Metre, FHeader.XPixelsPerMetre,
+                                     FHeader.YPixelsPerMetre);
+    }
+    bool MayHaveAlpha() const override { return false; }
+
+    const std::uint8_t* NextRow() override {
+        const int height = Height();
+        if (FNext >= height) {
+            return nullptr;
+        }
+        const int stored = FHeader.TopDown ? FNext : height - 1 - FNext;
+        ++FNext;
+        const std::uint8_t* source = StoredRow(stored);
+        if (source == nullptr) {
+            return nullptr;
+        }
+        const TChannel channels[4] = {TChannel(FHeader.Masks[0]), TChannel(FHeader.Masks[1]),
+                                      TChannel(FHeader.Masks[2]), TChannel(FHeader.Masks[3])};
+        DecodeRow(source, FRow.data(), Width(), FHeader, FPalette, channels);
+        return FRow.data();
+    }
+
+private:
+    static constexpr std::uint64_t BlockBytes = std::uint64_t{1} << 20;
+
+    // Row stored'th in the file (0 first), from the block, which is read when it lacks it.
+    const std::uint8_t* StoredRow(int stored) {
+        if (stored < FBlockFirst || stored >= FBlockFirst + FBlockCount) {
+            const int height = Height();
+            FBlockFirst = FHeader.TopDown ? stored : std::max(0, stored - FBlockRows + 1);
+            FBlockCount = std::min(FBlockRows, height - FBlockFirst);
+            const std::uint64_t start = FStride * static_cast<std::uint64_t>(FBlockFirst);
+            // The last row may lack its padding.
+            const auto bytes = static_cast<std::size_t>(
+                FStride * static_cast<std::uint64_t>(FBlockCount - 1) + FRowBytes);
+            FBlock.resize(bytes);
+            FStream.Seek(FFile.Origin() + static_cast<std::int64_t>(FOffset + start));
+            if (ReadFully(FStream, FBlock.data(), bytes) != bytes) {
+                FBlockCount = 0;
+                return nullptr; // the file shrank while it was read
+            }
+        }
+        return FBlock.data() + FStride * static_cast<std::uint64_t>(stored - FBlockFirst);
+    }
+
+    TStream& FStream;
+    TByteWindow FFile;
+    THeader FHeader;
+    std::uint64_t FOffset = 0;
+    std::vector<std::uint32_t> FPalette;
+    std::uint64_t FStride = 0;
+    std::size_t FRowBytes = 0;
+    int FBlockRows = 1;
+    int FBlockFirst = 0;
+    int FBlockCount = 0;
+    std::vector<std::uint8_t> FBlock;
+    std::vector<std::uint8_t> FRow;
+    int FNext = 0;
+};
+
+// Run-length pixels, which come in no order a row could be taken in, held at their own depth:
+// one byte per pixel for its colour index and one bit for whether the data drew it at all
+// (pixels it skips are transparent).
+class TBmpRunLengthRows : public TRowSource {
+public:
+    explicit TBmpRunLengthRows(TStream& stream) : FFile(stream) {}
+
+    bool Open() {
+        if (!ReadLayout(FFile, FHeader, FOffset, FPalette) ||
+            (FHeader.Compression != BiRle8 && FHeader.Compression != BiRle4) ||
+            !WalkRunLength(FFile, FOffset, FHeader, [](int, int, int) {})) {
+            return false;
+        }
+        const auto width = static_cast<std::size_t>(FHeader.Width);
+        const auto pixels = width * static_cast<std::size_t>(FHeader.Height);
+        CountPixelBytesAllocated(pixels + pixels / 8);
+        FIndices.assign(pixels, 0);
+        FDrawn.assign(pixels, false);
+        const int height = Height();
+        const bool walked = WalkRunLength(FFile, FOffset, FHeader, [&](int x, int y, int index) {
+            const std::size_t at = static_cast<std::size_t>(height - 1 - y) * width + x;
+            FIndices[at] = static_cast<std::uint8_t>(index);
+            FDrawn[at] = true;
+        });
+        FSkipped = std::find(FDrawn.begin(), FDrawn.end(), false) != FDrawn.end();
+        FRow.resize(width * 4);
+        return walked;
+    }
+
+    int Width() const override { return static_cast<int>(FHeader.Width); }
+    int Height() const override { return static_cast<int>(FHeader.Height); }
+    TResolution Resolution() const override {
+        return ResolutionFromDensity(TDensityUnit::Metre, FHeader.XPixelsPerMetre,
+                                     FHeader.YPixelsPerMetre);
+    }
+    bool MayHaveAlpha() const override { return FSkipped; }
+
+    const std::uint8_t* NextRow() override {
+        if (FNext >= Height()) {
+            return nullptr;
+        }
+        const auto width = static_cast<std::size_t>(FHeader.Width);
+        const std::size_t start = static_cast<std::size_t>(FNext) * width;
+        ++FNext;
+        for (std::size_t x = 0; x < width; ++x) {
+            PutColour(FRow.data() + x * 4, FDrawn[start + x] ? FPalette[FIndices[start + x]] : 0);
+        }
+        return FRow.data();
+    }
+
+private:
+    TByteWindow FFile;
+    THeader FHeader;
+    std::uint64_t FOffset = 0;
+    std::vector<std::uint32_t> FPalette;
+    TPixelBuffer FIndices;
+    std::vector<bool> FDrawn;
+    bool FSkipped = false;
+    std::vector<std::uint8_t> FRow;
+    int FNext = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TRowSource> OpenBmpRows(TStream& stream) {
+    const std::int64_t start = stream.Position();
+    auto rows = std::make_unique<TBmpRows>(stream);
+    if (rows->Open()) {
+        return rows;
+    }
+    stream.Seek(start);
+    auto runLength = std::make_unique<TBmpRunLengthRows>(stream);
+    if (runLength->Open()) {
+        return runLength;
+    }
+    return nullptr;
+}
+
+bool DecodeBmp(TStream& stream, TDecodedImage& image) {
+    image.Clear();
+    TByteWindow file(stream);
+    THeader header;
+    std::uint64_t offset = 0;
+    std::vector<std::uint32_t> palette;
+    if (!ReadLayout(file, header, offset, palette)) {
+        return false;
+    }
     const bool decoded = header.Compression == BiRle8 || header.Compression == BiRle4
                              ? DecodeRunLength(file, offset, header, palette, image)
                              : DecodeUncompressed(file, offset, header, palette, image);

@@ -21,6 +21,10 @@ std::uint64_t PixelBytesAllocatedOnThisThread() {
     return PixelBytesAllocated;
 }
 
+void CountPixelBytesAllocated(std::uint64_t bytes) {
+    PixelBytesAllocated += bytes;
+}
+
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
     if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
         return false;

@@ -62,8 +62,11 @@ void SetMaxPicturePixels(std::uint64_t pixels);
 // Whether a picture of this size may be decoded.
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
 
-// The bytes of pixel buffers this thread has allocated so far (TDecodedImage::Allocate): what a
-// file made the decoders allocate can be seen without measuring the process.
+// The bytes of pixel buffers this thread has allocated so far (TDecodedImage::Allocate, and
+// rows held while a picture is prepared row by row): what a file made the program allocate for
+// its pixels can be seen without measuring the process.
 std::uint64_t PixelBytesAllocatedOnThisThread();
+// Adds a pixel buffer allocated outside TDecodedImage to this thread's count.
+void CountPixelBytesAllocated(std::uint64_t bytes);
 
 } // namespace mosaro

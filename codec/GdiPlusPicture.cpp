@@ -195,4 +195,21 @@ void TGdiPlusPicture::EncodeJpegToStream(TStream& stream, int quality) const {
     }
 }
 
+std::unique_ptr<TRowSource> OpenPictureRows(TStream& stream) {
+    stream.Seek(0);
+    std::uint8_t start[PictureSignatureBytes] = {};
+    const std::size_t got = ReadFully(stream, start, sizeof start);
+    stream.Seek(0);
+    switch (DetectPictureFormat(start, got)) {
+    case TPictureFormat::Jpeg:
+        return OpenJpegRows(stream);
+    case TPictureFormat::Png:
+        return OpenPngRows(stream);
+    case TPictureFormat::Bmp:
+        return OpenBmpRows(stream);
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace mosaro

@@ -4,9 +4,11 @@
 #include "base/Stream.h"
 #include "codec/DecodedImage.h"
 #include "codec/Graphic.h"
+#include "codec/RowSource.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,5 +77,11 @@ private:
 constexpr std::size_t PictureSignatureBytes = 16;
 // The format a file's first bytes announce.
 TPictureFormat DetectPictureFormat(const std::uint8_t* data, std::size_t size);
+
+// The rows of a picture that can be decoded a row at a time (a PNG that is not interlaced, an
+// uncompressed bitmap without alpha, a JPEG), read from the stream's start as they are asked
+// for, with the pixels TGdiPlusPicture would decode; null for any other picture, which must be
+// decoded whole. The stream must outlive the source.
+std::unique_ptr<TRowSource> OpenPictureRows(TStream& stream);
 
 } // namespace mosaro

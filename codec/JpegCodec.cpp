@@ -13,6 +13,7 @@
 #include <cstring>
 #include <jpeglib.h>
 #include <memory>
+#include <optional>
 // After jpeglib.h: which messages exist depends on its configuration.
 #include <jerror.h>
 
@@ -205,7 +206,19 @@ public:
         return true;
     }
 
+    // The next scanline into target (output_width * 4 bytes).
+    bool ReadRow(std::uint8_t* target, std::uint8_t* cmykRow) {
+        if (!ReadScanline(FCmyk ? cmykRow : target)) {
+            return false;
+        }
+        if (FCmyk) {
+            ConvertCmyk(cmykRow, target, FInfo.output_width);
+        }
+        return true;
+    }
+
     jpeg_decompress_struct& Info() { return FInfo; }
+    const jpeg_decompress_struct& Info() const { return FInfo; }
     bool Cmyk() const { return FCmyk; }
 
     // The JFIF density, else the first Exif block's resolution.
@@ -231,6 +244,13 @@ public:
     }
 
 private:
+    bool ReadScanline(JSAMPROW row) {
+        if (setjmp(FError.Jump) != 0) {
+            return false;
+        }
+        return jpeg_read_scanlines(&FInfo, &row, 1) == 1;
+    }
+
     // Files with Adobe's marker store CMYK inverted (0 is full ink); others store ink.
     void ConvertCmyk(const std::uint8_t* cmyk, std::uint8_t* bgra, unsigned width) const {
         for (unsigned x = 0; x < width; ++x, cmyk += 4, bgra += 4) {
@@ -259,6 +279,7 @@ private:
     bool FInverted = false;
 };
 
+// Compresses rows as they are written; the file grows in memory the library allocates.
 class TJpegEncoder {
 public:
     TJpegEncoder() {
@@ -276,43 +297,39 @@ public:
         std::free(FBuffer); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
     }
 
-    // scratch holds one row of three bytes per pixel. A picture that is grey all over is
-    // coded as one grey component: smaller, and read back as the grey it is.
-    bool Encode(const TDecodedImage& image, int quality, bool grey, std::uint8_t* scratch) {
+    // Rows then hold channels bytes per pixel: 1 grey, 3 blue, green, red, or 4 with a fourth
+    // byte that is ignored.
+    bool Start(int width, int height, int channels, int quality) {
         if (setjmp(FError.Jump) != 0) {
             return false;
         }
         jpeg_create_compress(&FInfo);
         FCreated = true;
         jpeg_mem_dest(&FInfo, &FBuffer, &FSize);
-        FInfo.image_width = static_cast<JDIMENSION>(image.Width);
-        FInfo.image_height = static_cast<JDIMENSION>(image.Height);
-        if (grey) {
-            FInfo.input_components = 1;
-            FInfo.in_color_space = JCS_GRAYSCALE;
-        } else {
-            FInfo.input_components = image.HasAlpha ? 3 : 4;
-            FInfo.in_color_space = image.HasAlpha ? JCS_EXT_BGR : JCS_EXT_BGRX;
-        }
+        FInfo.image_width = static_cast<JDIMENSION>(width);
+        FInfo.image_height = static_cast<JDIMENSION>(height);
+        FInfo.input_components = channels;
+        FInfo.in_color_space = channels == 1   ? JCS_GRAYSCALE
+                               : channels == 3 ? JCS_EXT_BGR
+                                               : JCS_EXT_BGRX;
         jpeg_set_defaults(&FInfo);
         jpeg_set_quality(&FInfo, quality, TRUE);
         jpeg_start_compress(&FInfo, TRUE);
-        const int channels = grey ? 1 : 3;
-        while (FInfo.next_scanline < FInfo.image_height) {
-            const std::uint8_t* source = image.Row(static_cast<int>(FInfo.next_scanline));
-            auto* row = const_cast<std::uint8_t*>(source); // the library only reads it
-            if (grey || image.HasAlpha) {
-                // Alpha composited over white, as the picture would be drawn.
-                for (int x = 0; x < image.Width; ++x) {
-                    const int alpha = image.HasAlpha ? source[x * 4 + 3] : 255;
-                    for (int c = 0; c < channels; ++c) {
-                        scratch[x * channels + c] = static_cast<std::uint8_t>(
-                            (source[x * 4 + c] * alpha + 255 * (255 - alpha) + 127) / 255);
-                    }
-                }
-                row = scratch;
-            }
-            jpeg_write_scanlines(&FInfo, &row, 1);
+        return true;
+    }
+
+    bool Write(const std::uint8_t* row) {
+        if (setjmp(FError.Jump) != 0) {
+            return false;
+        }
+        auto* line = const_cast<std::uint8_t*>(row); // the library only reads it
+        jpeg_write_scanlines(&FInfo, &line, 1);
+        return true;
+    }
+
+    bool Finish() {
+        if (setjmp(FError.Jump) != 0) {
+            return false;
         }
         jpeg_finish_compress(&FInfo);
         return true;
@@ -328,6 +345,87 @@ private:
     unsigned char* FBuffer = nullptr;
     unsigned long FSize = 0;
 };
+
+class TJpegRows : public TRowSource {
+public:
+    explicit TJpegRows(TStream& stream) : FSource(stream) {}
+
+    bool Open() {
+        if (!FDecoder.ReadHeader(FSource)) {
+            return false;
+        }
+        const jpeg_decompress_struct& info = FDecoder.Info();
+        if (!PictureSizeAllowed(info.image_width, info.image_height) || !FDecoder.Start() ||
+            info.output_width != info.image_width || info.output_height != info.image_height) {
+            return false;
+        }
+        FRow.resize(std::size_t{info.output_width} * 4);
+        FCmykRow.resize(FDecoder.Cmyk() ? FRow.size() : 0);
+        FResolution = FDecoder.Resolution();
+        return true;
+    }
+
+    int Width() const override { return static_cast<int>(FDecoder.Info().output_width); }
+    int Height() const override { return static_cast<int>(FDecoder.Info().output_height); }
+    TResolution Resolution() const override { return FResolution; }
+    // Colour and grey JPEG pixels are always opaque.
+    bool MayHaveAlpha() const override { return false; }
+    const std::uint8_t* NextRow() override {
+        if (FFailed || FDecoder.Info().output_scanline >= FDecoder.Info().output_height ||
+            !FDecoder.ReadRow(FRow.data(), FCmykRow.data())) {
+            FFailed = true;
+            return nullptr;
+        }
+        return FRow.data();
+    }
+
+private:
+    TStreamSource FSource;
+    TJpegDecoder FDecoder;
+    TResolution FResolution;
+    std::vector<std::uint8_t> FRow;
+    std::vector<std::uint8_t> FCmykRow;
+    bool FFailed = false;
+};
+
+// One channel drawn over white, as the picture would be drawn.
+inline std::uint8_t OverWhite(int value, int alpha) {
+    return static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// Whether every pixel of the row, drawn over white, is grey; if so its grey values go to grey.
+bool GreyRow(const std::uint8_t* bgra, int width, bool alpha, std::uint8_t* grey) {
+    for (int x = 0; x < width; ++x, bgra += 4) {
+        std::uint8_t blue = bgra[0];
+        std::uint8_t green = bgra[1];
+        std::uint8_t red = bgra[2];
+        if (alpha && bgra[3] != 255) {
+            blue = OverWhite(blue, bgra[3]);
+            green = OverWhite(green, bgra[3]);
+            red = OverWhite(red, bgra[3]);
+        }
+        if (blue != green || blue != red) {
+            return false;
+        }
+        grey[x] = blue;
+    }
+    return true;
+}
+
+// A row as the colour encoder takes it: with alpha, blue, green, red drawn over white; without,
+// the row as it is.
+const std::uint8_t* ColourRow(const std::uint8_t* bgra, int width, bool alpha,
+                              std::uint8_t* scratch) {
+    if (!alpha) {
+        return bgra;
+    }
+    for (int x = 0; x < width; ++x, bgra += 4) {
+        for (int c = 0; c < 3; ++c) {
+            scratch[x * 3 + c] = OverWhite(bgra[c], bgra[3]);
+        }
+    }
+    return scratch;
+}
 
 } // namespace
 
@@ -397,15 +495,112 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, TDecodedImage& image
     return DecodeJpeg(stream, image);
 }
 
+std::unique_ptr<TRowSource> OpenJpegRows(TStream& stream) {
+    auto rows = std::make_unique<TJpegRows>(stream);
+    if (!rows->Open()) {
+        return nullptr;
+    }
+    return rows;
+}
+
+// The whole picture is at hand: whether it is grey is found first, so that nothing is held.
 bool EncodeJpeg(const TDecodedImage& image, int quality, std::vector<std::uint8_t>& output) {
     output.clear();
     if (image.Width <= 0 || image.Height <= 0) {
         return false;
     }
     const bool grey = IsGreyOverWhite(image);
-    std::vector<std::uint8_t> scratch(image.HasAlpha || grey ? std::size_t(image.Width) * 3 : 0);
+    const bool alpha = image.HasAlpha;
     TJpegEncoder encoder;
-    if (!encoder.Encode(image, std::clamp(quality, 1, 100), grey, scratch.data())) {
+    if (!encoder.Start(image.Width, image.Height,
+                       grey    ? 1
+                       : alpha ? 3
+                               : 4,
+                       std::clamp(quality, 1, 100))) {
+        return false;
+    }
+    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(image.Width) * 3);
+    for (int y = 0; y < image.Height; ++y) {
+        const std::uint8_t* row = image.Row(y);
+        if (grey) {
+            GreyRow(row, image.Width, alpha, scratch.data());
+            row = scratch.data();
+        } else {
+            row = ColourRow(row, image.Width, alpha, scratch.data());
+        }
+        if (!encoder.Write(row)) {
+            return false;
+        }
+    }
+    if (!encoder.Finish()) {
+        return false;
+    }
+    output.assign(encoder.Data(), encoder.Data() + encoder.Size());
+    return true;
+}
+
+// A picture that is grey all over is coded as one grey component: smaller, and read back as
+// the grey it is. Until a row shows otherwise the grey values are held; the colour encoder
+// then takes them, and every later row, as they come.
+bool EncodeJpeg(TRowSource& rows, int quality, std::vector<std::uint8_t>& output) {
+    output.clear();
+    const int width = rows.Width();
+    const int height = rows.Height();
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    quality = std::clamp(quality, 1, 100);
+    const bool alpha = rows.MayHaveAlpha();
+    const auto rowPixels = static_cast<std::size_t>(width);
+    TPixelBuffer greys;
+    std::vector<std::uint8_t> scratch(rowPixels * 4);
+    std::optional<TJpegEncoder> colour;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows.NextRow();
+        if (row == nullptr) {
+            return false;
+        }
+        if (!colour) {
+            if (greys.empty()) {
+                CountPixelBytesAllocated(rowPixels * height);
+                greys.resize(rowPixels * height);
+            }
+            if (GreyRow(row, width, alpha, greys.data() + rowPixels * y)) {
+                continue;
+            }
+            colour.emplace();
+            if (!colour->Start(width, height, alpha ? 3 : 4, quality)) {
+                return false;
+            }
+            const int channels = alpha ? 3 : 4;
+            for (int held = 0; held < y; ++held) {
+                const std::uint8_t* grey = greys.data() + rowPixels * held;
+                for (std::size_t x = 0; x < rowPixels; ++x) {
+                    std::fill_n(scratch.data() + x * channels, channels, grey[x]);
+                }
+                if (!colour->Write(scratch.data())) {
+                    return false;
+                }
+            }
+            TPixelBuffer().swap(greys);
+        }
+        if (!colour->Write(ColourRow(row, width, alpha, scratch.data()))) {
+            return false;
+        }
+    }
+    TJpegEncoder grey;
+    TJpegEncoder& encoder = colour ? *colour : grey;
+    if (!colour) {
+        if (!grey.Start(width, height, 1, quality)) {
+            return false;
+        }
+        for (int y = 0; y < height; ++y) {
+            if (!grey.Write(greys.data() + rowPixels * y)) {
+                return false;
+            }
+        }
+    }
+    if (!encoder.Finish()) {
         return false;
     }
     output.assign(encoder.Data(), encoder.Data() + encoder.Size());

@@ -1,6 +1,7 @@
 #include "codec/NativeSamples.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace mosaro {
 
@@ -278,6 +279,175 @@ void TSamplePacker::PackRow(int y, std::uint8_t* target) {
         break;
     }
     PackBits(FSamples.data(), width, bits, target);
+}
+
+TSampleRows::TSampleRows(int width, int height, bool alpha, TRgbSink sink)
+    : FWidth(std::max(width, 0)), FHeight(std::max(height, 0)), FAlpha(alpha),
+      FSink(std::move(sink)) {}
+
+void TSampleRows::Add(const std::uint8_t* bgra) {
+    if (FRows >= FHeight) {
+        return;
+    }
+    FAlpha ? AddRow<true>(bgra) : AddRow<false>(bgra);
+}
+
+template <bool Alpha>
+void TSampleRows::AddRow(const std::uint8_t* bgra) {
+    if (FState == TState::Rgb) {
+        PackRgb<Alpha>(bgra, FWidth, FRgb.data());
+        FSink(FRgb.data(), FRgb.size());
+        ++FRows;
+        return;
+    }
+    if (FHeld.empty()) {
+        // Sized once for the whole picture: a photo gives it back within its first row, and
+        // pages never written to take no memory.
+        const std::size_t bytes = static_cast<std::size_t>(FWidth) * FHeight;
+        CountPixelBytesAllocated(bytes);
+        FHeld.resize(bytes);
+    }
+    std::uint8_t* held = FHeld.data() + static_cast<std::size_t>(FRows) * FWidth;
+    int x = 0;
+    if (FState == TState::Grey) {
+        for (; x < FWidth; ++x) {
+            const std::uint32_t colour = ColourAt<Alpha>(bgra + std::size_t{4} * x);
+            if (!IsGrey(colour)) {
+                break;
+            }
+            FGreys[colour & 0xFF] = true;
+            held[x] = static_cast<std::uint8_t>(colour);
+        }
+        if (x == FWidth) {
+            ++FRows;
+            return;
+        }
+        StartIndexed();
+        // The grey values already held in this row become numbers too.
+        for (int i = 0; i < x; ++i) {
+            held[i] = FIndexOf[held[i]];
+        }
+    }
+    for (; x < FWidth; ++x) {
+        const std::uint32_t colour = ColourAt<Alpha>(bgra + std::size_t{4} * x);
+        if (colour != FLastColour) {
+            if (!Number(colour, FLastNumber)) {
+                StartRgb<Alpha>(bgra);
+                return;
+            }
+            FLastColour = colour;
+        }
+        held[x] = FLastNumber;
+    }
+    ++FRows;
+}
+
+bool TSampleRows::Number(std::uint32_t colour, std::uint8_t& number) {
+    const std::size_t slot = FindSlot(FKeys, colour);
+    if (FKeys[slot] == 0) {
+        if (FColours.size() == kMaxPaletteSize) {
+            return false;
+        }
+        FKeys[slot] = colour | kUsedSlot;
+        FNumbers[slot] = static_cast<std::uint8_t>(FColours.size());
+        FColours.push_back(colour);
+    }
+    number = FNumbers[slot];
+    return true;
+}
+
+// The grey values met so far become the first colours; the complete rows held are renumbered
+// (FIndexOf serves as the grey-to-number table until Finish).
+void TSampleRows::StartIndexed() {
+    FState = TState::Indexed;
+    FColours.reserve(kMaxPaletteSize);
+    for (std::uint32_t value = 0; value < 256; ++value) {
+        if (FGreys[value]) {
+            Number(value * 0x010101U, FIndexOf[value]);
+        }
+    }
+    const std::size_t held = static_cast<std::size_t>(FRows) * FWidth;
+    for (std::size_t i = 0; i < held; ++i) {
+        FHeld[i] = FIndexOf[FHeld[i]];
+    }
+}
+
+// The rows held go out as RGB, then the row that brought the 257th colour; nothing is held
+// from now on.
+template <bool Alpha>
+void TSampleRows::StartRgb(const std::uint8_t* bgra) {
+    FState = TState::Rgb;
+    FRgb.resize(static_cast<std::size_t>(FWidth) * 3);
+    for (int y = 0; y < FRows; ++y) {
+        const std::uint8_t* numbers = FHeld.data() + static_cast<std::size_t>(y) * FWidth;
+        std::uint8_t* target = FRgb.data();
+        for (int x = 0; x < FWidth; ++x, target += 3) {
+            const std::uint32_t colour = FColours[numbers[x]];
+            target[0] = static_cast<std::uint8_t>(colour >> 16);
+            target[1] = static_cast<std::uint8_t>(colour >> 8);
+            target[2] = static_cast<std::uint8_t>(colour);
+        }
+        FSink(FRgb.data(), FRgb.size());
+    }
+    TPixelBuffer().swap(FHeld);
+    PackRgb<Alpha>(bgra, FWidth, FRgb.data());
+    FSink(FRgb.data(), FRgb.size());
+    ++FRows;
+}
+
+const TSampleForm& TSampleRows::Finish() {
+    FForm = TSampleForm{};
+    if (FWidth == 0 || FHeight == 0) {
+        return FForm;
+    }
+    switch (FState) {
+    case TState::Grey:
+        FForm.Colour = TSampleColour::Grey;
+        FForm.BitsPerComponent = GreyBits(FGreys);
+        break;
+    case TState::Indexed: {
+        FForm.Colour = TSampleColour::Indexed;
+        FForm.Palette = FColours;
+        std::sort(FForm.Palette.begin(), FForm.Palette.end());
+        FForm.BitsPerComponent = IndexBits(FForm.Palette.size());
+        for (std::size_t number = 0; number < FColours.size(); ++number) {
+            FIndexOf[number] = static_cast<std::uint8_t>(
+                std::lower_bound(FForm.Palette.begin(), FForm.Palette.end(), FColours[number]) -
+                FForm.Palette.begin());
+        }
+        break;
+    }
+    case TState::Rgb:
+        break;
+    }
+    if (FState != TState::Rgb) {
+        FRgb.resize(static_cast<std::size_t>(FWidth));
+    }
+    return FForm;
+}
+
+void TSampleRows::PackRow(int y, std::uint8_t* target) {
+    const std::uint8_t* held = FHeld.data() + static_cast<std::size_t>(y) * FWidth;
+    const int bits = FForm.BitsPerComponent;
+    std::uint8_t* samples = bits == 8 ? target : FRgb.data();
+    if (FForm.Colour == TSampleColour::Grey) {
+        if (bits == 8) {
+            std::copy(held, held + FWidth, target);
+            return;
+        }
+        const int step = 255 / ((1 << bits) - 1);
+        for (int x = 0; x < FWidth; ++x) {
+            samples[x] = static_cast<std::uint8_t>(held[x] / step);
+        }
+    } else {
+        for (int x = 0; x < FWidth; ++x) {
+            samples[x] = FIndexOf[held[x]];
+        }
+        if (bits == 8) {
+            return;
+        }
+    }
+    PackBits(samples, FWidth, bits, target);
 }
 
 } // namespace mosaro

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace mosaro {
@@ -64,6 +65,60 @@ private:
     std::array<std::uint8_t, kColourSlots> FIndices{};
     std::uint32_t FLastColour = 0xFFFFFFFFU;
     std::uint8_t FLastIndex = 0;
+};
+
+// Finds the same form as ChooseSampleForm for a picture given row by row, holding only what
+// that form needs: while the picture can still be grey or of at most 256 colours, each row is
+// held at one byte per pixel (its grey value or a colour's number); the moment it cannot, the
+// rows held and every row after them go to the RGB sink as 8-bit RGB and nothing is held.
+class TSampleRows {
+public:
+    // Takes one row of 8-bit RGB, Width * 3 bytes.
+    using TRgbSink = std::function<void(const std::uint8_t* row, std::size_t bytes)>;
+
+    // With alpha false the fourth byte of every pixel is ignored. The sink must outlive this.
+    TSampleRows(int width, int height, bool alpha, TRgbSink sink);
+
+    // The next row (blue, green, red, alpha per pixel), top row first.
+    void Add(const std::uint8_t* bgra);
+    // After the last row: the form, as ChooseSampleForm finds it for the whole picture.
+    const TSampleForm& Finish();
+    // Grey or indexed only, after Finish: writes row y (0 at the top), packed as TSamplePacker
+    // packs it, into target, which holds Form().RowBytes(width) bytes.
+    void PackRow(int y, std::uint8_t* target);
+    const TSampleForm& Form() const { return FForm; }
+
+private:
+    enum class TState { Grey, Indexed, Rgb };
+
+    template <bool Alpha>
+    void AddRow(const std::uint8_t* bgra);
+    // The colour's number, new ones numbered from the count; false for a 257th colour.
+    bool Number(std::uint32_t colour, std::uint8_t& number);
+    void StartIndexed();
+    template <bool Alpha>
+    void StartRgb(const std::uint8_t* bgra);
+
+    int FWidth;
+    int FHeight;
+    bool FAlpha;
+    TRgbSink FSink;
+    TState FState = TState::Grey;
+    int FRows = 0;
+    // One byte per pixel of the rows taken so far, while grey or indexed.
+    TPixelBuffer FHeld;
+    // One row of RGB; after Finish, one row of samples before packing.
+    std::vector<std::uint8_t> FRgb;
+    std::array<bool, 256> FGreys{};
+    // Colour to number, by open addressing; numbers follow the order colours were met.
+    std::array<std::uint32_t, kColourSlots> FKeys{};
+    std::array<std::uint8_t, kColourSlots> FNumbers{};
+    std::vector<std::uint32_t> FColours;
+    std::uint32_t FLastColour = 0xFFFFFFFFU;
+    std::uint8_t FLastNumber = 0;
+    TSampleForm FForm;
+    // Indexed, after Finish: a colour's number to its index in the sorted palette.
+    std::array<std::uint8_t, 256> FIndexOf{};
 };
 
 } // namespace mosaro

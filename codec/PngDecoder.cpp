@@ -108,6 +108,15 @@ public:
         return true;
     }
 
+    // Reads the next row of a picture that is not interlaced.
+    bool ReadRow(std::uint8_t* row) {
+        if (setjmp(png_jmpbuf(FPng)) != 0) {
+            return false;
+        }
+        png_read_row(FPng, row, nullptr);
+        return true;
+    }
+
     // The pHYs chunk's density, when it is given per metre.
     TResolution Resolution() const {
         png_uint_32 x = 0;
@@ -122,6 +131,7 @@ public:
     png_uint_32 Width() const { return FWidth; }
     png_uint_32 Height() const { return FHeight; }
     bool Opaque() const { return FOpaque; }
+    bool Interlaced() const { return FPasses > 1; }
 
 private:
     TStream& FSource;
@@ -264,16 +274,13 @@ bool PixelDataLongEnough(TStream& source, std::int64_t start) {
     return !failed || enough;
 }
 
-} // namespace
-
-bool DecodePng(TStream& source, TDecodedImage& image) {
-    image.Clear();
+// Reads the header; a large picture's data must be long enough for its rows (the check costs a
+// pass over the data; below this size a cut file costs little anyway).
+bool ReadCheckedHeader(TStream& source, TPngReader& reader) {
     const std::int64_t start = source.Position();
-    TPngReader reader(source);
     if (!reader.ReadHeader()) {
         return false;
     }
-    // The check costs a pass over the data; below this size a cut file costs little anyway.
     constexpr std::uint64_t CheckedPixels = std::uint64_t{1} << 24;
     if (std::uint64_t{reader.Width()} * reader.Height() >= CheckedPixels) {
         const std::int64_t resume = source.Position();
@@ -281,6 +288,59 @@ bool DecodePng(TStream& source, TDecodedImage& image) {
             return false;
         }
         source.Seek(resume);
+    }
+    return true;
+}
+
+class TPngRows : public TRowSource {
+public:
+    explicit TPngRows(TStream& source) : FReader(source) {}
+
+    bool Open(TStream& source) {
+        if (!ReadCheckedHeader(source, FReader) || FReader.Interlaced()) {
+            return false;
+        }
+        FRow.resize(std::size_t{FReader.Width()} * 4);
+        FResolution = FReader.Resolution();
+        return true;
+    }
+
+    int Width() const override { return static_cast<int>(FReader.Width()); }
+    int Height() const override { return static_cast<int>(FReader.Height()); }
+    TResolution Resolution() const override { return FResolution; }
+    bool MayHaveAlpha() const override { return !FReader.Opaque(); }
+    const std::uint8_t* NextRow() override {
+        if (FFailed || FNext >= FReader.Height() || !FReader.ReadRow(FRow.data())) {
+            FFailed = true;
+            return nullptr;
+        }
+        ++FNext;
+        return FRow.data();
+    }
+
+private:
+    TPngReader FReader;
+    TResolution FResolution;
+    std::vector<std::uint8_t> FRow;
+    png_uint_32 FNext = 0;
+    bool FFailed = false;
+};
+
+} // namespace
+
+std::unique_ptr<TRowSource> OpenPngRows(TStream& source) {
+    auto rows = std::make_unique<TPngRows>(source);
+    if (!rows->Open(source)) {
+        return nullptr;
+    }
+    return rows;
+}
+
+bool DecodePng(TStream& source, TDecodedImage& image) {
+    image.Clear();
+    TPngReader reader(source);
+    if (!ReadCheckedHeader(source, reader)) {
+        return false;
     }
     if (!image.Allocate(reader.Width(), reader.Height())) {
         return false;

@@ -2,9 +2,11 @@
 
 #include "base/Stream.h"
 #include "codec/DecodedImage.h"
+#include "codec/RowSource.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace mosaro {
 
@@ -14,5 +16,10 @@ namespace mosaro {
 // anything is allocated for the pixels. Reads the stream from its position as it goes.
 bool DecodePng(TStream& source, TDecodedImage& image);
 bool DecodePng(const std::uint8_t* data, std::size_t size, TDecodedImage& image);
+// The rows of a PNG file that is not interlaced, as DecodePng decodes them, read from the
+// stream (which must outlive the source) as they are asked for. Null when the file is
+// interlaced, whose rows are only complete at its end, or when DecodePng would refuse it
+// before decoding a row.
+std::unique_ptr<TRowSource> OpenPngRows(TStream& source);
 
 } // namespace mosaro

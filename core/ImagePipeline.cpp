@@ -8,6 +8,7 @@
 #include "codec/Group4Encoder.h"
 #include "codec/JpegImage.h"
 #include "codec/PngCopy.h"
+#include "codec/RowSource.h"
 #include "core/MosaroUtils.h"
 #include "core/TiffPages.h"
 #include "pdf/PdfSpool.h"
@@ -114,6 +115,10 @@ std::uint64_t DecodingBytes(std::uint64_t pixels) {
     return pixels * 8;
 }
 
+std::uint64_t StreamingBytes(std::uint64_t pixels) {
+    return pixels * 4;
+}
+
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
                               bool readOrientation, TMemoryBudget* budget) {
     TPreparedSource result;
@@ -193,6 +198,31 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
             }
             file.Seek(0);
         }
+        // A picture whose format gives its rows one at a time is prepared as they come; only
+        // what its smallest form needs is held.
+        const bool asJpeg = jpegName && jpegQuality != 0;
+        if (std::unique_ptr<TRowSource> rows = OpenPictureRows(file)) {
+            TMemoryBudget::TReservation reserved;
+            if (budget != nullptr) {
+                reserved = budget->Reserve(StreamingBytes(
+                    std::uint64_t(rows->Width()) * static_cast<std::uint64_t>(rows->Height())));
+            }
+            if (!PreparePictureRows(*rows, asJpeg ? jpegQuality : 0, spool, result.Image) ||
+                file.Failed()) {
+                result.Image = TPreparedImage{};
+                if (file.ReadError() != 0) {
+                    result.Reason = SystemReason(file.ReadError());
+                }
+                return result;
+            }
+            rows.reset();
+            if (readOrientation) {
+                result.Orientation = ReadExifInfo(file).Orientation;
+            }
+            result.State = TPreparedSource::TState::Ready;
+            return result;
+        }
+        file.Seek(0);
         std::unique_ptr<TGdiPlusPicture> picture;
         if (jpegName && (jpegQuality != 0 || !otherContent)) {
             picture = std::make_unique<TJpegImage>();

@@ -71,15 +71,19 @@ TSourceRoute ChooseSourceRoute(bool jpegName, TPictureFormat content, int jpegQu
 // a JPEG name to be re-encoded; a damaged one is unreadable. A PNG or bitmap saved under a
 // JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. A TIFF
 // file gives all its pages (PrepareTiffPages). With readOrientation the Exif orientation of a
-// ready image is read too. With a budget, a picture to
-// decode first reserves what its header says it will need (DecodingBytes) and holds it until it is
-// prepared. Runs on any thread.
+// ready image is read too. A picture whose format gives its rows one at a time (OpenPictureRows)
+// is prepared as they are decoded, never held whole. With a budget, a picture to decode first
+// reserves what its header says it will need (DecodingBytes, or StreamingBytes for one taken
+// row by row) and holds it until it is prepared. Runs on any thread.
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
                               bool readOrientation = false, TMemoryBudget* budget = nullptr);
 
 // What decoding and preparing a picture of this many pixels may hold at once: its BGRA pixels
 // and as much again for the samples packed from them.
 std::uint64_t DecodingBytes(std::uint64_t pixels);
+// The same for a picture prepared row by row: at most one byte per pixel held while it may
+// still be grey or of a palette, and its compressed samples (at worst three bytes per pixel).
+std::uint64_t StreamingBytes(std::uint64_t pixels);
 
 // The number of worker threads for a job: the option, or one per core when it is 0.
 unsigned WorkerCount(unsigned option);

@@ -4,7 +4,9 @@
 #include "codec/Bitmap.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/Graphic.h"
+#include "codec/JpegCodec.h"
 #include "codec/JpegImage.h"
+#include "codec/RowSource.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/JpegInfo.h"
 #include "pdf/PdfErrors.h"
@@ -184,6 +186,23 @@ void TakeJpegFacts(const TJpegInfo& info, TPreparedImage& prepared) {
     prepared.ResolutionY = info.Resolution.Y;
 }
 
+// JPEG bytes written for a picture: the original bytes of a greyscale or CMYK file keep their
+// colour model, so the colour space follows what was written; the encoder itself writes RGB.
+void TakeJpegPictureFacts(THeapMemoryStream& bytes, TPreparedImage& prepared) {
+    TJpegInfo info;
+    std::string_view colourSpace;
+    if (ReadJpegInfo(bytes, info)) {
+        colourSpace = JpegColourSpace(info.ComponentBits);
+    }
+    if (colourSpace.empty()) {
+        colourSpace = "DeviceRGB";
+        info = TJpegInfo{};
+    }
+    prepared.Kind = TPreparedImage::TKind::JpegPicture;
+    prepared.ColourSpace = colourSpace;
+    prepared.InvertedDecode = NeedsInvertedDecode(info);
+}
+
 } // namespace
 
 TPreparedImage::TPreparedImage() = default;
@@ -229,20 +248,7 @@ TPreparedImage PrepareFromPicture(TGraphic& picture, std::unique_ptr<TGraphic> o
             jpeg->SaveOriginalToStream(bytes);
         }
         owned.reset();
-        // The original bytes of a greyscale or CMYK file keep their colour model, so the
-        // colour space follows what was written; the encoder itself writes RGB.
-        TJpegInfo info;
-        std::string_view colourSpace;
-        if (ReadJpegInfo(bytes, info)) {
-            colourSpace = JpegColourSpace(info.ComponentBits);
-        }
-        if (colourSpace.empty()) {
-            colourSpace = "DeviceRGB";
-            info = TJpegInfo{};
-        }
-        prepared.Kind = TPreparedImage::TKind::JpegPicture;
-        prepared.ColourSpace = colourSpace;
-        prepared.InvertedDecode = NeedsInvertedDecode(info);
+        TakeJpegPictureFacts(bytes, prepared);
         prepared.Content = keep(bytes);
         return prepared;
     }
@@ -311,6 +317,35 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
     TGraphic& shown = *picture;
     return PrepareFromPicture(shown, std::move(picture), jpegQuality, deflate, KeepInSpool(spool),
                               true);
+}
+
+bool PreparePictureRows(TRowSource& rows, std::int32_t jpegQuality, TPdfSpool& spool,
+                        TPreparedImage& prepared) {
+    prepared = TPreparedImage{};
+    prepared.Width = rows.Width();
+    prepared.Height = rows.Height();
+    prepared.ResolutionX = rows.Resolution().X;
+    prepared.ResolutionY = rows.Resolution().Y;
+    THeapMemoryStream bytes;
+    if (jpegQuality != 0) {
+        std::vector<std::uint8_t> encoded;
+        if (!EncodeJpeg(rows, jpegQuality, encoded)) {
+            return false;
+        }
+        bytes.Write(encoded.data(), encoded.size());
+        std::vector<std::uint8_t>().swap(encoded);
+        TakeJpegPictureFacts(bytes, prepared);
+        prepared.Content = KeepInSpool(spool)(bytes);
+        return true;
+    }
+    // Samples go to the spool as they are compressed.
+    TSpoolWriter spilled(spool);
+    if (!PrepareSampleRows(rows, true, bytes, prepared, &spilled)) {
+        return false;
+    }
+    spilled.Write(bytes.Memory(), static_cast<std::size_t>(bytes.Size()));
+    prepared.Content = spilled.Finish();
+    return true;
 }
 
 TPdfImage::TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unregistered)

@@ -14,6 +14,7 @@ class TGraphic;
 class THeapMemoryStream;
 class TPdfSpool;
 class TPdfStreamContent;
+class TRowSource;
 struct TJpegInfo;
 
 // An image made ready for a document without the document: its content is final (a JPEG
@@ -83,6 +84,13 @@ bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared);
 // what the spool raises; a palette that cannot be read raises EPdfInvalidValue "TPdfImage".
 TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jpegQuality,
                               bool deflate, TPdfSpool& spool);
+
+// A picture given row by row (a decoder's rows, see OpenPictureRows), as PreparePicture makes
+// the same picture decoded whole: with jpegQuality not 0 JPEG content at that quality, else
+// samples in their smallest form, deflated; with the same bytes, without holding the picture
+// whole. False when the rows fail (damaged or cut-short data); raises what the spool raises.
+bool PreparePictureRows(TRowSource& rows, std::int32_t jpegQuality, TPdfSpool& spool,
+                        TPreparedImage& prepared);
 
 // An image XObject: a stream whose content is either a whole JPEG file (filter DCTDecode)
 // or samples: 8-bit RGB or palette indices from the constructors below, and from a prepared

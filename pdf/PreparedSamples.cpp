@@ -1,7 +1,9 @@
 #include "pdf/PreparedSamples.h"
 
+#include "base/Stream.h"
 #include "codec/Group4Encoder.h"
 #include "codec/NativeSamples.h"
+#include "codec/RowSource.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfObjects.h"
@@ -39,11 +41,11 @@ void PutForm(const TSampleForm& form, TPreparedImage& prepared) {
 
 // A bilevel picture: all rows packed (an eighth of a byte per pixel), deflated, and coded
 // with Group 4; the smaller one is kept.
-void PrepareBilevel(const TDecodedImage& image, TSamplePacker& packer, THeapMemoryStream& bytes,
-                    TPreparedImage& prepared) {
-    const std::size_t rowBytes = packer.RowBytes();
-    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(image.Height));
-    for (int y = 0; y < image.Height; ++y) {
+template <typename TPacker>
+void PrepareBilevel(TPacker& packer, std::size_t rowBytes, int width, int height,
+                    THeapMemoryStream& bytes, TPreparedImage& prepared) {
+    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
         packer.PackRow(y, rows.data() + rowBytes * static_cast<std::size_t>(y));
     }
     TPdfDeflater deflater(bytes);
@@ -52,7 +54,7 @@ void PrepareBilevel(const TDecodedImage& image, TSamplePacker& packer, THeapMemo
     prepared.Encoding = TPreparedImage::TEncoding::Flate;
     // A failure of the coder leaves the deflated rows.
     std::vector<std::uint8_t> coded;
-    if (EncodeGroup4(rows.data(), rowBytes, image.Width, image.Height, coded) &&
+    if (EncodeGroup4(rows.data(), rowBytes, width, height, coded) &&
         static_cast<std::int64_t>(coded.size()) < bytes.Size()) {
         bytes.Clear();
         bytes.Write(coded.data(), coded.size());
@@ -61,19 +63,21 @@ void PrepareBilevel(const TDecodedImage& image, TSamplePacker& packer, THeapMemo
     }
 }
 
-} // namespace
+// Short contents are written plain, as the stream itself would.
+bool Compressed(bool deflate, std::size_t rowBytes, int height) {
+    return deflate && static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(height) >=
+                          static_cast<std::uint64_t>(MinCompressedStreamSize);
+}
 
-void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemoryStream& bytes,
-                           TPreparedImage& prepared) {
-    const TSampleForm form = ChooseSampleForm(image);
-    PutForm(form, prepared);
-    TSamplePacker packer(image, form);
-    const std::size_t rowBytes = packer.RowBytes();
-    // Short contents are written plain, as the stream itself would.
-    const bool compressed = deflate && static_cast<std::uint64_t>(rowBytes) * image.Height >=
-                                           static_cast<std::uint64_t>(MinCompressedStreamSize);
+// Every row as the packer packs it in the form, deflated unless short (a bilevel picture takes
+// PrepareBilevel); afterPut runs after each deflated row.
+template <typename TPacker, typename TAfterPut>
+void WritePackedRows(TPacker& packer, const TSampleForm& form, int width, int height, bool deflate,
+                     THeapMemoryStream& bytes, TPreparedImage& prepared, TAfterPut afterPut) {
+    const std::size_t rowBytes = form.RowBytes(width);
+    const bool compressed = Compressed(deflate, rowBytes, height);
     if (compressed && form.Bilevel()) {
-        PrepareBilevel(image, packer, bytes, prepared);
+        PrepareBilevel(packer, rowBytes, width, height, bytes, prepared);
         return;
     }
     prepared.Encoding =
@@ -83,10 +87,11 @@ void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemory
         deflater.emplace(bytes);
     }
     std::vector<std::uint8_t> row(rowBytes);
-    for (int y = 0; y < image.Height; ++y) {
+    for (int y = 0; y < height; ++y) {
         packer.PackRow(y, row.data());
         if (deflater) {
             deflater->Put(row.data(), rowBytes);
+            afterPut();
         } else {
             bytes.Write(row.data(), rowBytes);
         }
@@ -94,6 +99,66 @@ void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemory
     if (deflater) {
         deflater->Finish();
     }
+}
+
+} // namespace
+
+// The whole picture is at hand: its form is found first and its rows packed from it, so that
+// nothing more is held.
+void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemoryStream& bytes,
+                           TPreparedImage& prepared) {
+    const TSampleForm form = ChooseSampleForm(image);
+    PutForm(form, prepared);
+    TSamplePacker packer(image, form);
+    WritePackedRows(packer, form, image.Width, image.Height, deflate, bytes, prepared, [] {});
+}
+
+bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
+                       TPreparedImage& prepared, TStream* spill) {
+    const int width = rows.Width();
+    const int height = rows.Height();
+    // Deflated bytes beyond this go to spill; the memory is kept for the next ones.
+    constexpr std::int64_t SpillBytes = std::int64_t{4} << 20;
+    const auto spillFull = [&] {
+        if (spill != nullptr && bytes.Size() >= SpillBytes) {
+            spill->Write(bytes.Memory(), static_cast<std::size_t>(bytes.Size()));
+            bytes.SetSize(0);
+        }
+    };
+    // RGB rows are written as they come, from the first row known not to fit a palette.
+    const bool rgbCompressed = Compressed(deflate, static_cast<std::size_t>(width) * 3, height);
+    std::optional<TPdfDeflater> rgbDeflater;
+    TSampleRows sampler(width, height, rows.MayHaveAlpha(),
+                        [&](const std::uint8_t* row, std::size_t size) {
+                            if (!rgbCompressed) {
+                                bytes.Write(row, size);
+                                return;
+                            }
+                            if (!rgbDeflater) {
+                                rgbDeflater.emplace(bytes);
+                            }
+                            rgbDeflater->Put(row, size);
+                            spillFull();
+                        });
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows.NextRow();
+        if (row == nullptr) {
+            return false;
+        }
+        sampler.Add(row);
+    }
+    const TSampleForm& form = sampler.Finish();
+    PutForm(form, prepared);
+    if (form.Colour == TSampleColour::Rgb) {
+        prepared.Encoding =
+            rgbCompressed ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
+        if (rgbDeflater) {
+            rgbDeflater->Finish();
+        }
+        return true;
+    }
+    WritePackedRows(sampler, form, width, height, deflate, bytes, prepared, spillFull);
+    return true;
 }
 
 } // namespace mosaro

@@ -5,6 +5,8 @@
 namespace mosaro {
 
 class THeapMemoryStream;
+class TRowSource;
+class TStream;
 struct TPreparedImage;
 
 // Makes the samples of a decoded picture, drawn over white, in their smallest lossless form
@@ -15,5 +17,12 @@ struct TPreparedImage;
 // content to bytes.
 void PrepareDecodedSamples(const TDecodedImage& image, bool deflate, THeapMemoryStream& bytes,
                            TPreparedImage& prepared);
+// The same for a picture taken row by row (TSampleRows): a grey or palette picture is held at
+// one byte per pixel until its last row, any other is compressed as its rows come. With spill,
+// deflated samples move there a few MiB at a time as they are made, and bytes holds only the
+// rest, which follows them: memory never holds them all. False, with bytes, spill and prepared
+// in no defined state, when the source fails to give a row.
+bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
+                       TPreparedImage& prepared, TStream* spill = nullptr);
 
 } // namespace mosaro

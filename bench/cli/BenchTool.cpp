@@ -5,6 +5,9 @@
 //   mosaro-bench-tool gen-jpeg OUT WIDTH HEIGHT QUALITY SEED
 //   mosaro-bench-tool gen-png  OUT WIDTH HEIGHT SEED
 //   mosaro-bench-tool gen-bmp  OUT WIDTH HEIGHT SEED
+//   mosaro-bench-tool gen-png-alpha photo|screen OUT WIDTH HEIGHT SEED
+//       a PNG with alpha (so that it is decoded, not copied): the photo-like picture with an
+//       alpha ramp, or a screenshot of a few colours with a transparent border
 //   mosaro-bench-tool gen-scan grey|bilevel|palette OUT SEED
 //       an A4 page scanned at 300 dpi (8-bit grey with paper noise, or 1 bit per pixel), or a
 //       1600 x 1000 screenshot of a few dozen colours (8-bit palette); PNG with its resolution
@@ -47,6 +50,36 @@ void GenerateBmp(const std::string& path, int width, int height, std::uint64_t s
     mosaro::test::WriteBytes(
         path, mosaro::test::EncodeBmp24(width, height,
                                         mosaro::test::PhotoLikePixels(width, height, seed)));
+}
+
+void GeneratePngWithAlpha(const std::string& kind, const std::string& path, int width, int height,
+                          std::uint64_t seed) {
+    const bool photo = kind == "photo";
+    if (!photo && kind != "screen") {
+        throw std::runtime_error("unknown kind " + kind);
+    }
+    const std::vector<std::uint8_t> rgb = mosaro::test::PhotoLikePixels(width, height, seed);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+    static constexpr std::uint8_t Screen[4][3] = {
+        {245, 245, 245}, {30, 30, 30}, {40, 90, 200}, {220, 60, 40}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            std::uint8_t* pixel = rgba.data() + i * 4;
+            if (photo) {
+                std::copy_n(rgb.data() + i * 3, 3, pixel);
+                pixel[3] = static_cast<std::uint8_t>(128 + (x * 127) / width);
+                continue;
+            }
+            // Windows and text-like strokes; a transparent margin of 16 pixels.
+            const int window = (x / 400 + y / 300) % 3 == 0 ? 2 : 0;
+            const int stroke = (y % 24 < 14 && (x * 7 + y) % 11 < 4) ? 1 : window;
+            std::copy_n(Screen[(x / 1000 + y / 700) % 5 == 4 ? 3 : stroke], 3, pixel);
+            const bool margin = x < 16 || y < 16 || x >= width - 16 || y >= height - 16;
+            pixel[3] = margin ? 0 : 255;
+        }
+    }
+    mosaro::test::WriteBytes(path, mosaro::test::EncodePngRgba(width, height, rgba));
 }
 
 // Decodes to 8-bit RGB rows without padding, as the PDF samples are laid out.
@@ -310,6 +343,11 @@ int main(int argc, char** argv) {
             } else {
                 GenerateBmp(args[1], std::stoi(args[2]), std::stoi(args[3]), std::stoull(args[4]));
             }
+            return 0;
+        }
+        if (args.size() == 6 && args[0] == "gen-png-alpha") {
+            GeneratePngWithAlpha(args[1], args[2], std::stoi(args[3]), std::stoi(args[4]),
+                                 std::stoull(args[5]));
             return 0;
         }
         if (args.size() == 4 && args[0] == "gen-scan") {

@@ -2,7 +2,9 @@
 
 #include "tests/codec/CodecFixtures.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace mosaro::test {
 namespace {
@@ -53,6 +55,25 @@ TEST_P(BmpDecodes, PixelsMatchReference) {
         }
     }
     EXPECT_EQ(image.HasAlpha, anyClear);
+
+    // Row by row, where the bitmap gives rows (not when its alpha needs the whole picture):
+    // the same pixels, transparent ones only where it says it may have them.
+    TVectorStream stream;
+    stream.Bytes = file;
+    const std::unique_ptr<TRowSource> rows = OpenBmpRows(stream);
+    if (rows == nullptr) {
+        return;
+    }
+    ASSERT_EQ(rows->Width(), image.Width);
+    ASSERT_EQ(rows->Height(), image.Height);
+    for (int y = 0; y < image.Height; ++y) {
+        const std::uint8_t* row = rows->NextRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(std::equal(row, row + std::size_t{4} * image.Width, image.Row(y)))
+            << "row " << y;
+    }
+    EXPECT_EQ(rows->NextRow(), nullptr);
+    EXPECT_TRUE(rows->MayHaveAlpha() || !anyClear);
 }
 
 TBmpFixture Fixture(std::uint32_t headerSize, int width, int height, int bits) {

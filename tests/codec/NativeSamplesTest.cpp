@@ -93,6 +93,39 @@ std::vector<std::uint8_t> Drawn(const TDecodedImage& image) {
     return drawn;
 }
 
+// Every row packed by TSamplePacker in the form given.
+std::vector<std::uint8_t> Packed(const TDecodedImage& image, const TSampleForm& form) {
+    TSamplePacker packer(image, form);
+    std::vector<std::uint8_t> packed(packer.RowBytes() * static_cast<std::size_t>(image.Height));
+    for (int y = 0; y < image.Height; ++y) {
+        packer.PackRow(y, packed.data() + packer.RowBytes() * static_cast<std::size_t>(y));
+    }
+    return packed;
+}
+
+// The same picture given to TSampleRows a row at a time: its form, and its rows as they went to
+// the RGB sink or as it packs them at the end.
+std::vector<std::uint8_t> PackedRowByRow(const TDecodedImage& image, TSampleForm& form) {
+    std::vector<std::uint8_t> packed;
+    TSampleRows rows(image.Width, image.Height, image.HasAlpha,
+                     [&](const std::uint8_t* row, std::size_t bytes) {
+                         packed.insert(packed.end(), row, row + bytes);
+                     });
+    for (int y = 0; y < image.Height; ++y) {
+        rows.Add(image.Row(y));
+    }
+    form = rows.Finish();
+    if (form.Colour != TSampleColour::Rgb) {
+        EXPECT_TRUE(packed.empty());
+        const std::size_t rowBytes = form.RowBytes(image.Width);
+        packed.resize(rowBytes * static_cast<std::size_t>(image.Height));
+        for (int y = 0; y < image.Height; ++y) {
+            rows.PackRow(y, packed.data() + rowBytes * static_cast<std::size_t>(y));
+        }
+    }
+    return packed;
+}
+
 std::uint32_t Noise(int x, int y) {
     return static_cast<std::uint32_t>(x * 2654435761U ^ y * 40503U) * 2246822519U;
 }
@@ -140,6 +173,16 @@ TEST(NativeSamples, EachPictureTakesItsSmallestFormAndShowsWhatDrawingItShows) {
                      return opaque | (y == 2 && x == 9 ? 0xFF0000U : 0x111111U * (x % 8));
                  }),
          TSampleColour::Indexed, 4, 9},
+        {"greys, then more than 256 colours in later rows",
+         Picture(
+             64, 7,
+             [&](int x, int y) { return opaque | (y < 3 ? 0x040404U * x : Spread(y * 64 + x)); }),
+         TSampleColour::Rgb, 8, 0},
+        {"greys, then colours until the 257th within a row",
+         Picture(
+             300, 2,
+             [&](int x, int y) { return opaque | (y == 0 ? 0x010101U * (x % 200) : Spread(x)); }),
+         TSampleColour::Rgb, 8, 0},
         {"256 colours", Picture(16, 16, [&](int x, int y) { return opaque | Spread(y * 16 + x); }),
          TSampleColour::Indexed, 8, 256},
         {"257 colours", Picture(257, 1, [&](int x, int) { return opaque | Spread(x); }),
@@ -169,6 +212,12 @@ TEST(NativeSamples, EachPictureTakesItsSmallestFormAndShowsWhatDrawingItShows) {
         EXPECT_EQ(form.Bilevel(), c.Colour == TSampleColour::Grey && c.Bits == 1);
         EXPECT_EQ(IsGreyOverWhite(c.Image), c.Colour == TSampleColour::Grey);
         EXPECT_EQ(Shown(c.Image, form), Drawn(c.Image));
+        // Row by row, holding only what the form needs, the same form and samples.
+        TSampleForm byRows;
+        EXPECT_EQ(PackedRowByRow(c.Image, byRows), Packed(c.Image, form));
+        EXPECT_EQ(byRows.Colour, form.Colour);
+        EXPECT_EQ(byRows.BitsPerComponent, form.BitsPerComponent);
+        EXPECT_EQ(byRows.Palette, form.Palette);
     }
 }
 

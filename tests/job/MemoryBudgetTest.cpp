@@ -48,8 +48,9 @@ TEST(MemoryBudget, WaitsForRoomAndGrantsAnOversizedReservationAlone) {
     EXPECT_EQ(budget.Peak(), 500U);
 }
 
-// Pictures on the decode route reserve what their headers claim: with room for one at a time,
-// four workers hold no more than one picture's worth, and every picture is still made ready.
+// Pictures on the decode route reserve what their headers claim (taken row by row, as these
+// are): with room for one at a time, four workers hold no more than one picture's worth, and
+// every picture is still made ready.
 TEST(MemoryBudget, PipelineHoldsNoMoreThanTheBudget) {
     test::TScratchFolder folder;
     std::vector<std::string> paths;
@@ -59,7 +60,7 @@ TEST(MemoryBudget, PipelineHoldsNoMoreThanTheBudget) {
         paths.push_back(path);
     }
     paths.push_back(folder / "missing.png");
-    const std::uint64_t onePicture = DecodingBytes(40 * 30);
+    const std::uint64_t onePicture = StreamingBytes(40 * 30);
     TPdfSpool spool;
     TImagePipeline pipeline(paths, 0, 4, spool, false, onePicture);
     for (std::size_t i = 0; i + 1 < paths.size(); ++i) {

@@ -1,0 +1,7 @@
+#include "codec/RowSource.h"
+
+namespace mosaro {
+
+TRowSource::~TRowSource() = default;
+
+} // namespace mosaro
