@@ -212,13 +212,18 @@ TImagePipeline::TPreparer TConversionRun::Preparer(TPdfSpool& spool) const {
     const int quality = JpegQuality();
     const bool orientation = Options.AutoRotate;
     TRecogniserPool* recogniser = Recogniser.get();
-    return [quality, &spool, orientation, recogniser](const std::string& path) {
-        TPreparedSource source = PrepareSource(path, quality, spool, orientation);
-        if (recogniser != nullptr) {
-            RecognisePageText(path, source, *recogniser);
-        }
-        return source;
-    };
+    return
+        [quality, &spool, orientation, recogniser](const std::string& path, TMemoryBudget& budget) {
+            TPreparedSource source = PrepareSource(path, quality, spool, orientation, &budget);
+            if (recogniser != nullptr && source.State == TPreparedSource::TState::Ready) {
+                // Reading the text decodes the picture again and keeps grey copies beside it.
+                const TMemoryBudget::TReservation reserved =
+                    budget.Reserve(DecodingBytes(static_cast<std::uint64_t>(source.Image.Width) *
+                                                 static_cast<std::uint64_t>(source.Image.Height)));
+                RecognisePageText(path, source, *recogniser);
+            }
+            return source;
+        };
 }
 
 std::unique_ptr<TImagePipeline> TConversionRun::NewPipeline(TPdfSpool& spool) const {

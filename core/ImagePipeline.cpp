@@ -161,6 +161,11 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
             return result;
         }
         if (route == TSourceRoute::TiffPages) {
+            // The pages are decoded one at a time; the first page's size stands for each.
+            TMemoryBudget::TReservation reserved;
+            if (budget != nullptr) {
+                reserved = budget->Reserve(DecodingBytes(ReadClaimedSize(file).Pixels()));
+            }
             std::vector<TPreparedPage> pages;
             if (PrepareTiffPages(file, spool, readOrientation, pages)) {
                 result.Image = std::move(pages.front().Image);
@@ -266,8 +271,8 @@ TImagePipeline::TImagePipeline(const std::vector<std::string>& paths, int jpegQu
                                std::uint64_t budgetBytes)
     : TImagePipeline(
           paths, workers,
-          [this, jpegQuality, &spool, readOrientation](const std::string& path) {
-              return PrepareSource(path, jpegQuality, spool, readOrientation, &FBudget);
+          [jpegQuality, &spool, readOrientation](const std::string& path, TMemoryBudget& budget) {
+              return PrepareSource(path, jpegQuality, spool, readOrientation, &budget);
           },
           budgetBytes) {}
 
@@ -313,7 +318,7 @@ void TImagePipeline::Work() {
         lock.unlock();
         TDone done;
         try {
-            done.Source = Prepare(Paths[index]);
+            done.Source = Prepare(Paths[index], FBudget);
         } catch (...) {
             done.Error = std::current_exception();
         }
@@ -325,7 +330,7 @@ void TImagePipeline::Work() {
 
 TPreparedSource TImagePipeline::Take() {
     if (Threads.empty()) {
-        return Prepare(Paths.at(NextToTake++));
+        return Prepare(Paths.at(NextToTake++), FBudget);
     }
     std::unique_lock<std::mutex> lock(Lock);
     Finished.wait(lock, [this] { return Results.count(NextToTake) != 0; });

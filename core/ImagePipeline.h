@@ -94,8 +94,9 @@ unsigned WorkerCount(unsigned option);
 // more workers hold more pictures only while those fit in it together.
 class TImagePipeline {
 public:
-    // What makes one path ready; called on the worker threads.
-    using TPreparer = std::function<TPreparedSource(const std::string& path)>;
+    // What makes one path ready, within the pipeline's budget; called on the worker threads.
+    using TPreparer =
+        std::function<TPreparedSource(const std::string& path, TMemoryBudget& budget)>;
 
     // Each path is made ready by PrepareSource, within the budget's bytes.
     TImagePipeline(const std::vector<std::string>& paths, int jpegQuality, unsigned workers,

@@ -71,5 +71,25 @@ TEST(MemoryBudget, PipelineHoldsNoMoreThanTheBudget) {
     EXPECT_EQ(pipeline.Budget().Held(), 0U);
 }
 
+// Pictures decoded whole reserve their claimed size too, multi-page TIFFs included.
+TEST(MemoryBudget, PicturesDecodedWholeReserveTheirClaimedSize) {
+    test::TScratchFolder folder;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.push_back(folder / ("scan" + std::to_string(i) + ".tif"));
+        test::WriteGreyTiffPages(paths.back(), 2, 40, 30);
+    }
+    const std::uint64_t onePicture = DecodingBytes(40 * 30);
+    TPdfSpool spool;
+    TImagePipeline pipeline(paths, 0, 4, spool, false, onePicture);
+    for (const std::string& path : paths) {
+        const TPreparedSource source = pipeline.Take();
+        EXPECT_EQ(source.State, TPreparedSource::TState::Ready) << path;
+        EXPECT_EQ(source.MorePages.size(), 1U) << path;
+    }
+    EXPECT_EQ(pipeline.Budget().Peak(), onePicture);
+    EXPECT_EQ(pipeline.Budget().Held(), 0U);
+}
+
 } // namespace
 } // namespace mosaro

@@ -17,7 +17,7 @@ TEST(ImagePipeline, HandsResultsBackInListOrderWhateverOrderTheyFinish) {
     std::mutex lock;
     std::condition_variable changed;
     std::vector<std::string> finished;
-    const auto prepare = [&](const std::string& path) {
+    const auto prepare = [&](const std::string& path, TMemoryBudget& /*budget*/) {
         std::unique_lock<std::mutex> guard(lock);
         if (path == "first") {
             // Held until the two images behind it are ready.
@@ -45,7 +45,7 @@ TEST(ImagePipeline, HandsResultsBackInListOrderWhateverOrderTheyFinish) {
 TEST(ImagePipeline, OneWorkerPreparesOnTheTakingThread) {
     const std::vector<std::string> paths = {"a", "b"};
     std::vector<std::string> prepared;
-    TImagePipeline pipeline(paths, 1, [&](const std::string& path) {
+    TImagePipeline pipeline(paths, 1, [&](const std::string& path, TMemoryBudget& /*budget*/) {
         prepared.push_back(path); // no lock needed: nothing but the taker runs it
         return TPreparedSource{};
     });
