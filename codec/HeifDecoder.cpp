@@ -2,6 +2,7 @@
 
 #include "codec/WholeStream.h"
 
+#include <algorithm>
 #include <libheif/heif.h>
 #include <memory>
 #include <vector>
@@ -81,6 +82,10 @@ bool DecodeHeif(TStream& source, TDecodedImage& image) {
         (storedWidth > 0 && storedHeight > 0 && !PictureSizeAllowed(storedWidth, storedHeight))) {
         return false;
     }
+    // A grid is put together at the size its own description gives, which the file need not
+    // tie to the picture's size: the decoder may make nothing larger than the picture.
+    heif_context_set_maximum_image_size_limit(
+        context.get(), std::max({width, height, storedWidth, storedHeight}) + 1);
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const THeifPointer<heif_decoding_options> options(heif_decoding_options_alloc());
     if (!options) {
