@@ -83,9 +83,11 @@ bool DecodeHeif(TStream& source, TDecodedImage& image) {
         return false;
     }
     // A grid is put together at the size its own description gives, which the file need not
-    // tie to the picture's size: the decoder may make nothing larger than the picture.
+    // tie to the picture's size: the decoder may make nothing much larger than the picture
+    // (coded pictures are padded to whole coding blocks, at most 64 pixels each way).
+    constexpr int CodingPadding = 64;
     heif_context_set_maximum_image_size_limit(
-        context.get(), std::max({width, height, storedWidth, storedHeight}) + 1);
+        context.get(), std::max({width, height, storedWidth, storedHeight}) + CodingPadding + 1);
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const THeifPointer<heif_decoding_options> options(heif_decoding_options_alloc());
     if (!options) {
