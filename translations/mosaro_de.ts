@@ -189,6 +189,10 @@
 <context>
     <name>mosaro::THomePage</name>
     <message>
+        <source>View</source>
+        <translation>Ansicht</translation>
+    </message>
+    <message>
         <source>Prepare conversion</source>
         <translation>Umwandlung vorbereiten</translation>
     </message>
@@ -265,6 +269,10 @@
     <message>
         <source>These images could not be read and have no page:</source>
         <translation>Diese Bilder konnten nicht gelesen werden und haben keine Seite:</translation>
+    </message>
+    <message>
+        <source>The text of these pages could not be read; they are not searchable:</source>
+        <translation>Der Text dieser Seiten konnte nicht gelesen werden; sie sind nicht durchsuchbar:</translation>
     </message>
     <message>
         <source>Several images were written to the same PDF; it holds the last of them:</source>
@@ -511,10 +519,6 @@
     <message>
         <source>Show the page of the selected image beside the list</source>
         <translation>Die Seite des gewählten Bildes neben der Liste zeigen</translation>
-    </message>
-    <message>
-        <source>View</source>
-        <translation>Ansicht</translation>
     </message>
 </context>
 <context>

@@ -54,12 +54,22 @@ THomePage::THomePage(const TMainActions& actions, QWidget* parent) : TRibbonPage
         auto* button = MakeChild<TRibbonButton>(orderColumn, action, action->text(), false);
         button->setObjectName(QString::fromLatin1(name));
     }
-    // Below them, how the list is shown: as thumbnails or in columns.
-    auto* thumbnails =
-        MakeChild<TRibbonButton>(orderColumn, actions.actThumbnails, tr("Thumbnails"), false);
-    thumbnails->setObjectName(QStringLiteral("btnThumbnails"));
-    thumbnails->FollowCheckedState();
     orderColumn->addStretch(1);
+
+    // How the list is shown (as thumbnails or in columns) and whether the page preview is
+    // beside it: two switches, each showing its state.
+    TRibbonGroup* view = AddGroup(tr("View"));
+    view->setObjectName(QStringLiteral("ToolBarView"));
+    auto* viewColumn = MakeChild<QVBoxLayout>(view->Content());
+    viewColumn->setSpacing(0);
+    for (auto [name, action] : {std::pair{"btnThumbnails", actions.actThumbnails},
+                                std::pair{"btnPagePreview", actions.actPagePreview}}) {
+        auto* button = MakeChild<TRibbonButton>(viewColumn, action, action->text(), false);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(action->text());
+        button->FollowCheckedState();
+    }
+    viewColumn->addStretch(1);
 }
 
 } // namespace mosaro

@@ -29,6 +29,7 @@ struct TMainActions {
     QAction* actReverseOrder = nullptr;
     // Checkable: the list shown as thumbnails instead of its two columns.
     QAction* actThumbnails = nullptr;
+    QAction* actPagePreview = nullptr;
 };
 
 } // namespace mosaro

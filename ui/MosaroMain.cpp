@@ -295,6 +295,13 @@ void TMosaroMain::CreateActions() {
     Actions.actThumbnails->setCheckable(true);
     Actions.actThumbnails->setIcon(RibbonIcon(TRibbonIcon::Thumbnails));
     addAction(Actions.actThumbnails);
+    // Likewise for the page preview beside the list (CreatePagePreview).
+    Actions.actPagePreview = MakeChild<QAction>(this, tr("Page Preview"));
+    Actions.actPagePreview->setObjectName(QStringLiteral("actPagePreview"));
+    Actions.actPagePreview->setStatusTip(tr("Show the page of the selected image beside the list"));
+    Actions.actPagePreview->setCheckable(true);
+    Actions.actPagePreview->setIcon(RibbonIcon(TRibbonIcon::Portrait));
+    addAction(Actions.actPagePreview);
 }
 
 void TMosaroMain::CreateApplicationMenu() {
@@ -468,23 +475,12 @@ void TMosaroMain::CreatePagePreview(QBoxLayout* listArea) {
     split->setStretchFactor(1, 0);
     Guarded(this, [this] { Preview->SetPreferredWidth(Settings->PreviewWidth()); });
 
-    actPagePreview = MakeChild<QAction>(this, tr("Page Preview"), this);
-    actPagePreview->setObjectName(QStringLiteral("actPagePreview"));
-    actPagePreview->setCheckable(true);
-    actPagePreview->setIcon(RibbonIcon(TRibbonIcon::Portrait));
-    actPagePreview->setStatusTip(tr("Show the page of the selected image beside the list"));
     bool shown = true;
     Guarded(this, [&] { shown = Settings->PreviewShown(); });
-    actPagePreview->setChecked(shown);
+    Actions.actPagePreview->setChecked(shown);
     Preview->setVisible(shown);
     // A screen reader's toggle and a click alike.
-    connect(actPagePreview, &QAction::toggled, this, &TMosaroMain::ShowPagePreview);
-    TRibbonGroup* view = PageHome->AddGroup(tr("View"));
-    view->setObjectName(QStringLiteral("ToolBarView"));
-    auto* button =
-        MakeChild<TRibbonButton>(view->Content(), actPagePreview, tr("Page Preview"), true);
-    button->setObjectName(QStringLiteral("btnPagePreview"));
-    button->setAccessibleName(tr("Page Preview"));
+    connect(Actions.actPagePreview, &QAction::toggled, this, &TMosaroMain::ShowPagePreview);
 
     connect(FilesListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TMosaroMain::ShowSelectedPage);

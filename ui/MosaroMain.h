@@ -64,7 +64,7 @@ public:
     TListArea* List() const { return ListArea; }
     // The page of the selected image beside the list, and the command that shows or hides it.
     TPagePreview* PagePreview() const { return Preview; }
-    QAction* PagePreviewAction() const { return actPagePreview; }
+    QAction* PagePreviewAction() const { return Actions.actPagePreview; }
     QProgressBar* ProgressBar() const;
     QLabel* StatusHint() const;
     TMosaroStatusBar* Status() const { return StatusBar; }
@@ -171,7 +171,6 @@ private:
     TListArea* ListArea = nullptr;
     TFilesListView* FilesListView = nullptr;
     TPagePreview* Preview = nullptr;
-    QAction* actPagePreview = nullptr;
 
     TMosaroStatusBar* StatusBar = nullptr;
     THelpWindow* Help = nullptr;
