@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <tiffio.h>
+#include <unordered_set>
 
 namespace mosaro {
 
@@ -154,7 +155,35 @@ struct TTiffReader::TState {
     explicit TState(TStream& source) : Client{source} {}
     TTiffClient Client;
     std::unique_ptr<TIFF, TTiffClose> Tiff;
+    // Where the pages read so far keep their strips or tiles.
+    std::unordered_set<std::uint64_t> DataOffsets;
 };
+
+namespace {
+
+// Notes where the current page keeps its data; false when some of it is an earlier page's.
+// Pages of one picture file never share data, and a file whose directories all point at one
+// strip would make a few bytes ask for a decode per directory.
+bool DataIsItsOwn(TIFF* tiff, std::unordered_set<std::uint64_t>& seen) {
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* counts = nullptr;
+    if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) != 1 ||
+        TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) !=
+            1 ||
+        offsets == nullptr || counts == nullptr) {
+        return true; // no data to share; reading the page finds what is missing
+    }
+    const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (std::uint32_t i = 0; i < pieces; ++i) {
+        if (counts[i] > 0 && !seen.insert(offsets[i]).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 TTiffReader::TTiffReader(TStream& source) : F(std::make_unique<TState>(source)) {}
 
@@ -185,11 +214,13 @@ bool TTiffReader::Open() {
     FPageCount = static_cast<int>(pages);
     FPagesRead = 1;
     ReadPageFields();
+    DataIsItsOwn(F->Tiff.get(), F->DataOffsets);
     return true;
 }
 
 bool TTiffReader::NextPage() {
-    if (!F->Tiff || FPagesRead >= FPageCount || TIFFReadDirectory(F->Tiff.get()) != 1) {
+    if (!F->Tiff || FPagesRead >= FPageCount || TIFFReadDirectory(F->Tiff.get()) != 1 ||
+        !DataIsItsOwn(F->Tiff.get(), F->DataOffsets)) {
         return false;
     }
     ++FPagesRead;

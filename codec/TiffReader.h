@@ -58,7 +58,8 @@ public:
     // leads back to an earlier one, or when it holds more than MaxTiffPages pages.
     bool Open();
     int PageCount() const { return FPageCount; }
-    // Reads the next page's directory; false after the last page and at a damaged directory.
+    // Reads the next page's directory; false after the last page, at a damaged directory and
+    // at one whose data belongs to an earlier page.
     bool NextPage();
     const TTiffPage& Page() const { return FPage; }
 

@@ -177,6 +177,21 @@ def main(folder):
     count2 = struct.unpack("<H", looped[second:second + 2])[0]
     looped[second + 2 + 12 * count2:second + 6 + 12 * count2] = struct.pack("<I", first)
     damaged("looped.tif", bytes(looped))
+    # A TIFF whose second and third pages are copies of the first page's directory, all three
+    # reading the one page's data: a small file could so ask for thousands of pages.
+    shared = bytearray(raw("grey-lzw.tif"))
+    first = struct.unpack("<I", shared[4:8])[0]
+    count = struct.unpack("<H", shared[first:first + 2])[0]
+    entries = bytes(shared[first + 2:first + 2 + 12 * count])
+    link = first + 2 + 12 * count
+    for _ in range(2):
+        if len(shared) % 2:
+            shared.append(0)
+        at = len(shared)
+        shared[link:link + 4] = struct.pack("<I", at)
+        shared += struct.pack("<H", count) + entries + b"\0\0\0\0"
+        link = at + 2 + 12 * count
+    damaged("shared-data.tif", bytes(shared))
 
     with open(f"{folder}/cases.txt", "w") as f:
         f.write("\n".join(cases) + "\n")
