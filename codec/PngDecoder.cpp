@@ -213,12 +213,13 @@ bool PixelDataLongEnough(TStream& source, std::int64_t start) {
     }
     const std::uint64_t needed = FilteredBytes(width, height, channels * depth, ihdr[12] != 0);
 
+    // The buffers come first, so that a failed allocation leaves no stream to end.
+    std::vector<std::uint8_t> input(std::size_t{64} << 10);
+    std::vector<std::uint8_t> output(std::size_t{64} << 10);
     z_stream zlib{};
     if (inflateInit(&zlib) != Z_OK) {
         return true;
     }
-    std::vector<std::uint8_t> input(std::size_t{64} << 10);
-    std::vector<std::uint8_t> output(std::size_t{64} << 10);
     std::uint64_t inflated = 0;
     bool inIdat = false;
     bool enough = false;

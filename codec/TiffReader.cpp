@@ -355,16 +355,21 @@ bool TTiffReader::Decode(TDecodedImage& image) {
     if (TIFFRGBAImageBegin(&reader, tiff, 1, message) != 1) {
         return false;
     }
-    // Rows come as stored; the orientation is applied where the page is drawn.
-    reader.req_orientation = static_cast<std::uint16_t>(FPage.Orientation);
-    bool read = image.Allocate(FPage.Width, FPage.Height);
-    if (read) {
-        auto* raster = reinterpret_cast<std::uint32_t*>(image.Bgra.data());
-        read = TIFFRGBAImageGet(&reader, raster, static_cast<std::uint32_t>(FPage.Width),
-                                static_cast<std::uint32_t>(FPage.Height)) == 1 &&
-               !F->Client.Complained;
+    bool read = false;
+    {
+        // Ended however the reading ends, a failed allocation included.
+        const std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&reader,
+                                                                           &TIFFRGBAImageEnd);
+        // Rows come as stored; the orientation is applied where the page is drawn.
+        reader.req_orientation = static_cast<std::uint16_t>(FPage.Orientation);
+        read = image.Allocate(FPage.Width, FPage.Height);
+        if (read) {
+            auto* raster = reinterpret_cast<std::uint32_t*>(image.Bgra.data());
+            read = TIFFRGBAImageGet(&reader, raster, static_cast<std::uint32_t>(FPage.Width),
+                                    static_cast<std::uint32_t>(FPage.Height)) == 1 &&
+                   !F->Client.Complained;
+        }
     }
-    TIFFRGBAImageEnd(&reader);
     if (!read) {
         image.Clear();
         return false;
