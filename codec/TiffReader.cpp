@@ -8,6 +8,7 @@
 #include <mutex>
 #include <tiffio.h>
 #include <unordered_set>
+#include <vector>
 
 namespace mosaro {
 
@@ -390,6 +391,94 @@ bool TTiffReader::Decode(TDecodedImage& image) {
     image.HasAlpha = false;
     image.Resolution = FPage.Resolution;
     return true;
+}
+
+namespace {
+
+// Rows of an 8-bit grey or RGB page read scanline by scanline; a libtiff complaint on the way
+// makes the page damaged, as it does for the whole-page decode.
+class TTiffScanlines : public TRowSource {
+public:
+    TTiffScanlines(TIFF* tiff, const TTiffPage& page, bool& complained, int samples, bool invert)
+        : FTiff(tiff), FPage(page), FComplained(complained), FSamples(samples), FInvert(invert),
+          FScanline(static_cast<std::size_t>(std::max<tmsize_t>(TIFFScanlineSize(tiff), 0))),
+          FRow(static_cast<std::size_t>(page.Width) * 4) {}
+
+    int Width() const override { return FPage.Width; }
+    int Height() const override { return FPage.Height; }
+    TResolution Resolution() const override { return FPage.Resolution; }
+    bool MayHaveAlpha() const override { return false; }
+
+    const std::uint8_t* NextRow() override {
+        const auto needed = static_cast<std::size_t>(FPage.Width) * FSamples;
+        if (FNext >= FPage.Height || FScanline.size() < needed ||
+            TIFFReadScanline(FTiff, FScanline.data(), static_cast<std::uint32_t>(FNext), 0) != 1 ||
+            FComplained) {
+            return nullptr;
+        }
+        ++FNext;
+        const std::uint8_t* sample = FScanline.data();
+        std::uint8_t* pixel = FRow.data();
+        for (int x = 0; x < FPage.Width; ++x, sample += FSamples, pixel += 4) {
+            if (FSamples == 1) {
+                const std::uint8_t grey =
+                    FInvert ? static_cast<std::uint8_t>(255 - *sample) : *sample;
+                pixel[0] = pixel[1] = pixel[2] = grey;
+            } else {
+                pixel[0] = sample[2];
+                pixel[1] = sample[1];
+                pixel[2] = sample[0];
+            }
+            pixel[3] = 0xFF;
+        }
+        return FRow.data();
+    }
+
+private:
+    TIFF* FTiff;
+    const TTiffPage& FPage;
+    bool& FComplained;
+    int FSamples;
+    bool FInvert;
+    std::vector<std::uint8_t> FScanline;
+    std::vector<std::uint8_t> FRow;
+    int FNext = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TRowSource> TTiffReader::OpenRows() {
+    TIFF* tiff = F->Tiff.get();
+    if (tiff == nullptr || FPage.Width <= 0 || FPage.Height <= 0 ||
+        !PictureSizeAllowed(FPage.Width, FPage.Height) || TIFFIsTiled(tiff) != 0) {
+        return nullptr;
+    }
+    std::uint16_t bits = 0;
+    std::uint16_t samples = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t format = SAMPLEFORMAT_UINT;
+    std::uint16_t photometric = 0xFFFF;
+    std::uint16_t extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) != 1 || bits != 8 ||
+        format != SAMPLEFORMAT_UINT || extraCount != 0 ||
+        (samples > 1 && planar != PLANARCONFIG_CONTIG)) {
+        return nullptr;
+    }
+    const bool grey = samples == 1 && (photometric == PHOTOMETRIC_MINISBLACK ||
+                                       photometric == PHOTOMETRIC_MINISWHITE);
+    const bool rgb = samples == 3 && photometric == PHOTOMETRIC_RGB;
+    if (!grey && !rgb) {
+        return nullptr;
+    }
+    F->Client.Complained = false;
+    return std::make_unique<TTiffScanlines>(tiff, FPage, F->Client.Complained, samples,
+                                            photometric == PHOTOMETRIC_MINISWHITE);
 }
 
 } // namespace mosaro

@@ -3,6 +3,7 @@
 #include "base/Stream.h"
 #include "codec/DecodedImage.h"
 #include "codec/Resolution.h"
+#include "codec/RowSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,11 @@ public:
     // Decodes the page into BGRA composited over white (so without alpha), rows in the order
     // stored: Page().Orientation tells how to show them. False for a damaged page.
     bool Decode(TDecodedImage& image);
+    // The page's rows one at a time, as Decode gives them, for a page stored in strips of
+    // 8-bit grey or RGB samples without extra ones; null for any other page (which Decode
+    // reads whole). The source reads from this reader and must not outlive it or be used
+    // past the next page.
+    std::unique_ptr<TRowSource> OpenRows();
 
 private:
     void ReadPageFields();

@@ -5,6 +5,7 @@
 #include "codec/Group4Encoder.h"
 #include "codec/TiffReader.h"
 #include "pdf/JpegInfo.h"
+#include "pdf/PdfImage.h"
 #include "pdf/PdfSpool.h"
 
 #include <memory>
@@ -101,6 +102,12 @@ bool PrepareTiffPages(TFileSource& file, TPdfSpool& spool, bool readOrientation,
             page.Image = std::move(*copied);
         } else if (std::optional<TPreparedImage> recoded = Recoded(tiff, spool)) {
             page.Image = std::move(*recoded);
+        } else if (std::unique_ptr<TRowSource> rows = tiff.OpenRows()) {
+            // Grey and colour pages go row by row into the compressor.
+            if (!PreparePictureRows(*rows, 0, spool, page.Image)) {
+                pages.clear();
+                return false;
+            }
         } else {
             TDecodedImage pixels;
             if (!tiff.Decode(pixels)) {

@@ -4,15 +4,20 @@
 #include "codec/GdiPlusPicture.h"
 #include "codec/JpegImage.h"
 #include "codec/RowSource.h"
+#include "codec/TiffReader.h"
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfSpool.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/ScratchFolder.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <tiffio.h>
 #include <vector>
 
 namespace mosaro {
@@ -145,6 +150,66 @@ TEST(RowPreparation, GivesTheImageOfTheWholePictureHoldingAtMostOneBytePerPixel)
         ASSERT_TRUE(PreparePictureRows(*rows, c.Quality, spool, prepared));
         EXPECT_LE(PixelBytesAllocatedOnThisThread() - before, pixels);
         EXPECT_TRUE(DocumentWith(std::move(prepared)) == expected);
+    }
+}
+
+// A one-page TIFF of 8-bit samples in two strips, kept in memory.
+TBytes TiffOf(int width, int height, int samples, std::uint16_t photometric, const TBytes& data) {
+    const test::TScratchFolder folder;
+    const std::string path = folder / "page.tif";
+    {
+        const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(path.c_str(), "w"), &TIFFClose);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+        TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, (height + 1) / 2);
+        for (int y = 0; y < height; ++y) {
+            TIFFWriteScanline(tiff.get(),
+                              const_cast<std::uint8_t*>(data.data()) +
+                                  static_cast<std::size_t>(y) * width * samples,
+                              static_cast<std::uint32_t>(y), 0);
+        }
+    }
+    return test::ReadBytes(path);
+}
+
+TEST(RowPreparation, TiffPagesGiveTheRowsOfTheWholeDecode) {
+    constexpr int W = 37;
+    constexpr int H = 29;
+    const TBytes photo = test::PhotoLikePixels(W, H, 3);
+    TBytes grey(static_cast<std::size_t>(W) * H);
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+        grey[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    const struct {
+        const char* Name;
+        TBytes File;
+    } cases[] = {
+        {"rgb", TiffOf(W, H, 3, PHOTOMETRIC_RGB, photo)},
+        {"grey", TiffOf(W, H, 1, PHOTOMETRIC_MINISBLACK, grey)},
+        {"grey_white_is_zero", TiffOf(W, H, 1, PHOTOMETRIC_MINISWHITE, grey)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryReader file(c.File.data(), c.File.size());
+        TTiffReader tiff(file);
+        ASSERT_TRUE(tiff.Open());
+        TDecodedImage whole;
+        ASSERT_TRUE(tiff.Decode(whole));
+        const std::unique_ptr<TRowSource> rows = tiff.OpenRows();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(rows->Width(), W);
+        ASSERT_EQ(rows->Height(), H);
+        for (int y = 0; y < H; ++y) {
+            const std::uint8_t* row = rows->NextRow();
+            ASSERT_NE(row, nullptr) << y;
+            EXPECT_TRUE(std::equal(row, row + W * 4, whole.Row(y))) << "row " << y;
+        }
+        EXPECT_EQ(rows->NextRow(), nullptr);
     }
 }
 
