@@ -1,10 +1,11 @@
 #include "codec/Group4Encoder.h"
 
+#include "codec/TiffClient.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <tiffio.h>
 
@@ -73,33 +74,11 @@ toff_t SizeProc(thandle_t handle) {
     return FileOf(handle).Bytes.size();
 }
 
-int MapProc(thandle_t /*handle*/, void** /*base*/, toff_t* /*size*/) {
-    return 0;
-}
-
-void UnmapProc(thandle_t /*handle*/, void* /*base*/, toff_t /*size*/) {}
-
 // Messages are dropped: a failure shows in the result, and the job reports the picture.
 int IgnoreMessage(TIFF* /*tiff*/, void* /*user*/, const char* /*module*/, const char* /*format*/,
                   va_list /*arguments*/) {
     return 1;
 }
-
-// Messages libtiff reports without a handle go to the process-wide handlers; silenced once.
-void SilenceGlobalHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-    });
-}
-
-struct TOptionsRelease {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
-};
-struct TTiffClose {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
 
 bool CodeStrip(TIFF* tiff, std::vector<std::uint8_t>& ink, int width, int height) {
     const bool fieldsSet =
@@ -126,7 +105,6 @@ bool EncodeGroup4(const std::uint8_t* rows, std::size_t rowBytes, int width, int
         rowBytes < (static_cast<std::size_t>(width) + 7) / 8) {
         return false;
     }
-    SilenceGlobalHandlers();
     // libtiff's rows are packed without padding beyond the byte; ink is 1.
     const std::size_t stripRowBytes = (static_cast<std::size_t>(width) + 7) / 8;
     std::vector<std::uint8_t> ink(stripRowBytes * static_cast<std::size_t>(height));
@@ -138,16 +116,10 @@ bool EncodeGroup4(const std::uint8_t* rows, std::size_t rowBytes, int width, int
         }
     }
 
-    const std::unique_ptr<TIFFOpenOptions, TOptionsRelease> options(TIFFOpenOptionsAlloc());
-    if (!options) {
-        return false;
-    }
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), IgnoreMessage, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreMessage, nullptr);
     TMemoryFile file;
-    const std::unique_ptr<TIFF, TTiffClose> tiff(
-        TIFFClientOpenExt("group4", "w", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
-                          MapProc, UnmapProc, options.get()));
+    const TTiffHandle tiff =
+        OpenTiffClient("group4", "w", &file, {ReadProc, WriteProc, SeekProc, CloseProc, SizeProc},
+                       IgnoreMessage, nullptr);
     if (!tiff || !CodeStrip(tiff.get(), ink, width, height)) {
         return false;
     }

@@ -1,11 +1,11 @@
 #include "codec/TiffReader.h"
 
 #include "base/FileSource.h"
+#include "codec/TiffClient.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <tiffio.h>
 #include <unordered_set>
 #include <vector>
@@ -16,13 +16,6 @@ namespace {
 
 // The largest single block libtiff may allocate for one file (a strip, a tag's values).
 constexpr tmsize_t MaxTiffAllocation = tmsize_t{512} << 20;
-
-struct TOptionsRelease {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
-};
-struct TTiffClose {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
 
 // What libtiff's callbacks are handed.
 struct TTiffClient {
@@ -80,25 +73,10 @@ toff_t SizeProc(thandle_t handle) {
     return static_cast<toff_t>(std::max<std::int64_t>(StreamOf(handle).Size(), 0));
 }
 
-int MapProc(thandle_t /*handle*/, void** /*base*/, toff_t* /*size*/) {
-    return 0;
-}
-
-void UnmapProc(thandle_t /*handle*/, void* /*base*/, toff_t /*size*/) {}
-
 int NoteMessage(TIFF* /*tiff*/, void* user, const char* /*module*/, const char* /*format*/,
                 va_list /*arguments*/) {
     static_cast<TTiffClient*>(user)->Complained = true;
     return 1;
-}
-
-// Messages libtiff reports without a handle go to the process-wide handlers; silenced once.
-void SilenceGlobalHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-    });
 }
 
 // What a CCITT or JPEG page needs to be copied: one strip of one plane, of the depth given.
@@ -155,7 +133,7 @@ TTiffCopy CopyOf(TIFF* tiff, TTiffPage& page) {
 struct TTiffReader::TState {
     explicit TState(TStream& source) : Client{source} {}
     TTiffClient Client;
-    std::unique_ptr<TIFF, TTiffClose> Tiff;
+    TTiffHandle Tiff;
     // Where the pages read so far keep their strips or tiles.
     std::unordered_set<std::uint64_t> DataOffsets;
 };
@@ -191,16 +169,9 @@ TTiffReader::TTiffReader(TStream& source) : F(std::make_unique<TState>(source)) 
 TTiffReader::~TTiffReader() = default;
 
 bool TTiffReader::Open() {
-    SilenceGlobalHandlers();
-    const std::unique_ptr<TIFFOpenOptions, TOptionsRelease> options(TIFFOpenOptionsAlloc());
-    if (!options) {
-        return false;
-    }
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), NoteMessage, &F->Client);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), NoteMessage, &F->Client);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), MaxTiffAllocation);
-    F->Tiff.reset(TIFFClientOpenExt("tiff", "rm", &F->Client, ReadProc, WriteProc, SeekProc,
-                                    CloseProc, SizeProc, MapProc, UnmapProc, options.get()));
+    F->Tiff = OpenTiffClient("tiff", "rm", &F->Client,
+                             {ReadProc, WriteProc, SeekProc, CloseProc, SizeProc}, NoteMessage,
+                             &F->Client, MaxTiffAllocation);
     if (!F->Tiff) {
         return false;
     }
