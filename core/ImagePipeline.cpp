@@ -119,32 +119,41 @@ std::uint64_t StreamingBytes(std::uint64_t pixels) {
     return pixels * 4;
 }
 
+bool OpenListedFile(const std::string& path, TFileSource& file, TPictureFormat& content,
+                    TPreparedSource::TState& verdict, std::string& reason) {
+    if (!IsRegularFile(path)) {
+        return false;
+    }
+    verdict = TPreparedSource::TState::Unreadable;
+    reason = NotAReadableImage;
+    // A file that exists but cannot be opened or read (permissions, I/O error) is an
+    // unreadable image like any other: the rest of the list is still converted.
+    if (!file.Open(path)) {
+        if (file.OpenError() != EINVAL) {
+            reason = SystemReason(file.OpenError());
+        }
+        return false;
+    }
+    std::uint8_t start[PictureSignatureBytes] = {};
+    const std::size_t got = ReadFully(file, start, sizeof start);
+    if (file.ReadError() != 0) {
+        reason = SystemReason(file.ReadError());
+        return false;
+    }
+    file.Seek(0);
+    content = DetectPictureFormat(start, got);
+    return true;
+}
+
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
                               bool readOrientation, TMemoryBudget* budget) {
     TPreparedSource result;
-    if (!IsRegularFile(path)) {
-        return result;
-    }
-    result.State = TPreparedSource::TState::Unreadable;
-    result.Reason = NotAReadableImage;
     try {
-        // A file that exists but cannot be opened or read (permissions, I/O error) is an
-        // unreadable image like any other: the rest of the list is still converted.
         TFileSource file;
-        if (!file.Open(path)) {
-            if (file.OpenError() != EINVAL) {
-                result.Reason = SystemReason(file.OpenError());
-            }
+        TPictureFormat content = TPictureFormat::None;
+        if (!OpenListedFile(path, file, content, result.State, result.Reason)) {
             return result;
         }
-        std::uint8_t start[PictureSignatureBytes] = {};
-        const std::size_t got = ReadFully(file, start, sizeof start);
-        if (file.ReadError() != 0) {
-            result.Reason = SystemReason(file.ReadError());
-            return result;
-        }
-        file.Seek(0);
-        const TPictureFormat content = DetectPictureFormat(start, got);
         const bool otherContent =
             content != TPictureFormat::None && content != TPictureFormat::Jpeg;
         const bool jpegName = IsJpegFile(path);

@@ -17,6 +17,7 @@
 
 namespace mosaro {
 
+class TFileSource;
 class TPdfSpool;
 
 // A page of a file beyond its first (a TIFF file's later pages).
@@ -63,6 +64,13 @@ enum class TSourceRoute {
     Decode,
 };
 TSourceRoute ChooseSourceRoute(bool jpegName, TPictureFormat content, int jpegQuality);
+
+// The first step of reading a listed file: opens it and reads what its first bytes say it
+// holds, leaving the file at its start. False when the path is no regular file (verdict stays
+// NoFile) or cannot be opened or read (verdict Unreadable, with the system's reason when there
+// is one); verdict and reason are set to Unreadable, "not a readable image" before opening.
+bool OpenListedFile(const std::string& path, TFileSource& file, TPictureFormat& content,
+                    TPreparedSource::TState& verdict, std::string& reason);
 
 // Reads one listed path and makes it ready for a page: a path that is no regular file is
 // NoFile; a JPEG file to embed unchanged (jpegQuality 0) must pass the structure check; any

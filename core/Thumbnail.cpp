@@ -68,29 +68,17 @@ std::optional<TFileStamp> ReadFileStamp(const std::string& path) {
 
 TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules) {
     TThumbnail result;
-    if (!IsRegularFile(path)) {
-        return result;
-    }
-    result.State = TPreparedSource::TState::Unreadable;
-    result.Reason = NotAReadableImage;
     try {
         TFileSource file;
-        if (!file.Open(path)) {
-            if (file.OpenError() != EINVAL) {
-                result.Reason = SystemReason(file.OpenError());
-            }
+        TPictureFormat content = TPictureFormat::None;
+        const bool opened = OpenListedFile(path, file, content, result.State, result.Reason);
+        if (file.IsOpen()) {
+            const TFileIdentity& identity = file.Identity();
+            result.Stamp = {identity.Size, identity.ModifiedSeconds, identity.ModifiedNanoseconds};
+        }
+        if (!opened) {
             return result;
         }
-        const TFileIdentity& identity = file.Identity();
-        result.Stamp = {identity.Size, identity.ModifiedSeconds, identity.ModifiedNanoseconds};
-        std::uint8_t start[PictureSignatureBytes] = {};
-        const std::size_t got = ReadFully(file, start, sizeof start);
-        if (file.ReadError() != 0) {
-            result.Reason = SystemReason(file.ReadError());
-            return result;
-        }
-        file.Seek(0);
-        const TPictureFormat content = DetectPictureFormat(start, got);
         const TSourceRoute route = ChooseSourceRoute(IsJpegFile(path), content, rules.JpegQuality);
         const auto readFailed = [&] {
             if (file.ReadError() != 0) {
