@@ -80,54 +80,40 @@ TDecodedImage ShrinkToFit(const TDecodedImage& picture, int side) {
     return result;
 }
 
+TShownPosition ShownPosition(int orientation, int x, int y, int width, int height) {
+    switch (orientation) {
+    case 2:
+        return {width - 1 - x, y};
+    case 3:
+        return {width - 1 - x, height - 1 - y};
+    case 4:
+        return {x, height - 1 - y};
+    case 5:
+        return {y, x};
+    case 6:
+        return {height - 1 - y, x};
+    case 7:
+        return {height - 1 - y, width - 1 - x};
+    case 8:
+        return {y, width - 1 - x};
+    default:
+        return {x, y};
+    }
+}
+
 TDecodedImage TurnUpright(const TDecodedImage& picture, int orientation) {
     TDecodedImage result;
-    if (orientation < 1 || orientation > 8) {
-        orientation = 1;
-    }
     const int w = picture.Width;
     const int h = picture.Height;
-    const bool swapped = orientation >= 5;
+    const bool swapped = orientation >= 5 && orientation <= 8;
     if (w <= 0 || h <= 0 || !result.Allocate(swapped ? h : w, swapped ? w : h)) {
         return result;
     }
-    for (int y = 0; y < result.Height; ++y) {
-        std::uint8_t* target = result.Row(y);
-        for (int x = 0; x < result.Width; ++x, target += 4) {
-            // The stored pixel shown at (x, y).
-            int sx = x;
-            int sy = y;
-            switch (orientation) {
-            case 2:
-                sx = w - 1 - x;
-                break;
-            case 3:
-                sx = w - 1 - x;
-                sy = h - 1 - y;
-                break;
-            case 4:
-                sy = h - 1 - y;
-                break;
-            case 5:
-                sx = y;
-                sy = x;
-                break;
-            case 6:
-                sx = y;
-                sy = h - 1 - x;
-                break;
-            case 7:
-                sx = w - 1 - y;
-                sy = h - 1 - x;
-                break;
-            case 8:
-                sx = w - 1 - y;
-                sy = x;
-                break;
-            default:
-                break;
-            }
-            std::memcpy(target, picture.Row(sy) + static_cast<std::size_t>(sx) * 4, 4);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* source = picture.Row(y);
+        for (int x = 0; x < w; ++x, source += 4) {
+            const TShownPosition shown = ShownPosition(orientation, x, y, w, h);
+            std::memcpy(result.Row(shown.Y) + static_cast<std::size_t>(shown.X) * 4, source, 4);
         }
     }
     result.HasAlpha = picture.HasAlpha;

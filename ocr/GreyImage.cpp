@@ -1,5 +1,7 @@
 #include "ocr/GreyImage.h"
 
+#include "codec/PictureTransform.h"
+
 #include <cmath>
 
 namespace mosaro {
@@ -29,40 +31,9 @@ TGreyImage UprightGrey(const TDecodedImage& picture, int orientation) {
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* row = picture.Row(y);
         for (int x = 0; x < w; ++x) {
-            int ux = x;
-            int uy = y;
-            switch (orientation) {
-            case 2:
-                ux = w - 1 - x;
-                break;
-            case 3:
-                ux = w - 1 - x;
-                uy = h - 1 - y;
-                break;
-            case 4:
-                uy = h - 1 - y;
-                break;
-            case 5:
-                ux = y;
-                uy = x;
-                break;
-            case 6:
-                ux = h - 1 - y;
-                uy = x;
-                break;
-            case 7:
-                ux = h - 1 - y;
-                uy = w - 1 - x;
-                break;
-            case 8:
-                ux = y;
-                uy = w - 1 - x;
-                break;
-            default:
-                break;
-            }
-            grey.Pixels[static_cast<std::size_t>(uy) * static_cast<std::size_t>(grey.Width) +
-                        static_cast<std::size_t>(ux)] =
+            const TShownPosition shown = ShownPosition(orientation, x, y, w, h);
+            grey.Pixels[static_cast<std::size_t>(shown.Y) * static_cast<std::size_t>(grey.Width) +
+                        static_cast<std::size_t>(shown.X)] =
                 GreyOf(row + static_cast<std::size_t>(x) * 4);
         }
     }
