@@ -45,27 +45,10 @@ photo "cut short.jpg" 2000 1500 8
 truncate -s 40000 "$pictures/cut short.jpg"
 echo "shopping list" >"$pictures/notes.jpg"
 
-width="${MOSARO_SCREEN%x*}"
-height="${MOSARO_SCREEN#*x}"
-cat >"$settings" <<INI
-[Window]
-Left=0
-Top=0
-Width=$width
-Height=$height
-Maximized=0
-Thumbnails=1
-INI
+# The list shown as thumbnails; each start begins from these settings alone.
 start() {
-  "$bin" "$@" &
-  pid=$!
-  wid=""
-  for _ in $(seq 100); do
-    wid="$(xdotool search --name 'Mosaro \(Freeware\)' 2>/dev/null | head -1 || true)"
-    [ -n "$wid" ] && break
-    sleep 0.05
-  done
-  [ -n "$wid" ] || { echo "$(basename "$0"): the window did not appear" >&2; exit 1; }
+  : >"$settings"
+  MOSARO_WINDOW_SETTINGS="Thumbnails=1" MOSARO_WINDOW_SETTLE=0 mosaro_start_window "$@"
 }
 shot() {
   import -window root "$out/thumbs-$MOSARO_SCREEN$1.png"

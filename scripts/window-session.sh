@@ -36,6 +36,8 @@ mosaro_window_session() {
 mosaro_start_window() {
   # A window of a fixed size at a fixed place, so every shot frames the same; on a chosen
   # screen it asks for the whole screen (the window keeps itself within what is available).
+  # MOSARO_WINDOW_SETTINGS adds lines to the window's settings; MOSARO_WINDOW_SETTLE is how
+  # long to wait once it shows (1 s).
   local width=900 height=620
   prefix=""
   if [ -n "${MOSARO_SCREEN:-}" ]; then
@@ -53,15 +55,16 @@ Top=0
 Width=$width
 Height=$height
 Maximized=0
+${MOSARO_WINDOW_SETTINGS:-}
 INI
   "$bin" "$@" &
   pid=$!
   wid=""
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     wid="$(xdotool search --name 'Mosaro \(Freeware\)' 2>/dev/null | head -1 || true)"
     [ -n "$wid" ] && break
-    sleep 0.2
+    sleep 0.05
   done
   [ -n "$wid" ] || { echo "$(basename "$0"): the window did not appear" >&2; exit 1; }
-  sleep 1
+  sleep "${MOSARO_WINDOW_SETTLE:-1}"
 }
