@@ -5,12 +5,19 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace mosaro {
 
@@ -56,6 +63,53 @@ void THelpWindow::Load(const QString& path) {
             format.setNonBreakableLines(false);
             cursor.setPosition(block.position());
             cursor.setBlockFormat(format);
+        }
+    }
+    // Tables take the window's width and wrap their cells, rather than their widest lines.
+    for (QTextFrame* frame : View->document()->rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            QTextTableFormat format = table->format();
+            format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            table->setFormat(format);
+        }
+    }
+    FitPictures();
+}
+
+void THelpWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitPictures();
+}
+
+void THelpWindow::FitPictures() {
+    QTextDocument* text = View->document();
+    const int room =
+        std::max(1, View->viewport()->width() - 2 * static_cast<int>(text->documentMargin()));
+    for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (auto part = block.begin(); !part.atEnd(); ++part) {
+            const QTextFragment fragment = part.fragment();
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            if (!fragment.isValid() || !picture.isValid()) {
+                continue;
+            }
+            const QVariant stored =
+                text->resource(QTextDocument::ImageResource, QUrl(picture.name()));
+            const int natural =
+                stored.canConvert<QImage>() ? qvariant_cast<QImage>(stored).width() : 0;
+            const double width = natural > room ? room : 0;
+            if (natural == 0 || picture.width() == width) {
+                continue;
+            }
+            // Without a width the picture shows at its own size.
+            if (width > 0) {
+                picture.setWidth(width);
+            } else {
+                picture.clearProperty(QTextFormat::ImageWidth);
+            }
+            QTextCursor cursor(text);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
         }
     }
 }

@@ -24,7 +24,13 @@ public:
     const QString& Source() const { return SourcePath; }
     QTextBrowser* Browser() const { return View; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Pictures wider than the view are shown at its width, their proportions kept.
+    void FitPictures();
+
     QTextBrowser* View;
     QString SourcePath;
 };

@@ -23,7 +23,6 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -568,9 +567,15 @@ private slots:
         QVERIFY(help->Browser()->toPlainText().contains(
             QStringLiteral("sudo apt install ./build/mosaro_")));
         QVERIFY(!help->Browser()->toPlainText().contains(QStringLiteral("## ")));
-        // Even the widest code line of the README wraps instead of scrolling sideways.
-        help->resize(420, 400);
-        QTRY_COMPARE(help->Browser()->horizontalScrollBar()->maximum(), 0);
+        // Nothing of the README (code lines, tables, the screenshot) is wider than the window:
+        // the whole document is laid out (its size) and compared with what the view shows.
+        for (const int width : {760, 420}) {
+            help->resize(width, 400);
+            QCoreApplication::processEvents();
+            QVERIFY2(help->Browser()->document()->size().width() <=
+                         help->Browser()->viewport()->width() + 1,
+                     qPrintable(QString::number(width)));
+        }
 
         // Resting the mouse on a ribbon button shows its command's hint; a screen reader hears
         // the hint as the panel's name.
