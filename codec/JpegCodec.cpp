@@ -13,7 +13,11 @@
 #include <cstring>
 #include <jpeglib.h>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
 // After jpeglib.h: which messages exist depends on its configuration.
 #include <jerror.h>
 
@@ -80,7 +84,7 @@ void InstallErrorHandler(TJpegError& error) {
 // Data that really is cut short makes libjpeg ask again, which counts as corrupt.
 class TStreamSource {
 public:
-    explicit TStreamSource(TStream& stream) : FStream(stream) {
+    explicit TStreamSource(TStream& stream) : FStream(&stream) {
         FManager.init_source = [](j_decompress_ptr) {};
         FManager.fill_input_buffer = Fill;
         FManager.skip_input_data = Skip;
@@ -102,7 +106,7 @@ private:
 
     static boolean Fill(j_decompress_ptr info) {
         TStreamSource& self = Of(info);
-        const std::size_t got = self.FStream.Read(self.FBuffer.data(), self.FBuffer.size());
+        const std::size_t got = self.FStream->Read(self.FBuffer.data(), self.FBuffer.size());
         if (got > 0) {
             self.FEndsWithMarker =
                 got >= 2 ? self.FBuffer[got - 2] == 0xFF && self.FBuffer[got - 1] == 0xD9
@@ -139,12 +143,15 @@ private:
     }
 
     jpeg_source_mgr FManager{};
-    TStream& FStream;
+    // A pointer, not a reference, so that the class stays standard-layout and the library's
+    // pointer to its first member converts back.
+    TStream* FStream;
     std::array<JOCTET, 65536> FBuffer{};
     int FLastByte = -1;
     bool FEndsWithMarker = false;
     bool FMarkerSupplied = false;
 };
+static_assert(std::is_standard_layout_v<TStreamSource>);
 
 class TJpegDecoder {
 public:
@@ -279,13 +286,59 @@ private:
     bool FInverted = false;
 };
 
-// Compresses rows as they are written; the file grows in memory the library allocates.
+// A destination that collects the compressed file in a vector of ours, so whatever happens to
+// the compression (a source that fails half-way leaves it unfinished) the bytes are freed once,
+// by the vector. The manager is the first member, so the library's pointer converts back.
+struct TVectorDestination {
+    jpeg_destination_mgr Manager{};
+    std::vector<std::uint8_t>* Output = nullptr;
+
+    static constexpr std::size_t Chunk = 65536;
+
+    static TVectorDestination& Of(j_compress_ptr info) {
+        return *reinterpret_cast<TVectorDestination*>(info->dest);
+    }
+
+    // Grows the vector by a chunk past what is written and hands the library the new room.
+    // An allocation that fails is reported as libjpeg's own error, which jumps back to the
+    // guarded call: an exception must not cross the library's C frames.
+    static void MakeRoom(j_compress_ptr info, std::size_t written) {
+        TVectorDestination& self = Of(info);
+        try {
+            self.Output->resize(written + Chunk);
+        } catch (const std::bad_alloc&) {
+            ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+        }
+        self.Manager.next_output_byte = self.Output->data() + written;
+        self.Manager.free_in_buffer = Chunk;
+    }
+
+    static void Init(j_compress_ptr info) { MakeRoom(info, 0); }
+
+    // Called when the room is used up entirely.
+    static boolean Empty(j_compress_ptr info) {
+        MakeRoom(info, Of(info).Output->size());
+        return TRUE;
+    }
+
+    static void Term(j_compress_ptr info) {
+        TVectorDestination& self = Of(info);
+        self.Output->resize(self.Output->size() - self.Manager.free_in_buffer);
+    }
+};
+static_assert(std::is_standard_layout_v<TVectorDestination>);
+
+// Compresses rows as they are written, into a vector the encoder owns.
 class TJpegEncoder {
 public:
     TJpegEncoder() {
         std::memset(&FInfo, 0, sizeof FInfo);
         InstallErrorHandler(FError);
         FInfo.err = &FError.Manager;
+        FDestination.Manager.init_destination = TVectorDestination::Init;
+        FDestination.Manager.empty_output_buffer = TVectorDestination::Empty;
+        FDestination.Manager.term_destination = TVectorDestination::Term;
+        FDestination.Output = &FOutput;
     }
     TJpegEncoder(const TJpegEncoder&) = delete;
     TJpegEncoder& operator=(const TJpegEncoder&) = delete;
@@ -293,8 +346,6 @@ public:
         if (FCreated) {
             jpeg_destroy_compress(&FInfo);
         }
-        // The library allocated the buffer with malloc.
-        std::free(FBuffer); // NOLINT(cppcoreguidelines-no-malloc,cppcoreguidelines-owning-memory)
     }
 
     // Rows then hold channels bytes per pixel: 1 grey, 3 blue, green, red, or 4 with a fourth
@@ -305,7 +356,7 @@ public:
         }
         jpeg_create_compress(&FInfo);
         FCreated = true;
-        jpeg_mem_dest(&FInfo, &FBuffer, &FSize);
+        FInfo.dest = &FDestination.Manager;
         FInfo.image_width = static_cast<JDIMENSION>(width);
         FInfo.image_height = static_cast<JDIMENSION>(height);
         FInfo.input_components = channels;
@@ -335,15 +386,15 @@ public:
         return true;
     }
 
-    const std::uint8_t* Data() const { return FBuffer; }
-    std::size_t Size() const { return FSize; }
+    // Hands over the finished file; only meaningful after Finish succeeded.
+    std::vector<std::uint8_t> TakeOutput() { return std::move(FOutput); }
 
 private:
     jpeg_compress_struct FInfo;
     TJpegError FError;
+    TVectorDestination FDestination;
+    std::vector<std::uint8_t> FOutput;
     bool FCreated = false;
-    unsigned char* FBuffer = nullptr;
-    unsigned long FSize = 0;
 };
 
 class TJpegRows : public TRowSource {
@@ -535,7 +586,7 @@ bool EncodeJpeg(const TDecodedImage& image, int quality, std::vector<std::uint8_
     if (!encoder.Finish()) {
         return false;
     }
-    output.assign(encoder.Data(), encoder.Data() + encoder.Size());
+    output = encoder.TakeOutput();
     return true;
 }
 
@@ -603,7 +654,7 @@ bool EncodeJpeg(TRowSource& rows, int quality, std::vector<std::uint8_t>& output
     if (!encoder.Finish()) {
         return false;
     }
-    output.assign(encoder.Data(), encoder.Data() + encoder.Size());
+    output = encoder.TakeOutput();
     return true;
 }
 

@@ -502,8 +502,18 @@ TEST_F(ConversionJobTest, DamagedJpegsAreUnreadableAtEveryQuality) {
     *(table + 5) ^= 0x10;
     paths.push_back(Image("dht.jpg"));
     test::WriteBytes(paths.back(), flipped);
+    // A photo cut in its scan data, as an interrupted copy leaves it: re-encoding it has
+    // already written more than the encoder's first piece of output when its rows run out.
+    test::TJpegFixtureOptions photoOptions;
+    photoOptions.Width = 320;
+    photoOptions.Height = 240;
+    const std::vector<std::uint8_t> grainy =
+        test::EncodeJpeg(photoOptions, test::PhotoLikePixels(320, 240, 7));
+    paths.push_back(Image("interrupted.jpg"));
+    test::WriteBytes(paths.back(), std::vector<std::uint8_t>(
+                                       grainy.begin(), grainy.begin() + grainy.size() * 3 / 4));
     std::vector<std::string> expected(paths.begin() + 1, paths.end());
-    for (const int quality : {100, 0, 75}) {
+    for (const int quality : {100, 0, 75, 99}) {
         SCOPED_TRACE(quality);
         Options.Quality = quality;
         Run(paths, "damaged.pdf");
@@ -511,10 +521,10 @@ TEST_F(ConversionJobTest, DamagedJpegsAreUnreadableAtEveryQuality) {
         for (const auto& image : Last.UnreadableImages) {
             named.push_back(image.Path);
         }
-        // Decoding at 75 takes a file whose data is complete but whose end marker is missing.
-        if (quality == 75) {
+        // Decoding takes a file whose data is complete but whose end marker is missing.
+        if (quality == 75 || quality == 99) {
             std::vector<std::string> decodable = expected;
-            decodable.erase(decodable.end() - 2);
+            decodable.erase(decodable.end() - 3);
             EXPECT_EQ(named, decodable);
         } else {
             EXPECT_EQ(named, expected);
