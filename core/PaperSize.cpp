@@ -5,7 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
+#include <system_error>
 
 namespace mosaro {
 
@@ -52,15 +53,17 @@ std::optional<double> ParseMillimetres(std::string_view text) {
     return value;
 }
 
-// Up to two decimals, trailing zeros dropped: 210, 215.9, 184.15.
+// Up to two decimals, trailing zeros dropped: 210, 215.9, 184.15. Always with a point,
+// whatever the locale: the text is stored in settings files and read back.
 std::string MillimetreText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    std::string result = text;
-    while (result.back() == '0') {
+    std::array<char, 32> text{};
+    const auto [end, error] =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 2);
+    std::string result(text.data(), error == std::errc() ? end : text.data());
+    while (!result.empty() && result.back() == '0') {
         result.pop_back();
     }
-    if (result.back() == '.') {
+    if (!result.empty() && result.back() == '.') {
         result.pop_back();
     }
     return result;

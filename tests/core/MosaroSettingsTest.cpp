@@ -4,9 +4,11 @@
 #include "core/IniFile.h"
 #include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <cctype>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,6 +65,26 @@ TEST(MosaroSettings, DefaultsWithoutAFile) {
     EXPECT_TRUE(settings.WindowMaximized());
     // Reading never creates the file.
     EXPECT_TRUE(FolderNames(folder.Path()).empty());
+}
+
+// The window runs under the user's whole locale; a German one writes numbers with a comma.
+// The file must still hold a point, or the paper is not read back.
+TEST(MosaroSettings, CustomPaperIsStoredWithAPointUnderAnyLocale) {
+    TScratchFolder folder;
+    const std::string locales = folder / "locales";
+    std::filesystem::create_directories(locales);
+    ASSERT_EQ(test::RunTool({"localedef", "-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"})
+                  .ExitCode,
+              0)
+        << "localedef needs the locales package";
+    const test::TEnvironmentOverride localePath("LOCPATH", locales);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    TMosaroSettings settings(folder / "Mosaro.ini");
+    settings.SetPaper("200.5x297mm");
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_NE(ReadText(folder / "Mosaro.ini").find("Paper=200.5x297mm"), std::string::npos)
+        << ReadText(folder / "Mosaro.ini");
+    EXPECT_EQ(settings.Paper(), "200.5x297mm");
 }
 
 TEST(MosaroSettings, ReadingRules) {
