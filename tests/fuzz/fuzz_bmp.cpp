@@ -1,4 +1,6 @@
-// Feeds arbitrary bytes to the BMP decoder.
+// Feeds arbitrary bytes to the BMP decoder, and through the job's reading of a listed file at every
+// quality.
+#include "FuzzListedFile.h"
 #include "codec/BmpDecoder.h"
 
 #include <cstddef>
@@ -8,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small pictures keep each run fast; the bound's arithmetic is the same at any size.
     static const bool limited = (mosaro::SetMaxPicturePixels(std::uint64_t{1} << 16), true);
     (void)limited;
+    mosaro::fuzz::PrepareAsListedFile(data, size);
     mosaro::TDecodedImage image;
     if (mosaro::DecodeBmp(data, size, image)) {
         // Every decoded picture is complete: touch its last byte.

@@ -2,6 +2,7 @@
 // turns into samples of their smallest form (Group 4 included) what decoded, as the PDF
 // images do. Where the format gives its rows one at a time, the same is done from the rows,
 // which must give exactly what the whole picture gives, and fail exactly when it fails.
+#include "FuzzListedFile.h"
 #include "FuzzStreams.h"
 #include "codec/Bitmap.h"
 #include "codec/JpegCodec.h"
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small pictures keep each run fast; the bound's arithmetic is the same at any size.
     static const bool limited = (mosaro::SetMaxPicturePixels(std::uint64_t{1} << 16), true);
     (void)limited;
+    mosaro::fuzz::PrepareAsListedFile(data, size);
     mosaro::TJpegImage picture;
     picture.LoadFromMemory(data, size);
     const int quality = static_cast<int>(size % 101);

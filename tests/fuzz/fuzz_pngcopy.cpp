@@ -1,6 +1,7 @@
 // Runs the check that lets a PNG's data be copied on arbitrary bytes, read through a stream
 // that hands out a few bytes at a time. Whatever the check lets through must be a picture the
 // decoder reads too, of the same size, and what it hands over must fit what the file held.
+#include "FuzzListedFile.h"
 #include "FuzzStreams.h"
 #include "codec/DecodedImage.h"
 #include "codec/PngCopy.h"
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small pictures keep each run fast; the bound's arithmetic is the same at any size.
     static const bool limited = (mosaro::SetMaxPicturePixels(std::uint64_t{1} << 16), true);
     (void)limited;
+    mosaro::fuzz::PrepareAsListedFile(data, size);
     if (size < 2) {
         return 0;
     }

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the TIFF reader: every page's stored data where it would be copied,
 // its black-and-white rows, and its decoded pixels.
+#include "FuzzListedFile.h"
 #include "base/FileSource.h"
 #include "codec/TiffReader.h"
 
@@ -11,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Small pictures keep each run fast; the bound's arithmetic is the same at any size.
     static const bool limited = (mosaro::SetMaxPicturePixels(std::uint64_t{1} << 16), true);
     (void)limited;
+    mosaro::fuzz::PrepareAsListedFile(data, size);
     mosaro::TMemoryReader source(data, size);
     mosaro::TTiffReader tiff(source);
     if (!tiff.Open()) {
