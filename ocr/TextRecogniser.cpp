@@ -57,17 +57,20 @@ std::mutex& LoadLock() {
 // The engine's parallel loops would start threads of their own for each page while the job's
 // threads already keep the cores busy, one page each. When the engine came with an OpenMP
 // runtime, no parallel level is let become active, so every such loop runs on the thread that
-// reads the page. (The runtime reads OMP_THREAD_LIMIT only when it is loaded, before main, so
-// setting that variable here would change nothing.)
+// reads the page. The runtime keeps that limit per thread, and a thread it did not start takes
+// the process's defaults, so each thread that reads pages sets it for itself before its first
+// page. (The runtime reads OMP_THREAD_LIMIT only when it is loaded, before main, so setting that
+// variable here would change nothing.)
 void LimitEngineThreads() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    thread_local const bool limited = [] {
         using TSetLevels = void (*)(int);
         if (auto* setLevels =
                 reinterpret_cast<TSetLevels>(::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) {
             setLevels(0);
         }
-    });
+        return true;
+    }();
+    (void)limited;
 }
 
 } // namespace
@@ -141,7 +144,6 @@ struct TTextRecogniser::TEngine {
 TTextRecogniser::TTextRecogniser(const std::string& languages)
     : Engine(std::make_unique<TEngine>()) {
     CheckLanguages(languages);
-    LimitEngineThreads();
     const std::lock_guard<std::mutex> guard(LoadLock());
     const std::string folder = LanguageDataFolder();
     if (Engine->Api.Init(folder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
@@ -167,6 +169,7 @@ std::vector<TRecognisedWord> TTextRecogniser::Recognise(const TGreyImage& image)
         throw ERecognitionError("the page is more than " + std::to_string(MaxTextPageSide) +
                                 " pixels long, more than text can be read from");
     }
+    LimitEngineThreads();
     tesseract::TessBaseAPI& api = Engine->Api;
     api.SetImage(image.Pixels.data(), image.Width, image.Height, 1, image.Width);
     // Without a stated resolution the engine guesses one; pages are mostly scanned at 300.

@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace mosaro {
 namespace {
@@ -111,6 +113,32 @@ protected:
     TConversionOptions Options;
     TSilentSink Sink;
 };
+
+// The engine's parallel loops must run on the thread that reads the page, on every thread
+// that reads pages: the runtime keeps that limit per thread, and a limit set on the thread that
+// loaded the engines used to leave the job's workers to start threads of their own.
+TEST(TextRecogniser, EveryThreadThatReadsPagesKeepsTheEnginesLoopsOnItself) {
+    using TGetLevels = int (*)();
+    auto* getLevels =
+        reinterpret_cast<TGetLevels>(::dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
+    if (getLevels == nullptr) {
+        GTEST_SKIP() << "the engine came without an OpenMP runtime";
+    }
+    TTextRecogniser recogniser("eng");
+    TGreyImage blank;
+    blank.Width = 64;
+    blank.Height = 64;
+    blank.Pixels.assign(64 * 64, 255);
+    for (int round = 0; round < 2; ++round) {
+        int levels = -1;
+        std::thread reader([&] {
+            recogniser.Recognise(blank);
+            levels = getLevels();
+        });
+        reader.join();
+        EXPECT_EQ(levels, 0) << "round " << round;
+    }
+}
 
 TEST_F(SearchableJobTest, WordsOfPrintedPagesAreFoundWhereTheyArePrinted) {
     // Upright at 300 dpi, stored turned with an Exif tag (a JPEG embedded unchanged), and at
