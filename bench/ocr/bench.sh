@@ -5,6 +5,7 @@
 #
 #   one page, one worker:  mosaro-cli --ocr --jobs 1        vs  tesseract page.png out pdf
 #   8 pages, 2 workers:    mosaro-cli --ocr --jobs 2 (one PDF)  vs  8 tesseract runs in a row
+#                          and vs itself with OMP_THREAD_LIMIT=1 in the environment
 #
 # It also prints what the text layer adds to the file (the same pages without --ocr) and the
 # share of the printed words pdftotext finds in the PDF.
@@ -81,8 +82,14 @@ end=$(date +%s%N)
 t_seq=$(awk -v t=$((end - start)) 'BEGIN { printf "%.2f", t / 1e9 }')
 t_two=$(seconds "$cli" --quiet --ocr --jobs 2 --keep-order "$work"/pages/page?.png -o "$out/ours8.pdf")
 "$cli" --quiet --jobs 2 --keep-order "$work"/pages/page?.png -o "$out/plain8.pdf"
+# The engine's own threads must not compete with the workers whatever the environment says:
+# the same job with the OpenMP runtime limited to one thread from its start must take as long.
+t_limited=$(seconds env OMP_THREAD_LIMIT=1 "$cli" --quiet --ocr --jobs 2 --keep-order \
+  "$work"/pages/page?.png -o "$out/ours8-limited.pdf")
 printf '  8 tesseract runs in a row    %6s s\n' "$t_seq"
 printf '  mosaro-cli --ocr --jobs 2    %6s s  (%sx, target <= 0.6)\n' "$t_two" "$(ratio "$t_two" "$t_seq")"
+printf '  the same, OMP_THREAD_LIMIT=1 %6s s  (%sx of unset, target 1.0 within noise)\n' \
+  "$t_limited" "$(ratio "$t_limited" "$t_two")"
 echo "  text layer adds $(($(size "$out/ours8.pdf") - $(size "$out/plain8.pdf"))) bytes to 8 pages of $(size "$out/plain8.pdf")"
 echo "  words found by pdftotext: $(found_share "$out/ours8.pdf" "$work"/pages/page?.words)"
 echo "  cores: $(nproc); OMP_THREAD_LIMIT for tesseract: ${OMP_THREAD_LIMIT:-unset}"
