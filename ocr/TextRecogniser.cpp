@@ -1,13 +1,12 @@
 #include "ocr/TextRecogniser.h"
 
+#include "base/Plugin.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 namespace mosaro {
 
@@ -52,25 +51,6 @@ std::vector<std::string> SplitLanguages(const std::string& languages) {
 std::mutex& LoadLock() {
     static std::mutex lock;
     return lock;
-}
-
-// The engine's parallel loops would start threads of their own for each page while the job's
-// threads already keep the cores busy, one page each. When the engine came with an OpenMP
-// runtime, no parallel level is let become active, so every such loop runs on the thread that
-// reads the page. The runtime keeps that limit per thread, and a thread it did not start takes
-// the process's defaults, so each thread that reads pages sets it for itself before its first
-// page. (The runtime reads OMP_THREAD_LIMIT only when it is loaded, before main, so setting that
-// variable here would change nothing.)
-void LimitEngineThreads() {
-    thread_local const bool limited = [] {
-        using TSetLevels = void (*)(int);
-        if (auto* setLevels =
-                reinterpret_cast<TSetLevels>(::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) {
-            setLevels(0);
-        }
-        return true;
-    }();
-    (void)limited;
 }
 
 } // namespace
@@ -137,27 +117,34 @@ void CheckLanguages(const std::string& languages) {
     }
 }
 
-struct TTextRecogniser::TEngine {
-    tesseract::TessBaseAPI Api;
-};
+namespace {
 
-TTextRecogniser::TTextRecogniser(const std::string& languages)
-    : Engine(std::make_unique<TEngine>()) {
-    CheckLanguages(languages);
-    const std::lock_guard<std::mutex> guard(LoadLock());
-    const std::string folder = LanguageDataFolder();
-    if (Engine->Api.Init(folder.c_str(), languages.c_str(), tesseract::OEM_LSTM_ONLY) != 0) {
-        throw ERecognitionError("the text languages " + languages + " could not be loaded from " +
-                                folder);
+// The plugin's entry point, loaded with the first engine.
+TMakeTextEngine TextEngineMaker() {
+    try {
+        return reinterpret_cast<TMakeTextEngine>(
+            PluginSymbol(TextEnginePlugin, MakeTextEngineSymbol));
+    } catch (const EMosaroError& error) {
+        throw ERecognitionError(std::string("text recognition is not available: ") + error.what());
     }
-    // Messages about each page would go to standard error.
-    Engine->Api.SetVariable("debug_file", "/dev/null");
-    Engine->Api.SetPageSegMode(tesseract::PSM_AUTO);
+}
+
+} // namespace
+
+TTextRecogniser::TTextRecogniser(const std::string& languages) {
+    CheckLanguages(languages);
+    const TMakeTextEngine make = TextEngineMaker();
+    const std::lock_guard<std::mutex> guard(LoadLock());
+    std::string failure;
+    Engine.reset(make(LanguageDataFolder().c_str(), languages.c_str(), &failure));
+    if (!Engine) {
+        throw ERecognitionError(failure);
+    }
 }
 
 TTextRecogniser::~TTextRecogniser() {
     const std::lock_guard<std::mutex> guard(LoadLock());
-    Engine->Api.End();
+    Engine.reset();
 }
 
 std::vector<TRecognisedWord> TTextRecogniser::Recognise(const TGreyImage& image) {
@@ -169,49 +156,11 @@ std::vector<TRecognisedWord> TTextRecogniser::Recognise(const TGreyImage& image)
         throw ERecognitionError("the page is more than " + std::to_string(MaxTextPageSide) +
                                 " pixels long, more than text can be read from");
     }
-    LimitEngineThreads();
-    tesseract::TessBaseAPI& api = Engine->Api;
-    api.SetImage(image.Pixels.data(), image.Width, image.Height, 1, image.Width);
-    // Without a stated resolution the engine guesses one; pages are mostly scanned at 300.
-    api.SetSourceResolution(image.Resolution >= 70 && image.Resolution <= 2400 ? image.Resolution
-                                                                               : 300);
-    if (api.Recognize(nullptr) != 0) {
-        api.Clear();
-        throw ERecognitionError("the page could not be read as text");
+    std::string failure;
+    if (!Engine->Recognise(image.Pixels.data(), image.Width, image.Height, image.Resolution, words,
+                           failure)) {
+        throw ERecognitionError(failure);
     }
-    const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it && !it->Empty(tesseract::RIL_WORD)) {
-        do {
-            const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-            if (!text || text[0] == 0) {
-                continue;
-            }
-            TRecognisedWord word;
-            word.Text = text.get();
-            // Blanks inside a word would split it when the page is searched.
-            if (std::all_of(word.Text.begin(), word.Text.end(), [](char c) { return c == ' '; })) {
-                continue;
-            }
-            if (!it->BoundingBox(tesseract::RIL_WORD, &word.Left, &word.Top, &word.Right,
-                                 &word.Bottom)) {
-                continue;
-            }
-            int lineLeft = 0;
-            int lineTop = word.Top;
-            int lineRight = 0;
-            int lineBottom = word.Bottom;
-            it->BoundingBox(tesseract::RIL_TEXTLINE, &lineLeft, &lineTop, &lineRight, &lineBottom);
-            word.LineHeight = std::max(lineBottom - lineTop, word.Bottom - word.Top);
-            if (!it->Baseline(tesseract::RIL_WORD, &word.BaselineX1, &word.BaselineY1,
-                              &word.BaselineX2, &word.BaselineY2)) {
-                word.BaselineX1 = word.Left;
-                word.BaselineX2 = word.Right;
-                word.BaselineY1 = word.BaselineY2 = word.Bottom;
-            }
-            words.push_back(std::move(word));
-        } while (it->Next(tesseract::RIL_WORD));
-    }
-    api.Clear();
     return words;
 }
 

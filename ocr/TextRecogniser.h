@@ -2,6 +2,7 @@
 
 #include "base/MosaroError.h"
 #include "ocr/GreyImage.h"
+#include "ocr/TextEngine.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -18,22 +19,6 @@ class ERecognitionError : public EMosaroError {
 public:
     using EMosaroError::EMosaroError;
     ~ERecognitionError() override;
-};
-
-// One recognised word, in pixels of the upright picture, y growing downwards.
-struct TRecognisedWord {
-    std::string Text; // UTF-8
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    // The baseline of its line from (BaselineX1, BaselineY1) to (BaselineX2, BaselineY2).
-    int BaselineX1 = 0;
-    int BaselineY1 = 0;
-    int BaselineX2 = 0;
-    int BaselineY2 = 0;
-    // The height of its text line, ascenders to descenders.
-    int LineHeight = 0;
 };
 
 // The folder that holds the installed language data ("eng.traineddata"); empty when none.
@@ -63,8 +48,7 @@ public:
     std::vector<TRecognisedWord> Recognise(const TGreyImage& image);
 
 private:
-    struct TEngine;
-    std::unique_ptr<TEngine> Engine;
+    std::unique_ptr<TTextEngine> Engine;
 };
 
 // Engines for the threads of a job: each thread borrows one for a page. Loading an engine

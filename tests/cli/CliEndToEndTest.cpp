@@ -519,5 +519,31 @@ TEST_F(CliEndToEnd, SearchablePagesNeedTheirLanguagesInstalled) {
     EXPECT_TRUE(std::filesystem::exists(At("text.pdf")));
 }
 
+// The recognition library and all it loads stay out of the program until a job reads text:
+// the program does not link it, and converts without its plugin; a job that reads text
+// without the plugin names the file it missed.
+TEST_F(CliEndToEnd, TextRecognitionIsLoadedOnlyByJobsThatReadText) {
+    const auto libraries = test::RunTool({"ldd", MOSARO_CLI_PATH});
+    ASSERT_EQ(libraries.ExitCode, 0) << libraries.Output;
+    EXPECT_FALSE(Contains(libraries.Output, "libtesseract")) << libraries.Output;
+
+    test::WriteSolidPng(At("page.png"), 24, 24, Red);
+    const std::string alone = Scratch.Join("alone/bin/mosaro-cli");
+    std::filesystem::copy_file(MOSARO_CLI_PATH, alone);
+    const auto runAlone = [&](const std::string& arguments) {
+        return test::RunShell(ShellQuote(alone) + " " + arguments + " -o " + ShellQuote(Work()) +
+                                  "/out.pdf " + ShellQuote(At("page.png")),
+                              {{"HOME", Home()}, {"XDG_CONFIG_HOME", Home() + "/.config"}});
+    };
+    const auto plain = runAlone("");
+    EXPECT_EQ(plain.ExitCode, 0) << plain.Output;
+    std::filesystem::remove(At("out.pdf"));
+    const auto searchable = runAlone("--ocr");
+    EXPECT_NE(searchable.ExitCode, 0);
+    EXPECT_TRUE(Contains(searchable.Output, "/alone/lib/mosaro/plugins/mosaro-text-engine.so"))
+        << searchable.Output;
+    EXPECT_FALSE(std::filesystem::exists(At("out.pdf")));
+}
+
 } // namespace
 } // namespace mosaro

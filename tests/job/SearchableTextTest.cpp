@@ -118,13 +118,15 @@ protected:
 // that reads pages: the runtime keeps that limit per thread, and a limit set on the thread that
 // loaded the engines used to leave the job's workers to start threads of their own.
 TEST(TextRecogniser, EveryThreadThatReadsPagesKeepsTheEnginesLoopsOnItself) {
-    using TGetLevels = int (*)();
-    auto* getLevels =
-        reinterpret_cast<TGetLevels>(::dlsym(RTLD_DEFAULT, "omp_get_max_active_levels"));
-    if (getLevels == nullptr) {
-        GTEST_SKIP() << "the engine came without an OpenMP runtime";
-    }
     TTextRecogniser recogniser("eng");
+    // The plugin brings the runtime along with the recognition library, if that uses one.
+    void* runtime = ::dlopen("libgomp.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (runtime == nullptr) {
+        GTEST_SKIP() << "the recognition library came without an OpenMP runtime";
+    }
+    using TGetLevels = int (*)();
+    auto* getLevels = reinterpret_cast<TGetLevels>(::dlsym(runtime, "omp_get_max_active_levels"));
+    ASSERT_NE(getLevels, nullptr);
     TGreyImage blank;
     blank.Width = 64;
     blank.Height = 64;
@@ -138,6 +140,7 @@ TEST(TextRecogniser, EveryThreadThatReadsPagesKeepsTheEnginesLoopsOnItself) {
         reader.join();
         EXPECT_EQ(levels, 0) << "round " << round;
     }
+    ::dlclose(runtime);
 }
 
 TEST_F(SearchableJobTest, WordsOfPrintedPagesAreFoundWhereTheyArePrinted) {
