@@ -247,7 +247,12 @@ void PdfDeflate(const void* data, std::size_t size, THeapMemoryStream& output);
 // memory. The output does not depend on how the input is cut into pieces.
 class TPdfDeflater {
 public:
-    explicit TPdfDeflater(THeapMemoryStream& output);
+    // How the data is deflated: as every stream always was, or tuned for rows that went
+    // through PNG's row filters (small values, few repeats far apart), as PNG encoders deflate
+    // them: zlib's filtered strategy with its larger memory level.
+    enum class TTuning { Streams, FilteredRows };
+
+    explicit TPdfDeflater(THeapMemoryStream& output, TTuning tuning = TTuning::Streams);
     TPdfDeflater(const TPdfDeflater&) = delete;
     TPdfDeflater& operator=(const TPdfDeflater&) = delete;
     ~TPdfDeflater();

@@ -7,6 +7,7 @@
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfObjects.h"
+#include "pdf/PngRowFilter.h"
 
 #include <optional>
 #include <vector>
@@ -63,6 +64,18 @@ void PrepareBilevel(TPacker& packer, std::size_t rowBytes, int width, int height
     }
 }
 
+// Whole-byte grey and RGB samples take PNG's row filters before deflate, as PNG encoders do:
+// neighbouring values of a photo or a scan differ little, so the filtered bytes are mostly
+// small and deflate finds them again. Palette indices and packed bits are left as they are:
+// their neighbours' differences mean nothing.
+bool Predicted(const TSampleForm& form) {
+    return form.BitsPerComponent == 8 && form.Colour != TSampleColour::Indexed;
+}
+
+std::size_t PixelBytes(const TSampleForm& form) {
+    return form.Colour == TSampleColour::Rgb ? 3 : 1;
+}
+
 // Short contents are written plain, as the stream itself would.
 bool Compressed(bool deflate, std::size_t rowBytes, int height) {
     return deflate && static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(height) >=
@@ -80,16 +93,26 @@ void WritePackedRows(TPacker& packer, const TSampleForm& form, int width, int he
         PrepareBilevel(packer, rowBytes, width, height, bytes, prepared);
         return;
     }
-    prepared.Encoding =
-        compressed ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
+    const bool predicted = compressed && Predicted(form);
+    prepared.Encoding = predicted    ? TPreparedImage::TEncoding::FlatePng
+                        : compressed ? TPreparedImage::TEncoding::Flate
+                                     : TPreparedImage::TEncoding::Plain;
     std::optional<TPdfDeflater> deflater;
     if (compressed) {
-        deflater.emplace(bytes);
+        deflater.emplace(bytes, predicted ? TPdfDeflater::TTuning::FilteredRows
+                                          : TPdfDeflater::TTuning::Streams);
+    }
+    std::optional<TPngRowFilter> filter;
+    if (predicted) {
+        filter.emplace(rowBytes, PixelBytes(form));
     }
     std::vector<std::uint8_t> row(rowBytes);
     for (int y = 0; y < height; ++y) {
         packer.PackRow(y, row.data());
-        if (deflater) {
+        if (filter) {
+            deflater->Put(filter->Filter(row.data()), filter->FilteredBytes());
+            afterPut();
+        } else if (deflater) {
             deflater->Put(row.data(), rowBytes);
             afterPut();
         } else {
@@ -126,8 +149,10 @@ bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
         }
     };
     // RGB rows are written as they come, from the first row known not to fit a palette.
-    const bool rgbCompressed = Compressed(deflate, static_cast<std::size_t>(width) * 3, height);
+    const std::size_t rgbRowBytes = static_cast<std::size_t>(width) * 3;
+    const bool rgbCompressed = Compressed(deflate, rgbRowBytes, height);
     std::optional<TPdfDeflater> rgbDeflater;
+    std::optional<TPngRowFilter> rgbFilter;
     TSampleRows sampler(width, height, rows.MayHaveAlpha(),
                         [&](const std::uint8_t* row, std::size_t size) {
                             if (!rgbCompressed) {
@@ -135,9 +160,10 @@ bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
                                 return;
                             }
                             if (!rgbDeflater) {
-                                rgbDeflater.emplace(bytes);
+                                rgbDeflater.emplace(bytes, TPdfDeflater::TTuning::FilteredRows);
+                                rgbFilter.emplace(rgbRowBytes, 3);
                             }
-                            rgbDeflater->Put(row, size);
+                            rgbDeflater->Put(rgbFilter->Filter(row), rgbFilter->FilteredBytes());
                             spillFull();
                         });
     for (int y = 0; y < height; ++y) {
@@ -151,7 +177,7 @@ bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
     PutForm(form, prepared);
     if (form.Colour == TSampleColour::Rgb) {
         prepared.Encoding =
-            rgbCompressed ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
+            rgbCompressed ? TPreparedImage::TEncoding::FlatePng : TPreparedImage::TEncoding::Plain;
         if (rgbDeflater) {
             rgbDeflater->Finish();
         }

@@ -197,6 +197,8 @@ TEST(NativeColour, DecodedPicturesKeepTheirPixelsInTheirSmallestForm) {
     greyJpeg.Height = 30;
     const std::string grey1 = "/ColorSpace /DeviceGray\n";
     const std::string flate = "/Filter [/FlateDecode ]\n";
+    // Whole-byte grey and RGB samples go through PNG's row filters before deflate.
+    const std::string predicted = "/Filter /FlateDecode\n/DecodeParms <<\n/Predictor 15\n";
 
     const std::vector<TCase> cases = {
         {"bmp_1_bit_black_white",
@@ -228,7 +230,7 @@ TEST(NativeColour, DecodedPicturesKeepTheirPixelsInTheirSmallestForm) {
         {"bmp_8_bit_grey_palette",
          "f.bmp",
          PaletteBmp(64, 20, 8, GreyPalette(), [](int x, int y) { return x * 4 + y / 5; }),
-         {flate, grey1, "/BitsPerComponent 8\n"}},
+         {predicted, grey1, "/BitsPerComponent 8\n"}},
         {"bmp_8_bit_colour_palette",
          "g.bmp",
          PaletteBmp(50, 40, 8, colours256, [](int x, int y) { return (x * 7 + y * 3) % 40; }),
@@ -236,19 +238,19 @@ TEST(NativeColour, DecodedPicturesKeepTheirPixelsInTheirSmallestForm) {
         {"bmp_24_bit_photo",
          "h.bmp",
          test::EncodeBmp24(48, 32, test::PhotoLikePixels(48, 32, 5)),
-         {flate, "/ColorSpace /DeviceRGB\n", "/BitsPerComponent 8\n"}},
+         {predicted, "/ColorSpace /DeviceRGB\n", "/BitsPerComponent 8\n"}},
         {"png_interlaced_grey",
          "i.png",
          Png(33, 17, PNG_COLOR_TYPE_GRAY, 8, true,
              [](int x, int y) { return std::vector<std::uint16_t>{std::uint16_t(x * 7 + y)}; }),
-         {flate, grey1, "/BitsPerComponent 8\n"}},
+         {predicted, grey1, "/BitsPerComponent 8\n"}},
         {"png_grey_with_alpha",
          "j.png",
          Png(30, 20, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false,
              [](int x, int y) {
                  return std::vector<std::uint16_t>{std::uint16_t(x * 8), std::uint16_t(y * 12)};
              }),
-         {flate, grey1, "/BitsPerComponent 8\n"}},
+         {predicted, grey1, "/BitsPerComponent 8\n"}},
         {"png_colour_with_alpha",
          "k.png",
          Png(30, 20, PNG_COLOR_TYPE_RGB_ALPHA, 8, false,
@@ -256,14 +258,14 @@ TEST(NativeColour, DecodedPicturesKeepTheirPixelsInTheirSmallestForm) {
                  return std::vector<std::uint16_t>{std::uint16_t(x * 8), std::uint16_t(y * 12), 200,
                                                    std::uint16_t((x + y) * 6)};
              }),
-         {flate, "/ColorSpace /DeviceRGB\n", "/BitsPerComponent 8\n"}},
+         {predicted, "/ColorSpace /DeviceRGB\n", "/BitsPerComponent 8\n"}},
         {"png_16_bit_grey",
          "l.png",
          Png(40, 10, PNG_COLOR_TYPE_GRAY, 16, false,
              [](int x, int y) {
                  return std::vector<std::uint16_t>{std::uint16_t(x * 1601 + y * 97)};
              }),
-         {flate, grey1, "/BitsPerComponent 8\n"}},
+         {predicted, grey1, "/BitsPerComponent 8\n"}},
         {"png_black_and_white_with_alpha",
          "m.png",
          Png(24, 12, PNG_COLOR_TYPE_GRAY_ALPHA, 8, true,

@@ -93,19 +93,24 @@ TEST(PreparedImage, GivesTheFileOfTheImageMadeInPlace) {
         const char* Name;
         std::function<std::unique_ptr<TGraphic>()> Make;
         int Quality;
+        // The job's decoded RGB pictures take PNG's row filters before deflate, which the
+        // in-place constructor never did; their pixels are checked where they are rendered
+        // (tests/cli/NativeColourEndToEndTest.cpp).
+        bool Predicted = false;
     };
     TBytes rgba;
     for (int i = 0; i < 40 * 30; ++i) {
         rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3),
                                  200, static_cast<std::uint8_t>(i % 3 == 0 ? 255 : i)});
     }
-    // Decoded pictures of more than 256 colours stay RGB on both routes; those of fewer take
-    // their own form when prepared (tests/cli/NativeColourEndToEndTest.cpp).
+    // Decoded pictures of more than 256 colours stay RGB on both routes, filtered when
+    // prepared; those of fewer take their own form when prepared
+    // (tests/cli/NativeColourEndToEndTest.cpp).
     const TBytes png = test::EncodePngRgba(40, 30, rgba);
     const TBytes bmp = test::EncodeBmp24(40, 30, test::PhotoLikePixels(40, 30, 3));
     const std::vector<TCase> cases = {
-        {"png_with_alpha", [&] { return Loaded<TGdiPlusPicture>(png); }, 0},
-        {"bmp", [&] { return Loaded<TGdiPlusPicture>(bmp); }, 75},
+        {"png_with_alpha", [&] { return Loaded<TGdiPlusPicture>(png); }, 0, true},
+        {"bmp", [&] { return Loaded<TGdiPlusPicture>(bmp); }, 75, true},
         {"png_under_a_jpeg_name", [&] { return Loaded<TJpegImage>(png); }, 0},
         {"bitmap_8_bits", [] { return PaletteBitmap(8); }, 0},
         {"bitmap_4_bits", [] { return PaletteBitmap(4); }, 0},
@@ -132,7 +137,13 @@ TEST(PreparedImage, GivesTheFileOfTheImageMadeInPlace) {
                 return TPdfImage::CreateFromPrepared(document, std::move(image));
             },
             c.Quality);
-        EXPECT_TRUE(prepared == expected);
+        if (c.Predicted) {
+            EXPECT_NE(prepared.find("/Predictor 15\n/Colors 3\n/BitsPerComponent 8\n"),
+                      std::string::npos);
+            EXPECT_EQ(expected.find("/Predictor"), std::string::npos);
+        } else {
+            EXPECT_TRUE(prepared == expected);
+        }
     }
 }
 
