@@ -285,8 +285,8 @@ struct TPdfDeflater::TState {
 TPdfDeflater::TPdfDeflater(THeapMemoryStream& output, TTuning tuning)
     : State(std::make_unique<TState>()), Output(output) {
     const bool filtered = tuning == TTuning::FilteredRows;
-    const int status = deflateInit2(&State->Z, 7, Z_DEFLATED, 15, filtered ? 9 : 8,
-                                    filtered ? Z_FILTERED : Z_DEFAULT_STRATEGY);
+    const int status =
+        deflateInit2(&State->Z, 7, Z_DEFLATED, 15, 8, filtered ? Z_RLE : Z_DEFAULT_STRATEGY);
     if (status == Z_MEM_ERROR) {
         throw std::bad_alloc();
     }

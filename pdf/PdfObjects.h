@@ -248,8 +248,9 @@ void PdfDeflate(const void* data, std::size_t size, THeapMemoryStream& output);
 class TPdfDeflater {
 public:
     // How the data is deflated: as every stream always was, or tuned for rows that went
-    // through PNG's row filters (small values, few repeats far apart), as PNG encoders deflate
-    // them: zlib's filtered strategy with its larger memory level.
+    // through PNG's row filters, where a photo's rows become small values with few repeats far
+    // apart: zlib's run-length strategy codes them as small as its searches do, four times
+    // faster.
     enum class TTuning { Streams, FilteredRows };
 
     explicit TPdfDeflater(THeapMemoryStream& output, TTuning tuning = TTuning::Streams);

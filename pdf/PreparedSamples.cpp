@@ -7,7 +7,7 @@
 #include "pdf/HeapMemoryStream.h"
 #include "pdf/PdfImage.h"
 #include "pdf/PdfObjects.h"
-#include "pdf/PngRowFilter.h"
+#include "pdf/SampleDeflater.h"
 
 #include <optional>
 #include <vector>
@@ -64,16 +64,20 @@ void PrepareBilevel(TPacker& packer, std::size_t rowBytes, int width, int height
     }
 }
 
-// Whole-byte grey and RGB samples take PNG's row filters before deflate, as PNG encoders do:
-// neighbouring values of a photo or a scan differ little, so the filtered bytes are mostly
-// small and deflate finds them again. Palette indices and packed bits are left as they are:
-// their neighbours' differences mean nothing.
-bool Predicted(const TSampleForm& form) {
+// Whole-byte grey and RGB samples may take PNG's row filters before deflate (TSampleDeflater
+// decides). Palette indices and packed bits are left as they are: their neighbours'
+// differences mean nothing.
+bool Filterable(const TSampleForm& form) {
     return form.BitsPerComponent == 8 && form.Colour != TSampleColour::Indexed;
 }
 
 std::size_t PixelBytes(const TSampleForm& form) {
     return form.Colour == TSampleColour::Rgb ? 3 : 1;
+}
+
+TPreparedImage::TEncoding DeflatedEncoding(const TSampleDeflater& deflater) {
+    return deflater.Filtered() ? TPreparedImage::TEncoding::FlatePng
+                               : TPreparedImage::TEncoding::Flate;
 }
 
 // Short contents are written plain, as the stream itself would.
@@ -93,24 +97,20 @@ void WritePackedRows(TPacker& packer, const TSampleForm& form, int width, int he
         PrepareBilevel(packer, rowBytes, width, height, bytes, prepared);
         return;
     }
-    const bool predicted = compressed && Predicted(form);
-    prepared.Encoding = predicted    ? TPreparedImage::TEncoding::FlatePng
-                        : compressed ? TPreparedImage::TEncoding::Flate
-                                     : TPreparedImage::TEncoding::Plain;
+    prepared.Encoding =
+        compressed ? TPreparedImage::TEncoding::Flate : TPreparedImage::TEncoding::Plain;
+    std::optional<TSampleDeflater> filterable;
     std::optional<TPdfDeflater> deflater;
-    if (compressed) {
-        deflater.emplace(bytes, predicted ? TPdfDeflater::TTuning::FilteredRows
-                                          : TPdfDeflater::TTuning::Streams);
-    }
-    std::optional<TPngRowFilter> filter;
-    if (predicted) {
-        filter.emplace(rowBytes, PixelBytes(form));
+    if (compressed && Filterable(form)) {
+        filterable.emplace(bytes, rowBytes, PixelBytes(form), height);
+    } else if (compressed) {
+        deflater.emplace(bytes);
     }
     std::vector<std::uint8_t> row(rowBytes);
     for (int y = 0; y < height; ++y) {
         packer.PackRow(y, row.data());
-        if (filter) {
-            deflater->Put(filter->Filter(row.data()), filter->FilteredBytes());
+        if (filterable) {
+            filterable->Put(row.data());
             afterPut();
         } else if (deflater) {
             deflater->Put(row.data(), rowBytes);
@@ -118,6 +118,10 @@ void WritePackedRows(TPacker& packer, const TSampleForm& form, int width, int he
         } else {
             bytes.Write(row.data(), rowBytes);
         }
+    }
+    if (filterable) {
+        filterable->Finish();
+        prepared.Encoding = DeflatedEncoding(*filterable);
     }
     if (deflater) {
         deflater->Finish();
@@ -151,8 +155,7 @@ bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
     // RGB rows are written as they come, from the first row known not to fit a palette.
     const std::size_t rgbRowBytes = static_cast<std::size_t>(width) * 3;
     const bool rgbCompressed = Compressed(deflate, rgbRowBytes, height);
-    std::optional<TPdfDeflater> rgbDeflater;
-    std::optional<TPngRowFilter> rgbFilter;
+    std::optional<TSampleDeflater> rgbDeflater;
     TSampleRows sampler(width, height, rows.MayHaveAlpha(),
                         [&](const std::uint8_t* row, std::size_t size) {
                             if (!rgbCompressed) {
@@ -160,10 +163,9 @@ bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
                                 return;
                             }
                             if (!rgbDeflater) {
-                                rgbDeflater.emplace(bytes, TPdfDeflater::TTuning::FilteredRows);
-                                rgbFilter.emplace(rgbRowBytes, 3);
+                                rgbDeflater.emplace(bytes, rgbRowBytes, 3, height);
                             }
-                            rgbDeflater->Put(rgbFilter->Filter(row), rgbFilter->FilteredBytes());
+                            rgbDeflater->Put(row);
                             spillFull();
                         });
     for (int y = 0; y < height; ++y) {
@@ -176,10 +178,10 @@ bool PrepareSampleRows(TRowSource& rows, bool deflate, THeapMemoryStream& bytes,
     const TSampleForm& form = sampler.Finish();
     PutForm(form, prepared);
     if (form.Colour == TSampleColour::Rgb) {
-        prepared.Encoding =
-            rgbCompressed ? TPreparedImage::TEncoding::FlatePng : TPreparedImage::TEncoding::Plain;
+        prepared.Encoding = TPreparedImage::TEncoding::Plain;
         if (rgbDeflater) {
             rgbDeflater->Finish();
+            prepared.Encoding = DeflatedEncoding(*rgbDeflater);
         }
         return true;
     }

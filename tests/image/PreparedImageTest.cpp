@@ -93,8 +93,8 @@ TEST(PreparedImage, GivesTheFileOfTheImageMadeInPlace) {
         const char* Name;
         std::function<std::unique_ptr<TGraphic>()> Make;
         int Quality;
-        // The job's decoded RGB pictures take PNG's row filters before deflate, which the
-        // in-place constructor never did; their pixels are checked where they are rendered
+        // A decoded photo takes PNG's row filters before deflate in the job, which the
+        // in-place constructor never did; its pixels are checked where they are rendered
         // (tests/cli/NativeColourEndToEndTest.cpp).
         bool Predicted = false;
     };
@@ -103,13 +103,13 @@ TEST(PreparedImage, GivesTheFileOfTheImageMadeInPlace) {
         rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3),
                                  200, static_cast<std::uint8_t>(i % 3 == 0 ? 255 : i)});
     }
-    // Decoded pictures of more than 256 colours stay RGB on both routes, filtered when
+    // Decoded pictures of more than 256 colours stay RGB on both routes, a photo filtered when
     // prepared; those of fewer take their own form when prepared
     // (tests/cli/NativeColourEndToEndTest.cpp).
     const TBytes png = test::EncodePngRgba(40, 30, rgba);
     const TBytes bmp = test::EncodeBmp24(40, 30, test::PhotoLikePixels(40, 30, 3));
     const std::vector<TCase> cases = {
-        {"png_with_alpha", [&] { return Loaded<TGdiPlusPicture>(png); }, 0, true},
+        {"png_with_alpha", [&] { return Loaded<TGdiPlusPicture>(png); }, 0},
         {"bmp", [&] { return Loaded<TGdiPlusPicture>(bmp); }, 75, true},
         {"png_under_a_jpeg_name", [&] { return Loaded<TJpegImage>(png); }, 0},
         {"bitmap_8_bits", [] { return PaletteBitmap(8); }, 0},
