@@ -1,10 +1,12 @@
 #include "codec/HeifDecoder.h"
 
+#include "codec/PictureRefusal.h"
 #include "codec/WholeStream.h"
 
 #include <algorithm>
 #include <libheif/heif.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace mosaro {
@@ -21,8 +23,22 @@ struct THeifRelease {
 template <typename T>
 using THeifPointer = std::unique_ptr<T, THeifRelease>;
 
+// Whether libheif did what it was asked; when not, its words are the reason for refusing.
 bool Succeeded(const heif_error& error) {
-    return error.code == heif_error_Ok;
+    if (error.code == heif_error_Ok) {
+        return true;
+    }
+    std::string said = error.message != nullptr ? error.message : "";
+    if (!said.empty() && said[0] >= 'A' && said[0] <= 'Z') {
+        said[0] = static_cast<char>(said[0] - 'A' + 'a');
+    }
+    if (error.code == heif_error_Unsupported_filetype ||
+        error.code == heif_error_Unsupported_feature) {
+        RefusePicture("this kind of HEIF is not supported: " + said);
+    } else {
+        RefuseDamaged(said.empty() ? std::string("bad HEIF data") : said);
+    }
+    return false;
 }
 
 // Copies interleaved RGB or RGBA rows into the image's BGRA rows.
