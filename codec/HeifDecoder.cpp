@@ -28,10 +28,13 @@ bool Succeeded(const heif_error& error) {
     if (error.code == heif_error_Ok) {
         return true;
     }
+    // libheif's message begins with the error's kind ("Invalid input: "), which the reason
+    // says in its own words.
     std::string said = error.message != nullptr ? error.message : "";
-    if (!said.empty() && said[0] >= 'A' && said[0] <= 'Z') {
-        said[0] = static_cast<char>(said[0] - 'A' + 'a');
+    if (const std::size_t kind = said.find(": "); kind != std::string::npos) {
+        said.erase(0, kind + 2);
     }
+    said = LibraryWords(said);
     if (error.code == heif_error_Unsupported_filetype ||
         error.code == heif_error_Unsupported_feature) {
         RefusePicture("this kind of HEIF is not supported: " + said);

@@ -37,12 +37,15 @@ struct TJpegError {
     bool ReadingRows = false;
 };
 
-// Where the data gave out or went wrong: the row being decoded, counted in the full-size
-// picture whatever the scale, or the scan of a progressive file, which is read whole first.
+// Where the data gave out or went wrong: the first row of the band of rows being decoded,
+// counted in the full-size picture (so alike at every scale), or the scan of a progressive
+// file, which is read whole before its first row.
 std::string FaultPlace(j_decompress_ptr info, bool readingRows) {
-    if (readingRows && info->output_height > 0) {
+    if (readingRows && info->progressive_mode == 0) {
+        const std::uint64_t bandRows =
+            std::uint64_t{DCTSIZE} * std::max(info->max_v_samp_factor, 1);
         const std::uint64_t row =
-            std::uint64_t{info->output_scanline} * info->image_height / info->output_height;
+            std::min<std::uint64_t>(info->input_iMCU_row * bandRows, info->image_height - 1);
         return "at row " + GroupedNumber(row + 1) + " of " + GroupedNumber(info->image_height);
     }
     if (info->progressive_mode != 0 && info->input_scan_number > 0) {
@@ -88,12 +91,7 @@ void ReportDecodingFault(j_common_ptr common) {
     }
     char message[JMSG_LENGTH_MAX] = {};
     error.format_message(common, message);
-    // The library's own words, which start with a capital.
-    std::string text = message;
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    }
-    RefuseDamaged(text);
+    RefuseDamaged(LibraryWords(message));
 }
 
 [[noreturn]] void JumpBack(j_common_ptr info) {

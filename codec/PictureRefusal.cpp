@@ -34,6 +34,14 @@ void RefuseDataEnds(std::int64_t row, std::int64_t height) {
     RefuseDamaged(DataEndsText(row, height));
 }
 
+std::string LibraryWords(std::string message) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (!message.empty() && upper(message[0]) && (message.size() == 1 || !upper(message[1]))) {
+        message[0] = static_cast<char>(message[0] - 'A' + 'a');
+    }
+    return message;
+}
+
 std::string DataEndsText(std::int64_t row, std::int64_t height) {
     return "data ends at row " + GroupedNumber(static_cast<std::uint64_t>(row)) + " of " +
            GroupedNumber(static_cast<std::uint64_t>(height));

@@ -44,6 +44,9 @@ void RefuseDamaged(const std::string& detail);
 // "damaged: data ends at row R of H": the data gives out before row R (counted from 1).
 void RefuseDataEnds(std::int64_t row, std::int64_t height);
 
+// A library's message as the detail of a reason: its first word loses its capital, unless
+// it is an abbreviation ("Bad code word" -> "bad code word", "JPEG datastream" stays).
+std::string LibraryWords(std::string message);
 // "data ends at row R of H", to say where a damaged picture gives out.
 std::string DataEndsText(std::int64_t row, std::int64_t height);
 // "too large: W x H pixels, more than the limit of L".

@@ -495,6 +495,8 @@ private:
         while (left > 0) {
             const std::size_t part = std::min<std::size_t>(left, FBuffer.size());
             if (!ReadData(FBuffer.data(), part)) {
+                // The rows the data gives before it ends tell where it ends.
+                FInflate.Take(FBuffer.data(), FLastRead, *FRows);
                 return DataEnds();
             }
             FIdat.Write(FBuffer.data(), part);
@@ -524,7 +526,8 @@ private:
 
     // Reads chunk data into out, adding it to the running CRC.
     bool ReadData(std::uint8_t* out, std::size_t count) {
-        if (ReadFully(FSource, out, count) != count) {
+        FLastRead = ReadFully(FSource, out, count);
+        if (FLastRead != count) {
             return false;
         }
         for (std::size_t at = 0; at < count; at += Piece) {
@@ -562,6 +565,8 @@ private:
     bool FIdatStarted = false;
     bool FIdatDone = false;
     std::uint64_t FIdatLimit = 0;
+    // What the last ReadData got, all of it or what the file still had.
+    std::size_t FLastRead = 0;
     std::unique_ptr<TRowCheck> FRows;
     TInflateCheck FInflate;
     std::vector<std::uint8_t> FBuffer = std::vector<std::uint8_t>(Piece);

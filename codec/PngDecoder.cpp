@@ -33,10 +33,7 @@ std::string PngFault(const std::string& message, std::int64_t row, std::int64_t 
     if (message == "truncated" || message == "Not enough image data") {
         return row >= 0 ? DataEndsText(row + 1, height) : "data ends before the pixel data";
     }
-    std::string text = message;
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    }
+    std::string text = LibraryWords(message);
     if (row >= 0) {
         text += " at row " + GroupedNumber(static_cast<std::uint64_t>(row) + 1) + " of " +
                 GroupedNumber(static_cast<std::uint64_t>(height));

@@ -94,15 +94,6 @@ int NoteMessage(TIFF* /*tiff*/, void* user, const char* /*module*/, const char* 
     return 1;
 }
 
-// libtiff's words as a detail of a reason: they start with a capital.
-std::string LibraryWords(const std::string& message) {
-    std::string text = message;
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    }
-    return text;
-}
-
 // "page 2 of 5: " in a file of several pages, nothing in a file of one.
 std::string PagePrefix(int page, int count) {
     return count > 1 ? "page " + std::to_string(page) + " of " + std::to_string(count) + ": "
