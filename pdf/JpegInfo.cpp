@@ -80,8 +80,8 @@ bool CheckTablesOf(TJpegSegmentReader& reader, const TJpegMarker& marker, TJpegT
 bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
     info = TJpegInfo{};
     TJpegSegmentReader reader(stream);
+    // No JPEG at all has no reason more precise than being no readable image.
     if (reader.Size() <= 8 || !reader.ReadStart()) {
-        RefuseDamaged("no JPEG data");
         return false;
     }
 
