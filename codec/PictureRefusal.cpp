@@ -35,6 +35,10 @@ void RefuseDataEnds(std::int64_t row, std::int64_t height) {
 }
 
 std::string LibraryWords(std::string message) {
+    // Some end their message with a line break.
+    while (!message.empty() && static_cast<unsigned char>(message.back()) <= ' ') {
+        message.pop_back();
+    }
     const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
     if (!message.empty() && upper(message[0]) && (message.size() == 1 || !upper(message[1]))) {
         message[0] = static_cast<char>(message[0] - 'A' + 'a');

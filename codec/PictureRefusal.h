@@ -45,7 +45,8 @@ void RefuseDamaged(const std::string& detail);
 void RefuseDataEnds(std::int64_t row, std::int64_t height);
 
 // A library's message as the detail of a reason: its first word loses its capital, unless
-// it is an abbreviation ("Bad code word" -> "bad code word", "JPEG datastream" stays).
+// it is an abbreviation ("Bad code word" -> "bad code word", "JPEG datastream" stays), and
+// blanks and line breaks at its end are dropped.
 std::string LibraryWords(std::string message);
 // "data ends at row R of H", to say where a damaged picture gives out.
 std::string DataEndsText(std::int64_t row, std::int64_t height);

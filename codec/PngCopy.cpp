@@ -341,7 +341,8 @@ public:
             if (!CrcMatches()) {
                 // A damaged ancillary chunk (a text, a time) costs only itself: decoders drop
                 // it and read the picture, so the decoder judges the file.
-                return IsCritical(type) ? Damaged("check sum error in a critical chunk")
+                return IsCritical(type) ? Damaged("check sum error in its " +
+                                                  std::string(head + 4, head + 8) + " chunk")
                                         : TPngCopyCheck::Decode;
             }
             if (type == IEND) {

@@ -329,6 +329,7 @@ void TTiffReader::ReadPageFields() {
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (width > INT32_MAX || height > INT32_MAX) {
+        RefusePicture(TooLargeText(width, height, MaxPicturePixels()));
         return;
     }
     FPage.Width = static_cast<int>(width);
