@@ -139,8 +139,13 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, THeader& header) {
     const std::uint32_t headerSize = header.HeaderSize;
     if (headerSize != CoreHeaderSize && headerSize != InfoHeaderSize && headerSize != 52 &&
         headerSize != 56 && headerSize != 64 && headerSize != 108 && headerSize != 124) {
-        RefusePicture("bitmaps with a header of " + std::to_string(headerSize) +
-                      " bytes are not supported");
+        // No header is shorter than the oldest one's.
+        if (headerSize < CoreHeaderSize) {
+            RefuseDamaged("it gives its header a size of " + std::to_string(headerSize) + " bytes");
+        } else {
+            RefusePicture("bitmaps with a header of " + std::to_string(headerSize) +
+                          " bytes are not supported");
+        }
         return false;
     }
     if (size - FileHeaderSize < headerSize) {

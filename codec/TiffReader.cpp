@@ -129,7 +129,7 @@ std::int64_t FirstRowCutShort(TIFF* tiff, std::int64_t fileSize) {
 
 // What is wrong with a page whose data did not decode: where the file ends within it, else
 // libtiff's words, else the row it failed at when known.
-std::string PageDamage(TIFF* tiff, const TTiffClient& client, std::int64_t failedRow = -1) {
+std::string DamageText(TIFF* tiff, const TTiffClient& client, std::int64_t failedRow = -1) {
     std::uint32_t height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     const std::int64_t cut = FirstRowCutShort(tiff, client.Source.Size());
@@ -170,6 +170,19 @@ std::string UnsupportedKind(TIFF* tiff, const char* message) {
         said.erase(0, sorry.size());
     }
     return "this kind of TIFF is not supported: " + LibraryWords(said);
+}
+
+// Refuses a page whose data did not decode: for a compression libtiff lacks, which leaves
+// the data as it is, or as damaged.
+void RefusePage(TIFF* tiff, const TTiffClient& client, const std::string& pagePrefix,
+                std::int64_t failedRow = -1) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (TIFFIsCODECConfigured(compression) == 0) {
+        RefusePicture(pagePrefix + UnsupportedKind(tiff, ""));
+    } else {
+        RefuseDamaged(pagePrefix + DamageText(tiff, client, failedRow));
+    }
 }
 
 // What a CCITT or JPEG page needs to be copied: one strip of one plane, of the depth given.
@@ -380,9 +393,8 @@ bool TTiffReader::ReadBilevelRows(std::vector<std::uint8_t>& rows) {
         const tmsize_t got = TIFFReadEncodedStrip(tiff, strip, rows.data() + filled,
                                                   static_cast<tmsize_t>(rows.size() - filled));
         if (got <= 0 || F->Client.Complained) {
-            RefuseDamaged(
-                PagePrefix(FPagesRead, FPageCount) +
-                PageDamage(tiff, F->Client, static_cast<std::int64_t>(filled / rowBytes)));
+            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount),
+                       static_cast<std::int64_t>(filled / rowBytes));
             rows.clear();
             return false;
         }
@@ -413,7 +425,7 @@ bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {
     }
     const std::uint64_t stored = TIFFGetStrileByteCount(tiff, 0);
     if (stored == 0 || stored > static_cast<std::uint64_t>(F->Client.Source.Size())) {
-        RefuseDamaged(PagePrefix(FPagesRead, FPageCount) + PageDamage(tiff, F->Client));
+        RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
         return false;
     }
     data.resize(static_cast<std::size_t>(stored));
@@ -421,7 +433,7 @@ bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {
     if (TIFFReadRawStrip(tiff, 0, data.data(), static_cast<tmsize_t>(stored)) !=
             static_cast<tmsize_t>(stored) ||
         F->Client.Complained) {
-        RefuseDamaged(PagePrefix(FPagesRead, FPageCount) + PageDamage(tiff, F->Client));
+        RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
         data.clear();
         return false;
     }
@@ -431,7 +443,7 @@ bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {
         std::vector<std::uint8_t> decoded(static_cast<std::size_t>(std::max<tmsize_t>(rows, 0)));
         if (rows <= 0 || TIFFReadEncodedStrip(tiff, 0, decoded.data(), rows) != rows ||
             F->Client.Complained) {
-            RefuseDamaged(PagePrefix(FPagesRead, FPageCount) + PageDamage(tiff, F->Client));
+            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
             data.clear();
             return false;
         }
@@ -478,7 +490,7 @@ bool TTiffReader::Decode(TDecodedImage& image) {
     }
     if (!read) {
         if (!image.Bgra.empty()) {
-            RefuseDamaged(PagePrefix(FPagesRead, FPageCount) + PageDamage(tiff, F->Client));
+            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
         }
         image.Clear();
         return false;
@@ -526,7 +538,7 @@ public:
         }
         if (TIFFReadScanline(FTiff, FScanline.data(), static_cast<std::uint32_t>(FNext), 0) != 1 ||
             FClient.Complained) {
-            RefuseDamaged(FPagePrefix + PageDamage(FTiff, FClient, FNext));
+            RefusePage(FTiff, FClient, FPagePrefix, FNext);
             return nullptr;
         }
         ++FNext;

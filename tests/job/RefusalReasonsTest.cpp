@@ -154,6 +154,19 @@ TBytes TiffCutInLastPage(const test::TScratchFolder& folder) {
     return tiff;
 }
 
+// A page whose compression is one libtiff has no codec for.
+TBytes TiffOfUnknownCompression(const test::TScratchFolder& folder) {
+    TBytes tiff = WriteTiff(folder, {});
+    const std::size_t first = Directories(tiff).front();
+    for (std::size_t entry = first + 2; entry < NextLink(tiff, first); entry += 12) {
+        if (Get16(tiff, entry) == TIFFTAG_COMPRESSION) {
+            tiff.at(entry + 8) = 34712 & 0xFF;
+            tiff.at(entry + 9) = 34712 >> 8;
+        }
+    }
+    return tiff;
+}
+
 TBytes TiffLoopingBack(const test::TScratchFolder& folder) {
     TBytes tiff = WriteTiff(folder, {.Pages = 2});
     const std::vector<std::size_t> pages = Directories(tiff);
@@ -221,10 +234,13 @@ TEST(RefusalReasons, NameWhatIsWrongInTheJobAndTheThumbnail) {
         {"cut.png", Cut(png, png.size() / 2), 0, "damaged: data ends at row 15 of 30"},
         {"cut.bmp", Cut(bmp, bmp.size() - 40 * 3 * 12), 0, "damaged: data ends at row 19 of 30"},
         {"cut.gif", Cut(gif, gif.size() - 40), 0, "damaged: data ends at row 23 of 29"},
-        {"cut.webp", Cut(webp, webp.size() / 2), 0, "damaged: data ends after 263 of its 526 bytes"},
+        {"cut.webp", Cut(webp, webp.size() / 2), 0,
+         "damaged: data ends after 263 of its 526 bytes"},
         {"cut.heic", Cut(heic, heic.size() / 2), 0, "damaged: unexpected end of file"},
         {"float.tif", WriteTiff(folder, {.Bits = 16, .SampleFormat = SAMPLEFORMAT_IEEEFP}), 0,
          "16-bit floating-point TIFF samples are not supported"},
+        {"jpeg2000.tif", TiffOfUnknownCompression(folder), 0,
+         "TIFF compression 34712 is not supported"},
         {"cut.tif", TiffCutInLastPage(folder), 0,
          "damaged: page 3 of 3: data ends at row 21 of 30"},
         {"looped.tif", TiffLoopingBack(folder), 0,
