@@ -56,7 +56,7 @@ std::string FaultPlace(j_decompress_ptr info, bool readingRows) {
 
 // Says why the library gave up on the file being decoded; the encoder's faults are no
 // file's.
-void ReportDecodingFault(j_common_ptr common) {
+void SayWhyDecodingFailed(j_common_ptr common) {
     if (common->is_decompressor == 0) {
         return;
     }
@@ -94,6 +94,15 @@ void ReportDecodingFault(j_common_ptr common) {
     RefuseDamaged(LibraryWords(message));
 }
 
+// The same from the library's C frames, which nothing may pass through.
+void ReportDecodingFault(j_common_ptr common) noexcept {
+    try {
+        SayWhyDecodingFailed(common);
+    } catch (...) {
+        // Refused all the same, without the words.
+    }
+}
+
 [[noreturn]] void JumpBack(j_common_ptr info) {
     std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1);
 }
@@ -127,7 +136,11 @@ void OutputMessage(j_common_ptr /*info*/) {}
 void ProgressMonitor(j_common_ptr info) {
     if (info->is_decompressor &&
         reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
-        RefuseDamaged("more than " + std::to_string(MaxScans) + " scans");
+        try {
+            RefuseDamaged("more than " + std::to_string(MaxScans) + " scans");
+        } catch (...) {
+            // Refused all the same.
+        }
         JumpBack(info);
     }
 }
