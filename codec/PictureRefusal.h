@@ -6,7 +6,7 @@
 namespace mosaro {
 
 // Why a picture file was refused, in words for the user, as precisely as the decoder that
-// refused it knows: "too large: ...", "damaged: data ends at row 1201 of 3000", "16-bit
+// refused it knows: "too large: ...", "damaged: data ends at row 1,201 of 3,000", "16-bit
 // floating-point TIFF samples are not supported". A decoder reports its refusal with one call
 // where it happens and returns what it always returned; whoever reads a listed file collects
 // the reason with a TPictureRefusal around the reading. Reports stay on the thread that makes
@@ -26,8 +26,6 @@ public:
     const std::string& Reason() const { return FReason; }
     // The reason, or fallback when none was reported.
     std::string ReasonOr(const std::string& fallback) const;
-    // Forgets what was reported, for a reading that starts again.
-    void Clear() { FReason.clear(); }
 
 private:
     friend void RefusePicture(std::string reason);
