@@ -38,6 +38,9 @@ bool Succeeded(const heif_error& error) {
     if (error.code == heif_error_Unsupported_filetype ||
         error.code == heif_error_Unsupported_feature) {
         RefusePicture("this kind of HEIF is not supported: " + said);
+    } else if (error.code == heif_error_Memory_allocation_error) {
+        // Its limits on sizes among them.
+        RefusePicture("too large: " + said);
     } else {
         RefuseDamaged(said.empty() ? std::string("bad HEIF data") : said);
     }
