@@ -362,6 +362,9 @@ private:
         if (!FRows) {
             return Damaged("data ends before the pixel data");
         }
+        if (FRows->RowsDone() >= FHeader.Height) {
+            return Damaged("the file ends within a chunk after its pixel data");
+        }
         RefuseDataEnds(static_cast<std::int64_t>(FRows->RowsDone()) + 1, FHeader.Height);
         return TPngCopyCheck::Damaged;
     }
