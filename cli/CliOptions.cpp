@@ -423,8 +423,9 @@ Environment:
                            UTC instead of now, so that the same inputs give identical files
 
 Exit status: 0 all converted; 1 output written but some inputs skipped, or some pages
-left without searchable text (each named on standard error); 2 usage error; 3 the output
-could not be written; 4 nothing to convert (no image among the inputs).
+left without searchable text (each named on standard error); 2 usage error, a text
+language that is not installed included; 3 the output could not be written; 4 nothing to
+convert (no image among the inputs, or none of them could be read).
 
 Examples:
   mosaro-cli ~/Pictures/holiday -o holiday.pdf

@@ -8,6 +8,7 @@
 #include "core/ImageOrder.h"
 #include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
+#include "ocr/TextRecogniser.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -251,13 +252,21 @@ std::string ApplyOptions(const TCliOptions& options, TConversionOptions& job) {
     return fileName;
 }
 
-// Checks that need the merged options: options that only apply to the other mode. The core's
-// one check of options follows (margins that leave no room, the default folder).
+// Checks that need the merged options: options that only apply to the other mode, and text
+// languages that are not installed (a choice that cannot work, like a misspelt option). The
+// core's one check of options follows (margins that leave no room, the default folder).
 void CheckMergedOptions(const TCliOptions& options, TConversionOptions& job) {
     const auto sameFolder = options.Given.Get(&TConversionOptions::SameFolder);
     if (sameFolder && !job.SeparateImages) {
         throw EUsageError(std::string(*sameFolder ? "--same-folder" : "--no-same-folder") +
                           " applies only with --separate");
+    }
+    if (job.MakeSearchable) {
+        try {
+            CheckLanguages(job.TextLanguages);
+        } catch (const ERecognitionError& error) {
+            throw EUsageError(error.what());
+        }
     }
     NormaliseOptions(job);
 }
@@ -311,6 +320,17 @@ std::string CopyToStream(const std::string& path, std::FILE* to) {
         }
     }
     return std::fflush(to) == 0 ? std::string() : SystemReason(errno);
+}
+
+// Whether the job found nothing to convert: no PDF written, and every listed path unreadable
+// or no file at all. A job that read an image but could not write it failed to write.
+bool NothingReadable(const std::vector<std::string>& paths, const TConversionResult& result) {
+    if (!result.WrittenFiles.empty() || result.Stopped) {
+        return false;
+    }
+    const auto missing = static_cast<std::size_t>(std::count_if(
+        paths.begin(), paths.end(), [](const std::string& path) { return !IsRegularFile(path); }));
+    return result.UnreadableImages.size() + missing >= paths.size();
 }
 
 void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
@@ -371,7 +391,7 @@ int RunCli(const TCliOptions& givenOptions, std::FILE* messages, bool showProgre
         progress.Clear();
         ReportUnreadable(messages, error.Result());
         PrintMessage(messages, error.what());
-        return ExitNotWritten;
+        return NothingReadable(images.Paths, error.Result()) ? ExitNothingToDo : ExitNotWritten;
     } catch (const EMosaroError& error) {
         progress.Clear();
         PrintMessage(messages, error.what());
@@ -387,6 +407,10 @@ int RunCli(const TCliOptions& givenOptions, std::FILE* messages, bool showProgre
         PrintMessage(messages, text + "; it holds the last of them");
     }
     if (result.WrittenFiles.empty()) {
+        if (NothingReadable(images.Paths, result)) {
+            PrintMessage(messages, "nothing to convert: none of the images could be read");
+            return ExitNothingToDo;
+        }
         PrintMessage(messages, "no PDF was written");
         return ExitNotWritten;
     }

@@ -1,10 +1,12 @@
 #include "codec/BmpDecoder.h"
 
 #include "base/FileSource.h"
+#include "codec/PictureRefusal.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace mosaro {
@@ -115,8 +117,21 @@ struct THeader {
     std::size_t PaletteEntrySize = 4;
 };
 
+// A bitmap whose pixels are stored in a way the decoder does not read.
+bool RefuseKind(const THeader& header) {
+    if (header.Compression == 4 || header.Compression == 5) {
+        RefusePicture("bitmaps holding JPEG or PNG data are not supported");
+    } else {
+        RefusePicture("bitmaps of " + std::to_string(header.BitsPerPixel) +
+                      " bits per pixel with compression " + std::to_string(header.Compression) +
+                      " are not supported");
+    }
+    return false;
+}
+
 bool ReadHeader(const std::uint8_t* data, std::size_t size, THeader& header) {
     if (size < FileHeaderSize + 4 || data[0] != 'B' || data[1] != 'M') {
+        RefuseDamaged("data ends within the header");
         return false;
     }
     const std::uint8_t* dib = data + FileHeaderSize;
@@ -124,9 +139,17 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, THeader& header) {
     const std::uint32_t headerSize = header.HeaderSize;
     if (headerSize != CoreHeaderSize && headerSize != InfoHeaderSize && headerSize != 52 &&
         headerSize != 56 && headerSize != 64 && headerSize != 108 && headerSize != 124) {
+        // No header is shorter than the oldest one's.
+        if (headerSize < CoreHeaderSize) {
+            RefuseDamaged("it gives its header a size of " + std::to_string(headerSize) + " bytes");
+        } else {
+            RefusePicture("bitmaps with a header of " + std::to_string(headerSize) +
+                          " bytes are not supported");
+        }
         return false;
     }
     if (size - FileHeaderSize < headerSize) {
+        RefuseDamaged("data ends within the header");
         return false;
     }
     if (headerSize == CoreHeaderSize) {
@@ -153,28 +176,28 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, THeader& header) {
     switch (header.Compression) {
     case BiRgb:
         if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) {
-            return false;
+            return RefuseKind(header);
         }
         if (headerSize == CoreHeaderSize && (bits == 16 || bits == 32)) {
-            return false;
+            return RefuseKind(header);
         }
         break;
     case BiRle8:
     case BiRle4:
         // Run-length pixels are always stored bottom-up.
         if (bits != (header.Compression == BiRle8 ? 8 : 4) || header.TopDown) {
-            return false;
+            return RefuseKind(header);
         }
         break;
     case BiBitFields:
     case BiAlphaBitFields:
         // The 64-byte header uses these numbers for Huffman and RLE24, which are not read.
         if ((bits != 16 && bits != 32) || headerSize == 64) {
-            return false;
+            return RefuseKind(header);
         }
         break;
     default:
-        return false;
+        return RefuseKind(header);
     }
 
     if (bits == 16) {
@@ -192,6 +215,7 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, THeader& header) {
         // The masks follow the 40-byte header.
         const std::size_t count = header.Compression == BiAlphaBitFields ? 4 : 3;
         if (size < header.PaletteOffset + count * 4) {
+            RefuseDamaged("data ends within the header");
             return false;
         }
         for (std::size_t i = 0; i < count; ++i) {
@@ -210,7 +234,8 @@ bool ReadHeader(const std::uint8_t* data, std::size_t size, THeader& header) {
             header.AlphaDeclared = header.Masks[3] != 0;
         }
     }
-    return header.Width > 0 && header.Height > 0;
+    // A size of nothing is refused with its reason by the size check.
+    return PictureSizeAllowed(header.Width, header.Height);
 }
 
 // Reads the colour table into BGRA entries; indices past its end draw black.
@@ -301,6 +326,16 @@ void DecodeRow(const std::uint8_t* source, std::uint8_t* target, int width, cons
     }
 }
 
+// Uncompressed rows that the file ends before: where, counted in the order they are stored.
+void RefuseRowsCutShort(std::uint64_t offset, std::uint64_t size, std::uint64_t stride,
+                        std::int64_t height) {
+    if (offset >= size) {
+        RefuseDamaged("data ends before the pixel data");
+        return;
+    }
+    RefuseDataEnds(static_cast<std::int64_t>((size - offset) / stride) + 1, height);
+}
+
 bool DecodeUncompressed(TByteWindow& file, std::uint64_t offset, const THeader& header,
                         const std::vector<std::uint32_t>& palette, TDecodedImage& image) {
     const std::uint64_t rowBits = static_cast<std::uint64_t>(header.Width) * header.BitsPerPixel;
@@ -310,6 +345,7 @@ bool DecodeUncompressed(TByteWindow& file, std::uint64_t offset, const THeader& 
     const std::uint64_t needed = stride * static_cast<std::uint64_t>(header.Height - 1) + rowBytes;
     const std::uint64_t size = file.Size();
     if (offset > size || needed > size - offset) {
+        RefuseRowsCutShort(offset, size, stride, header.Height);
         return false;
     }
     if (!image.Allocate(header.Width, header.Height)) {
@@ -335,6 +371,7 @@ template <typename TPut>
 bool WalkRunLength(TByteWindow& file, std::uint64_t offset, const THeader& header, TPut&& put) {
     const std::uint64_t size = file.Size();
     if (offset >= size) {
+        RefuseDamaged("data ends before the pixel data");
         return false;
     }
     const bool fourBits = header.Compression == BiRle4;
@@ -346,10 +383,15 @@ bool WalkRunLength(TByteWindow& file, std::uint64_t offset, const THeader& heade
     while (y < height) {
         if (size - pos < 2) {
             // Data ending within the last row is complete enough; earlier is truncated.
-            return y == height - 1;
+            if (y == height - 1) {
+                return true;
+            }
+            RefuseDataEnds(y + 1, height);
+            return false;
         }
         const std::uint8_t* pair = file.At(pos, 2);
         if (pair == nullptr) {
+            RefuseDataEnds(y + 1, height);
             return false;
         }
         const int count = pair[0];
@@ -369,6 +411,7 @@ bool WalkRunLength(TByteWindow& file, std::uint64_t offset, const THeader& heade
         } else if (code == 2) {
             const std::uint8_t* delta = size - pos < 2 ? nullptr : file.At(pos, 2);
             if (delta == nullptr) {
+                RefuseDataEnds(y + 1, height);
                 return false;
             }
             x = std::min(x + delta[0], width);
@@ -379,6 +422,7 @@ bool WalkRunLength(TByteWindow& file, std::uint64_t offset, const THeader& heade
             const std::size_t padded = (bytes + 1) & ~std::size_t{1};
             const std::uint8_t* run = size - pos < bytes ? nullptr : file.At(pos, bytes);
             if (run == nullptr) {
+                RefuseDataEnds(y + 1, height);
                 return false;
             }
             for (int i = 0; i < code && x < width; ++i, ++x) {
@@ -416,8 +460,7 @@ bool ReadLayout(TByteWindow& file, THeader& header, std::uint64_t& offset,
     const auto headerSize =
         static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), HeaderBytes));
     const std::uint8_t* start = file.At(0, headerSize);
-    if (start == nullptr || !ReadHeader(start, headerSize, header) ||
-        !PictureSizeAllowed(header.Width, header.Height)) {
+    if (start == nullptr || !ReadHeader(start, headerSize, header)) {
         return false;
     }
     offset = Get32(start + 10);
@@ -457,6 +500,7 @@ public:
             FStride * static_cast<std::uint64_t>(FHeader.Height - 1) + FRowBytes;
         const std::uint64_t size = FFile.Size();
         if (FOffset > size || needed > size - FOffset) {
+            RefuseRowsCutShort(FOffset, size, FStride, FHeader.Height);
             return false;
         }
         FBlockRows =

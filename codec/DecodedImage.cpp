@@ -1,6 +1,9 @@
 #include "codec/DecodedImage.h"
 
+#include "codec/PictureRefusal.h"
+
 #include <atomic>
+#include <string>
 
 namespace mosaro {
 
@@ -26,11 +29,18 @@ void CountPixelBytesAllocated(std::uint64_t bytes) {
 }
 
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
-    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
+    if (width <= 0 || height <= 0) {
+        RefuseDamaged("it gives its size as " + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels");
         return false;
     }
-    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
-           MaxPicturePixels();
+    const std::uint64_t limit = MaxPicturePixels();
+    if (width > INT32_MAX || height > INT32_MAX ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > limit) {
+        RefusePicture(TooLargeText(width, height, limit));
+        return false;
+    }
+    return true;
 }
 
 void TDecodedImage::Clear() {

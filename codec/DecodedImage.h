@@ -59,7 +59,8 @@ constexpr std::uint64_t DefaultMaxPicturePixels = std::uint64_t{1} << 28;
 std::uint64_t MaxPicturePixels();
 // Lowers (or restores) the bound; the fuzz targets use it to keep each run small.
 void SetMaxPicturePixels(std::uint64_t pixels);
-// Whether a picture of this size may be decoded.
+// Whether a picture of this size may be decoded; a size refused is reported as the reason the
+// picture is refused (RefusePicture): too large, or no size at all.
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height);
 
 // The bytes of pixel buffers this thread has allocated so far (TDecodedImage::Allocate, and

@@ -1,11 +1,13 @@
 #include "codec/GifDecoder.h"
 
 #include "base/FileSource.h"
+#include "codec/PictureRefusal.h"
 
 #include <algorithm>
 #include <cstring>
 #include <gif_lib.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace mosaro {
@@ -26,6 +28,31 @@ int ReadFromStream(GifFileType* gif, GifByteType* target, int count) {
     }
 }
 
+// What giflib's error code says is wrong with the file.
+std::string GifFault(int error) {
+    switch (error) {
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_EOF_TOO_SOON:
+        return "data ends early";
+    case D_GIF_ERR_NOT_GIF_FILE:
+        return "no GIF signature";
+    case D_GIF_ERR_NO_SCRN_DSCR:
+        return "no screen descriptor";
+    case D_GIF_ERR_NO_IMAG_DSCR:
+        return "no picture descriptor";
+    case D_GIF_ERR_NO_COLOR_MAP:
+        return "no colour table";
+    case D_GIF_ERR_WRONG_RECORD:
+        return "a record of no known kind";
+    case D_GIF_ERR_DATA_TOO_BIG:
+        return "more pixel data than the picture holds";
+    case D_GIF_ERR_IMAGE_DEFECT:
+        return "bad pixel data";
+    default:
+        return "error " + std::to_string(error) + " of the GIF reader";
+    }
+}
+
 struct TGifClose {
     void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
 };
@@ -35,7 +62,7 @@ struct TGifClose {
 bool ReadFrame(GifFileType* gif, const ColorMapObject& colours, int transparent,
                TDecodedImage& image) {
     const GifImageDesc& frame = gif->Image;
-    if (frame.Width <= 0 || frame.Height <= 0 || !PictureSizeAllowed(frame.Width, frame.Height)) {
+    if (!PictureSizeAllowed(frame.Width, frame.Height)) {
         return false;
     }
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
@@ -60,6 +87,12 @@ bool ReadFrame(GifFileType* gif, const ColorMapObject& colours, int transparent,
     const std::size_t rowBytes = static_cast<std::size_t>(image.Width) * 4;
     for (const int y : order) {
         if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) {
+            if (gif->Error == D_GIF_ERR_READ_FAILED || gif->Error == D_GIF_ERR_EOF_TOO_SOON) {
+                RefuseDataEnds(y + 1, frame.Height);
+            } else {
+                RefuseDamaged(GifFault(gif->Error) + " at row " + std::to_string(y + 1) + " of " +
+                              std::to_string(frame.Height));
+            }
             return false;
         }
         const int row = frame.Top + y;
@@ -100,23 +133,26 @@ bool ReadFrame(GifFileType* gif, const ColorMapObject& colours, int transparent,
 }
 
 bool DecodeFirstFrame(GifFileType* gif, TDecodedImage& image) {
-    if (gif->SWidth <= 0 || gif->SHeight <= 0 || !PictureSizeAllowed(gif->SWidth, gif->SHeight)) {
+    if (!PictureSizeAllowed(gif->SWidth, gif->SHeight)) {
         return false;
     }
     int transparent = -1;
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &record) != GIF_OK) {
+            RefuseDamaged(GifFault(gif->Error));
             return false;
         }
         if (record == TERMINATE_RECORD_TYPE) {
             // A file without any frame shows nothing.
+            RefuseDamaged("no picture in the file");
             return false;
         }
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif, &code, &block) != GIF_OK) {
+                RefuseDamaged(GifFault(gif->Error));
                 return false;
             }
             GraphicsControlBlock control{};
@@ -126,6 +162,7 @@ bool DecodeFirstFrame(GifFileType* gif, TDecodedImage& image) {
             }
             while (block != nullptr) {
                 if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
+                    RefuseDamaged(GifFault(gif->Error));
                     return false;
                 }
             }
@@ -135,12 +172,16 @@ bool DecodeFirstFrame(GifFileType* gif, TDecodedImage& image) {
             continue;
         }
         if (DGifGetImageDesc(gif) != GIF_OK) {
+            RefuseDamaged(GifFault(gif->Error));
             return false;
         }
         const ColorMapObject* colours =
             gif->Image.ColorMap != nullptr ? gif->Image.ColorMap : gif->SColorMap;
-        if (colours == nullptr || colours->Colors == nullptr ||
-            !image.Allocate(gif->SWidth, gif->SHeight)) {
+        if (colours == nullptr || colours->Colors == nullptr) {
+            RefuseDamaged("no colour table");
+            return false;
+        }
+        if (!image.Allocate(gif->SWidth, gif->SHeight)) {
             return false;
         }
         return ReadFrame(gif, *colours, transparent, image);
@@ -153,7 +194,11 @@ bool DecodeGif(TStream& source, TDecodedImage& image) {
     image.Clear();
     int error = 0;
     const std::unique_ptr<GifFileType, TGifClose> gif(DGifOpen(&source, ReadFromStream, &error));
-    if (!gif || !DecodeFirstFrame(gif.get(), image)) {
+    if (!gif) {
+        RefuseDamaged(GifFault(error));
+        return false;
+    }
+    if (!DecodeFirstFrame(gif.get(), image)) {
         image.Clear();
         return false;
     }

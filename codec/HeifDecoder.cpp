@@ -1,10 +1,12 @@
 #include "codec/HeifDecoder.h"
 
+#include "codec/PictureRefusal.h"
 #include "codec/WholeStream.h"
 
 #include <algorithm>
 #include <libheif/heif.h>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace mosaro {
@@ -21,8 +23,28 @@ struct THeifRelease {
 template <typename T>
 using THeifPointer = std::unique_ptr<T, THeifRelease>;
 
+// Whether libheif did what it was asked; when not, its words are the reason for refusing.
 bool Succeeded(const heif_error& error) {
-    return error.code == heif_error_Ok;
+    if (error.code == heif_error_Ok) {
+        return true;
+    }
+    // libheif's message begins with the error's kind ("Invalid input: "), which the reason
+    // says in its own words.
+    std::string said = error.message != nullptr ? error.message : "";
+    if (const std::size_t kind = said.find(": "); kind != std::string::npos) {
+        said.erase(0, kind + 2);
+    }
+    said = LibraryWords(said);
+    if (error.code == heif_error_Unsupported_filetype ||
+        error.code == heif_error_Unsupported_feature) {
+        RefusePicture("this kind of HEIF is not supported: " + said);
+    } else if (error.code == heif_error_Memory_allocation_error) {
+        // Its limits on sizes among them.
+        RefusePicture("too large: " + said);
+    } else {
+        RefuseDamaged(said.empty() ? std::string("bad HEIF data") : said);
+    }
+    return false;
 }
 
 // Copies interleaved RGB or RGBA rows into the image's BGRA rows.

@@ -4,6 +4,7 @@
 #include "codec/ExifReader.h"
 #include "codec/JpegSegments.h"
 #include "codec/NativeSamples.h"
+#include "codec/PictureRefusal.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -35,13 +37,82 @@ constexpr int MaxScans = 500;
 struct TJpegError {
     jpeg_error_mgr Manager; // first, so the library's pointer converts to ours
     std::jmp_buf Jump;
+    // Set once the decoder hands out rows: a fault then has a row to be named by.
+    bool ReadingRows = false;
 };
+
+// Where the data gave out or went wrong: the first row of the band of rows being decoded,
+// counted in the full-size picture (so alike at every scale), or the scan of a progressive
+// file, which is read whole before its first row.
+std::string FaultPlace(j_decompress_ptr info, bool readingRows) {
+    if (readingRows && info->progressive_mode == 0) {
+        const std::uint64_t bandRows =
+            std::uint64_t{DCTSIZE} * std::max(info->max_v_samp_factor, 1);
+        const std::uint64_t row =
+            std::min<std::uint64_t>(info->input_iMCU_row * bandRows, info->image_height - 1);
+        return "at row " + GroupedNumber(row + 1) + " of " + GroupedNumber(info->image_height);
+    }
+    if (info->progressive_mode != 0 && info->input_scan_number > 0) {
+        return "in scan " + std::to_string(info->input_scan_number);
+    }
+    return "before the first row";
+}
+
+// Says why the library gave up on the file being decoded; the encoder's faults are no
+// file's.
+void SayWhyDecodingFailed(j_common_ptr common) {
+    if (common->is_decompressor == 0) {
+        return;
+    }
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    const jpeg_error_mgr& error = *common->err;
+    const bool readingRows = reinterpret_cast<const TJpegError*>(common->err)->ReadingRows;
+    switch (error.msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+        RefuseDamaged("data ends " + FaultPlace(info, readingRows));
+        return;
+    case JWRN_HUFF_BAD_CODE:
+        RefuseDamaged("bad Huffman data " + FaultPlace(info, readingRows));
+        return;
+    case JWRN_ARITH_BAD_CODE:
+        RefuseDamaged("bad arithmetic-coded data " + FaultPlace(info, readingRows));
+        return;
+    case JWRN_MUST_RESYNC:
+        RefuseDamaged("restart markers out of order " + FaultPlace(info, readingRows));
+        return;
+    case JERR_BAD_PRECISION:
+        RefusePicture(std::to_string(error.msg_parm.i[0]) + "-bit JPEG samples are not supported");
+        return;
+    case JERR_SOF_UNSUPPORTED:
+        RefusePicture("lossless and hierarchical JPEG files are not supported");
+        return;
+    case JERR_OUT_OF_MEMORY:
+        RefusePicture("too large: its data needs more memory than a picture may take");
+        return;
+    default:
+        break;
+    }
+    char message[JMSG_LENGTH_MAX] = {};
+    error.format_message(common, message);
+    RefuseDamaged(LibraryWords(message));
+}
+
+// The same from the library's C frames, which nothing may pass through.
+void ReportDecodingFault(j_common_ptr common) noexcept {
+    try {
+        SayWhyDecodingFailed(common);
+    } catch (...) {
+        // Refused all the same, without the words.
+    }
+}
 
 [[noreturn]] void JumpBack(j_common_ptr info) {
     std::longjmp(reinterpret_cast<TJpegError*>(info->err)->Jump, 1);
 }
 
 void ErrorExit(j_common_ptr info) {
+    ReportDecodingFault(info);
     JumpBack(info);
 }
 
@@ -56,6 +127,7 @@ void EmitMessage(j_common_ptr info, int level) {
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
+        ReportDecodingFault(info);
         JumpBack(info);
     default:
         ++info->err->num_warnings;
@@ -68,6 +140,11 @@ void OutputMessage(j_common_ptr /*info*/) {}
 void ProgressMonitor(j_common_ptr info) {
     if (info->is_decompressor &&
         reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
+        try {
+            RefuseDamaged("more than " + std::to_string(MaxScans) + " scans");
+        } catch (...) {
+            // Refused all the same.
+        }
         JumpBack(info);
     }
 }
@@ -192,7 +269,11 @@ public:
         FCmyk = FInfo.jpeg_color_space == JCS_CMYK || FInfo.jpeg_color_space == JCS_YCCK;
         FInverted = FInfo.saw_Adobe_marker != 0;
         FInfo.out_color_space = FCmyk ? JCS_CMYK : JCS_EXT_BGRA;
-        return jpeg_start_decompress(&FInfo) != 0;
+        if (jpeg_start_decompress(&FInfo) == 0) {
+            return false;
+        }
+        FError.ReadingRows = true;
+        return true;
     }
 
     bool ReadRows(std::uint8_t* pixels, std::uint8_t* cmykRow) {

@@ -2,6 +2,7 @@
 
 #include "base/FileSource.h"
 #include "codec/DecodedImage.h"
+#include "codec/PictureRefusal.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <zlib.h>
 
 namespace mosaro {
@@ -85,6 +87,7 @@ public:
     // False when the bytes break the rows' form or go past their end.
     bool Take(const std::uint8_t* bytes, std::size_t count) {
         if (count > FTotal - FSeen) {
+            FTooMuch = true;
             return false;
         }
         if (!FRow.empty()) {
@@ -94,6 +97,7 @@ public:
         std::uint64_t at = FSeen % rowLength == 0 ? 0 : rowLength - FSeen % rowLength;
         for (; at < count; at += rowLength) {
             if (bytes[at] > 4) {
+                FSeen += at; // the rows before the bad one are whole
                 return false;
             }
         }
@@ -102,6 +106,10 @@ public:
     }
 
     bool Complete() const { return FSeen == FTotal; }
+    // Rows whose bytes have all come.
+    std::uint64_t RowsDone() const { return FSeen / (FRowBytes + 1); }
+    // More bytes came than the rows need.
+    bool TooMuch() const { return FTooMuch; }
     int LargestIndex() const { return FLargestIndex; }
 
 private:
@@ -110,6 +118,7 @@ private:
             const std::uint8_t byte = bytes[i];
             if (FColumn == 0) {
                 if (byte > 4) {
+                    FSeen += i;
                     return false;
                 }
                 FFilter = byte;
@@ -175,6 +184,7 @@ private:
     std::uint64_t FColumn = 0;
     std::uint8_t FFilter = 0;
     int FLargestIndex = 0;
+    bool FTooMuch = false;
 };
 
 // Inflates the IDAT data as it comes and hands the rows to the check; the output is thrown
@@ -290,7 +300,7 @@ public:
         std::array<std::uint8_t, 8> signature{};
         if (ReadFully(FSource, signature.data(), signature.size()) != signature.size() ||
             signature != Signature) {
-            return TPngCopyCheck::Damaged;
+            return Damaged("no PNG signature");
         }
         for (;;) {
             std::uint8_t head[8];
@@ -301,28 +311,28 @@ public:
                 return Finish();
             }
             if (got != sizeof head) {
-                return TPngCopyCheck::Damaged;
+                return DataEnds();
             }
             const std::uint32_t length = BigEndian32(head);
             const std::uint32_t type = BigEndian32(head + 4);
             if (length > MaxChunkLength || !IsLetter(head[4]) || !IsLetter(head[5]) ||
                 !IsLetter(head[6]) || !IsLetter(head[7])) {
-                return TPngCopyCheck::Damaged;
+                return Damaged("a chunk of a bad length or name");
             }
             if ((type == IHDR) != (FChunks == 0)) {
-                return TPngCopyCheck::Damaged;
+                return Damaged("the header chunk is missing or out of place");
             }
             ++FChunks;
             FCrc = crc32(0, head + 4, 4);
             if (FIdatStarted && type != IDAT) {
                 if (!FInflate.Ended() || !FRows->Complete()) {
-                    return TPngCopyCheck::Damaged;
+                    return DataEnds();
                 }
                 FIdatDone = true;
             }
             if (type == IDAT && FIdatDone) {
                 // IDAT data after other chunks: data after the zlib stream, or out of place.
-                return TPngCopyCheck::Damaged;
+                return Damaged("pixel data after other chunks");
             }
             const TPngCopyCheck verdict = Chunk(type, length);
             if (verdict != TPngCopyCheck::Copyable) {
@@ -331,7 +341,9 @@ public:
             if (!CrcMatches()) {
                 // A damaged ancillary chunk (a text, a time) costs only itself: decoders drop
                 // it and read the picture, so the decoder judges the file.
-                return IsCritical(type) ? TPngCopyCheck::Damaged : TPngCopyCheck::Decode;
+                return IsCritical(type) ? Damaged("check sum error in its " +
+                                                  std::string(head + 4, head + 8) + " chunk")
+                                        : TPngCopyCheck::Decode;
             }
             if (type == IEND) {
                 return Finish();
@@ -340,6 +352,34 @@ public:
     }
 
 private:
+    static TPngCopyCheck Damaged(const std::string& why) {
+        RefuseDamaged(why);
+        return TPngCopyCheck::Damaged;
+    }
+
+    // The file or its pixel data ends early: where, once the rows have begun.
+    TPngCopyCheck DataEnds() const {
+        if (!FRows) {
+            return Damaged("data ends before the pixel data");
+        }
+        if (FRows->RowsDone() >= FHeader.Height) {
+            return Damaged("the file ends within a chunk after its pixel data");
+        }
+        RefuseDataEnds(static_cast<std::int64_t>(FRows->RowsDone()) + 1, FHeader.Height);
+        return TPngCopyCheck::Damaged;
+    }
+
+    // Pixel data that breaks the rows' form: a filter type no row has, data that does not
+    // inflate, or more than the rows need.
+    TPngCopyCheck BadPixelData() const {
+        const std::uint64_t row = FRows->RowsDone();
+        if (FRows->TooMuch() || row >= FHeader.Height) {
+            return Damaged("more pixel data than its rows need");
+        }
+        return Damaged("bad pixel data at row " + GroupedNumber(row + 1) + " of " +
+                       GroupedNumber(FHeader.Height));
+    }
+
     // Reads and judges one chunk's data; Copyable means "go on".
     TPngCopyCheck Chunk(std::uint32_t type, std::uint32_t length) {
         if (type == IHDR) {
@@ -349,7 +389,7 @@ private:
             return ImageData(length);
         }
         if (type == IEND) {
-            return length == 0 ? TPngCopyCheck::Copyable : TPngCopyCheck::Damaged;
+            return length == 0 ? TPngCopyCheck::Copyable : Damaged("bad end chunk");
         }
         if (!FIdatStarted) {
             if (type == PLTE) {
@@ -365,7 +405,7 @@ private:
                     return TPngCopyCheck::Decode;
                 }
                 if (!ReadData(data, length)) {
-                    return TPngCopyCheck::Damaged;
+                    return DataEnds();
                 }
                 if (type == gAMA) {
                     return BigEndian32(data) == DisplayGamma ? TPngCopyCheck::Copyable
@@ -386,20 +426,23 @@ private:
             // PLTE after the data, or a critical chunk no reader knows.
             return TPngCopyCheck::Decode;
         }
-        return Skip(length) ? TPngCopyCheck::Copyable : TPngCopyCheck::Damaged;
+        return Skip(length) ? TPngCopyCheck::Copyable : DataEnds();
     }
 
     TPngCopyCheck Header(std::uint32_t length) {
         std::uint8_t data[13];
         if (length != sizeof data || !ReadData(data, sizeof data)) {
-            return TPngCopyCheck::Damaged;
+            return Damaged("bad header chunk");
         }
         FHeader.Width = BigEndian32(data);
         FHeader.Height = BigEndian32(data + 4);
         FHeader.Bits = data[8];
         FHeader.ColourType = data[9];
         FHeader.Interlace = data[12];
-        if (!HeaderValid(FHeader, data) || !PictureSizeAllowed(FHeader.Width, FHeader.Height)) {
+        if (!HeaderValid(FHeader, data)) {
+            return Damaged("bad header: no such size, depth or colour type");
+        }
+        if (!PictureSizeAllowed(FHeader.Width, FHeader.Height)) {
             return TPngCopyCheck::Damaged;
         }
         if (!HeaderCopyable(FHeader)) {
@@ -416,7 +459,7 @@ private:
         // A suggested palette in an RGB file changes no pixel. Any other palette but the one
         // of a palette picture, a second one or one of an odd size is left to the decoder.
         if (FHeader.ColourType == 2) {
-            return Skip(length) ? TPngCopyCheck::Copyable : TPngCopyCheck::Damaged;
+            return Skip(length) ? TPngCopyCheck::Copyable : DataEnds();
         }
         const std::uint32_t limit = 3U << FHeader.Bits;
         if (FHeader.ColourType != 3 || !FInfo.Palette.empty() || length == 0 || length % 3 != 0 ||
@@ -424,14 +467,13 @@ private:
             return TPngCopyCheck::Decode;
         }
         FInfo.Palette.resize(length);
-        return ReadData(FInfo.Palette.data(), length) ? TPngCopyCheck::Copyable
-                                                      : TPngCopyCheck::Damaged;
+        return ReadData(FInfo.Palette.data(), length) ? TPngCopyCheck::Copyable : DataEnds();
     }
 
     TPngCopyCheck ImageData(std::uint32_t length) {
         if (!FIdatStarted) {
             if (FHeader.ColourType == 3 && FInfo.Palette.empty()) {
-                return TPngCopyCheck::Damaged;
+                return Damaged("a palette picture without a palette");
             }
             const std::uint64_t rowBytes =
                 (std::uint64_t{FHeader.Width} * FInfo.Colours * FHeader.Bits + 7) / 8;
@@ -457,11 +499,13 @@ private:
         while (left > 0) {
             const std::size_t part = std::min<std::size_t>(left, FBuffer.size());
             if (!ReadData(FBuffer.data(), part)) {
-                return TPngCopyCheck::Damaged;
+                // The rows the data gives before it ends tell where it ends.
+                FInflate.Take(FBuffer.data(), FLastRead, *FRows);
+                return DataEnds();
             }
             FIdat.Write(FBuffer.data(), part);
             if (!FInflate.Take(FBuffer.data(), part, *FRows)) {
-                return TPngCopyCheck::Damaged;
+                return BadPixelData();
             }
             left -= static_cast<std::uint32_t>(part);
         }
@@ -469,8 +513,11 @@ private:
     }
 
     TPngCopyCheck Finish() {
-        if (!FIdatStarted || !FInflate.Ended() || !FRows->Complete()) {
-            return TPngCopyCheck::Damaged;
+        if (!FIdatStarted) {
+            return Damaged("no pixel data");
+        }
+        if (!FInflate.Ended() || !FRows->Complete()) {
+            return DataEnds();
         }
         if (FHeader.ColourType == 3) {
             const std::size_t used = static_cast<std::size_t>(FRows->LargestIndex()) + 1;
@@ -483,7 +530,8 @@ private:
 
     // Reads chunk data into out, adding it to the running CRC.
     bool ReadData(std::uint8_t* out, std::size_t count) {
-        if (ReadFully(FSource, out, count) != count) {
+        FLastRead = ReadFully(FSource, out, count);
+        if (FLastRead != count) {
             return false;
         }
         for (std::size_t at = 0; at < count; at += Piece) {
@@ -521,6 +569,8 @@ private:
     bool FIdatStarted = false;
     bool FIdatDone = false;
     std::uint64_t FIdatLimit = 0;
+    // What the last ReadData got, all of it or what the file still had.
+    std::size_t FLastRead = 0;
     std::unique_ptr<TRowCheck> FRows;
     TInflateCheck FInflate;
     std::vector<std::uint8_t> FBuffer = std::vector<std::uint8_t>(Piece);

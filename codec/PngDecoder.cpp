@@ -1,11 +1,13 @@
 #include "codec/PngDecoder.h"
 
 #include "base/FileSource.h"
+#include "codec/PictureRefusal.h"
 
 #include <array>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
+#include <string>
 #include <vector>
 #include <zlib.h>
 
@@ -25,8 +27,36 @@ void ReadFromStream(png_structp png, png_bytep out, png_size_t count) {
 
 void IgnoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-// Errors are not printed; the picture is just unreadable.
-[[noreturn]] void JumpOnError(png_structp png, png_const_charp /*message*/) {
+// The words of a refusal for libpng's message: the data running out (our own read reports a
+// short read as "truncated") says where, other messages are libpng's own.
+std::string PngFault(const std::string& message, std::int64_t row, std::int64_t height) {
+    if (message == "truncated" || message == "Not enough image data") {
+        return row >= 0 ? DataEndsText(row + 1, height) : "data ends before the pixel data";
+    }
+    std::string text = LibraryWords(message);
+    if (row >= 0) {
+        text += " at row " + GroupedNumber(static_cast<std::uint64_t>(row) + 1) + " of " +
+                GroupedNumber(static_cast<std::uint64_t>(height));
+    }
+    return text;
+}
+
+// Where a PNG reader is in the pixels when libpng gives up; row -1 before the rows, or in
+// an interlaced picture, whose passes have no one row to name.
+struct TPngPlace {
+    std::int64_t Row = -1;
+    std::int64_t Height = 0;
+};
+
+// Errors are not printed; the picture is unreadable, for the reason libpng gives.
+[[noreturn]] void JumpOnError(png_structp png, png_const_charp message) {
+    if (const auto* place = static_cast<const TPngPlace*>(png_get_error_ptr(png))) {
+        try {
+            RefuseDamaged(PngFault(message != nullptr ? message : "", place->Row, place->Height));
+        } catch (...) {
+            // Nothing may pass through libpng's C frames; the picture is refused all the same.
+        }
+    }
     png_longjmp(png, 1);
 }
 
@@ -47,7 +77,7 @@ public:
     // Reads the header and, for a picture within the pixel bound, sets up the conversion to
     // 8-bit BGRA. The bound is checked before libpng sizes its row buffers from the header.
     bool ReadHeader() {
-        FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
+        FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &FPlace, JumpOnError, IgnoreWarning);
         if (FPng == nullptr) {
             return false;
         }
@@ -89,6 +119,7 @@ public:
             png_set_filler(FPng, 0xFF, PNG_FILLER_AFTER);
         }
         FPasses = png_set_interlace_handling(FPng);
+        FPlace.Height = FHeight;
         png_read_update_info(FPng, FInfo);
         return png_get_bit_depth(FPng, FInfo) == 8 && png_get_channels(FPng, FInfo) == 4 &&
                png_get_rowbytes(FPng, FInfo) == std::size_t{FWidth} * 4;
@@ -102,6 +133,7 @@ public:
         }
         for (int pass = 0; pass < FPasses; ++pass) {
             for (int y = 0; y < image.Height; ++y) {
+                FPlace.Row = FPasses == 1 ? y : -1;
                 png_read_row(FPng, image.Row(y), nullptr);
             }
         }
@@ -113,6 +145,7 @@ public:
         if (setjmp(png_jmpbuf(FPng)) != 0) {
             return false;
         }
+        ++FPlace.Row;
         png_read_row(FPng, row, nullptr);
         return true;
     }
@@ -141,6 +174,7 @@ private:
     png_uint_32 FHeight = 0;
     int FPasses = 1;
     bool FOpaque = true;
+    TPngPlace FPlace;
 };
 
 std::uint32_t GetBig32(const std::uint8_t* p) {
@@ -272,7 +306,17 @@ bool PixelDataLongEnough(TStream& source, std::int64_t start) {
         }
     }
     inflateEnd(&zlib);
-    return !failed || enough;
+    if (failed && !enough) {
+        const bool interlaced = ihdr[12] != 0;
+        const std::uint64_t rowBytes = height > 0 ? needed / height : 0;
+        if (interlaced || rowBytes == 0) {
+            RefuseDamaged("pixel data ends early");
+        } else {
+            RefuseDataEnds(static_cast<std::int64_t>(inflated / rowBytes) + 1, height);
+        }
+        return false;
+    }
+    return true;
 }
 
 // Reads the header; a large picture's data must be long enough for its rows (the check costs a

@@ -1,13 +1,18 @@
 #include "codec/TiffReader.h"
 
 #include "base/FileSource.h"
+#include "codec/PictureRefusal.h"
 #include "codec/TiffClient.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <tiffio.h>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace mosaro {
@@ -22,6 +27,8 @@ struct TTiffClient {
     TStream& Source;
     // Set by libtiff's messages; cleared before the pixels of a page are read.
     bool Complained = false;
+    // libtiff's latest message, in its words: what went wrong when Complained is set.
+    std::string Message;
 };
 
 TStream& StreamOf(thandle_t handle) {
@@ -73,10 +80,109 @@ toff_t SizeProc(thandle_t handle) {
     return static_cast<toff_t>(std::max<std::int64_t>(StreamOf(handle).Size(), 0));
 }
 
-int NoteMessage(TIFF* /*tiff*/, void* user, const char* /*module*/, const char* /*format*/,
-                va_list /*arguments*/) {
-    static_cast<TTiffClient*>(user)->Complained = true;
+int NoteMessage(TIFF* /*tiff*/, void* user, const char* /*module*/, const char* format,
+                va_list arguments) {
+    auto* client = static_cast<TTiffClient*>(user);
+    client->Complained = true;
+    std::array<char, 512> text{};
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    try {
+        client->Message = text.data();
+    } catch (...) {
+        client->Message.clear(); // nothing may pass through libtiff's C frames
+    }
     return 1;
+}
+
+// "page 2 of 5: " in a file of several pages, nothing in a file of one.
+std::string PagePrefix(int page, int count) {
+    return count > 1 ? "page " + std::to_string(page) + " of " + std::to_string(count) + ": "
+                     : std::string();
+}
+
+// The first row (from 0) of the first strip that the file ends before, or -1 when every
+// strip is whole (or the page is tiled).
+std::int64_t FirstRowCutShort(TIFF* tiff, std::int64_t fileSize) {
+    if (TIFFIsTiled(tiff) != 0 || fileSize < 0) {
+        return -1;
+    }
+    std::uint32_t height = 0;
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+    const std::uint32_t perPlane =
+        rowsPerStrip == 0 ? 1
+                          : std::max<std::uint32_t>(1, (height + rowsPerStrip - 1) / rowsPerStrip);
+    for (std::uint32_t strip = 0; strip < strips; ++strip) {
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, strip, &failed);
+        const std::uint64_t count = TIFFGetStrileByteCountWithErr(tiff, strip, &failed);
+        if (failed == 0 && count > 0 &&
+            (offset > static_cast<std::uint64_t>(fileSize) ||
+             count > static_cast<std::uint64_t>(fileSize) - offset)) {
+            return static_cast<std::int64_t>(strip % perPlane) * rowsPerStrip;
+        }
+    }
+    return -1;
+}
+
+// What is wrong with a page whose data did not decode: where the file ends within it, else
+// libtiff's words, else the row it failed at when known.
+std::string DamageText(TIFF* tiff, const TTiffClient& client, std::int64_t failedRow = -1) {
+    std::uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    const std::int64_t cut = FirstRowCutShort(tiff, client.Source.Size());
+    if (cut >= 0) {
+        return DataEndsText(std::min<std::int64_t>(cut, height) + 1, height);
+    }
+    if (client.Complained && !client.Message.empty()) {
+        return LibraryWords(client.Message);
+    }
+    if (failedRow >= 0) {
+        return "bad data at row " + GroupedNumber(static_cast<std::uint64_t>(failedRow) + 1) +
+               " of " + GroupedNumber(height);
+    }
+    return "its picture data does not decode";
+}
+
+// Why libtiff cannot give a page's pixels: a compression it lacks, floating-point samples,
+// else in its own words.
+std::string UnsupportedKind(TIFF* tiff, const char* message) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    std::uint16_t format = SAMPLEFORMAT_UINT;
+    std::uint16_t bits = 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    if (TIFFIsCODECConfigured(compression) == 0) {
+        const TIFFCodec* codec = TIFFFindCODEC(compression);
+        return "TIFF compression " +
+               (codec != nullptr ? std::string(codec->name) : std::to_string(compression)) +
+               " is not supported";
+    }
+    if (format == SAMPLEFORMAT_IEEEFP) {
+        return std::to_string(bits) + "-bit floating-point TIFF samples are not supported";
+    }
+    std::string said = message;
+    const std::string sorry = "Sorry, can not handle ";
+    if (said.starts_with(sorry)) {
+        said.erase(0, sorry.size());
+    }
+    return "this kind of TIFF is not supported: " + LibraryWords(said);
+}
+
+// Refuses a page whose data did not decode: for a compression libtiff lacks, which leaves
+// the data as it is, or as damaged.
+void RefusePage(TIFF* tiff, const TTiffClient& client, const std::string& pagePrefix,
+                std::int64_t failedRow = -1) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (TIFFIsCODECConfigured(compression) == 0) {
+        RefusePicture(pagePrefix + UnsupportedKind(tiff, ""));
+    } else {
+        RefuseDamaged(pagePrefix + DamageText(tiff, client, failedRow));
+    }
 }
 
 // What a CCITT or JPEG page needs to be copied: one strip of one plane, of the depth given.
@@ -131,7 +237,7 @@ TTiffCopy CopyOf(TIFF* tiff, TTiffPage& page) {
 } // namespace
 
 struct TTiffReader::TState {
-    explicit TState(TStream& source) : Client{source} {}
+    explicit TState(TStream& source) : Client{source, false, {}} {}
     TTiffClient Client;
     TTiffHandle Tiff;
     // Where the pages read so far keep their strips or tiles.
@@ -162,6 +268,21 @@ bool DataIsItsOwn(TIFF* tiff, std::unordered_set<std::uint64_t>& seen) {
     return true;
 }
 
+// Why the chain of directories was refused while counting the pages.
+void RefuseChain(const TTiffClient& client, tdir_t pages) {
+    if (pages > MaxTiffPages) {
+        RefusePicture("too many pages: more than " + GroupedNumber(MaxTiffPages));
+        return;
+    }
+    const std::string& said = client.Message;
+    if (said.find("loop") != std::string::npos || said.find("cycle") != std::string::npos) {
+        RefuseDamaged("its chain of directories loops back to an earlier page");
+        return;
+    }
+    RefuseDamaged("broken chain of directories" +
+                  (client.Complained && !said.empty() ? ": " + LibraryWords(said) : ""));
+}
+
 } // namespace
 
 TTiffReader::TTiffReader(TStream& source) : F(std::make_unique<TState>(source)) {}
@@ -173,6 +294,8 @@ bool TTiffReader::Open() {
                              {ReadProc, WriteProc, SeekProc, CloseProc, SizeProc}, NoteMessage,
                              &F->Client, MaxTiffAllocation);
     if (!F->Tiff) {
+        RefuseDamaged(F->Client.Complained ? LibraryWords(F->Client.Message)
+                                           : std::string("no TIFF directory"));
         return false;
     }
     // Counting follows only the links between directories: any complaint on the way is a
@@ -180,6 +303,7 @@ bool TTiffReader::Open() {
     F->Client.Complained = false;
     const tdir_t pages = TIFFNumberOfDirectories(F->Tiff.get());
     if (F->Client.Complained || pages < 1 || pages > MaxTiffPages) {
+        RefuseChain(F->Client, pages);
         F->Tiff.reset();
         return false;
     }
@@ -191,8 +315,18 @@ bool TTiffReader::Open() {
 }
 
 bool TTiffReader::NextPage() {
-    if (!F->Tiff || FPagesRead >= FPageCount || TIFFReadDirectory(F->Tiff.get()) != 1 ||
-        !DataIsItsOwn(F->Tiff.get(), F->DataOffsets)) {
+    if (!F->Tiff || FPagesRead >= FPageCount) {
+        return false;
+    }
+    const std::string page = PagePrefix(FPagesRead + 1, FPageCount);
+    F->Client.Complained = false;
+    if (TIFFReadDirectory(F->Tiff.get()) != 1) {
+        RefuseDamaged(page + "its directory cannot be read" +
+                      (F->Client.Complained ? ": " + LibraryWords(F->Client.Message) : ""));
+        return false;
+    }
+    if (!DataIsItsOwn(F->Tiff.get(), F->DataOffsets)) {
+        RefuseDamaged(page + "its data is that of an earlier page");
         return false;
     }
     ++FPagesRead;
@@ -208,6 +342,7 @@ void TTiffReader::ReadPageFields() {
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (width > INT32_MAX || height > INT32_MAX) {
+        RefusePicture(TooLargeText(width, height, MaxPicturePixels()));
         return;
     }
     FPage.Width = static_cast<int>(width);
@@ -258,12 +393,16 @@ bool TTiffReader::ReadBilevelRows(std::vector<std::uint8_t>& rows) {
         const tmsize_t got = TIFFReadEncodedStrip(tiff, strip, rows.data() + filled,
                                                   static_cast<tmsize_t>(rows.size() - filled));
         if (got <= 0 || F->Client.Complained) {
+            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount),
+                       static_cast<std::int64_t>(filled / rowBytes));
             rows.clear();
             return false;
         }
         filled += static_cast<std::size_t>(got);
     }
     if (filled != rows.size()) {
+        RefuseDamaged(PagePrefix(FPagesRead, FPageCount) +
+                      DataEndsText(static_cast<std::int64_t>(filled / rowBytes) + 1, FPage.Height));
         rows.clear();
         return false;
     }
@@ -286,6 +425,7 @@ bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {
     }
     const std::uint64_t stored = TIFFGetStrileByteCount(tiff, 0);
     if (stored == 0 || stored > static_cast<std::uint64_t>(F->Client.Source.Size())) {
+        RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
         return false;
     }
     data.resize(static_cast<std::size_t>(stored));
@@ -293,6 +433,7 @@ bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {
     if (TIFFReadRawStrip(tiff, 0, data.data(), static_cast<tmsize_t>(stored)) !=
             static_cast<tmsize_t>(stored) ||
         F->Client.Complained) {
+        RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
         data.clear();
         return false;
     }
@@ -302,6 +443,7 @@ bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {
         std::vector<std::uint8_t> decoded(static_cast<std::size_t>(std::max<tmsize_t>(rows, 0)));
         if (rows <= 0 || TIFFReadEncodedStrip(tiff, 0, decoded.data(), rows) != rows ||
             F->Client.Complained) {
+            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
             data.clear();
             return false;
         }
@@ -318,13 +460,17 @@ bool TTiffReader::Decode(TDecodedImage& image) {
     image.Clear();
     TIFF* tiff = F->Tiff.get();
     char message[1024] = {};
-    if (tiff == nullptr || !PictureSizeAllowed(FPage.Width, FPage.Height) ||
-        TIFFRGBAImageOK(tiff, message) != 1) {
+    if (tiff == nullptr || !PictureSizeAllowed(FPage.Width, FPage.Height)) {
+        return false;
+    }
+    if (TIFFRGBAImageOK(tiff, message) != 1) {
+        RefusePicture(PagePrefix(FPagesRead, FPageCount) + UnsupportedKind(tiff, message));
         return false;
     }
     F->Client.Complained = false;
     TIFFRGBAImage reader{};
     if (TIFFRGBAImageBegin(&reader, tiff, 1, message) != 1) {
+        RefusePicture(PagePrefix(FPagesRead, FPageCount) + UnsupportedKind(tiff, message));
         return false;
     }
     bool read = false;
@@ -343,6 +489,9 @@ bool TTiffReader::Decode(TDecodedImage& image) {
         }
     }
     if (!read) {
+        if (!image.Bgra.empty()) {
+            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
+        }
         image.Clear();
         return false;
     }
@@ -370,8 +519,10 @@ namespace {
 // makes the page damaged, as it does for the whole-page decode.
 class TTiffScanlines : public TRowSource {
 public:
-    TTiffScanlines(TIFF* tiff, const TTiffPage& page, bool& complained, int samples, bool invert)
-        : FTiff(tiff), FPage(page), FComplained(complained), FSamples(samples), FInvert(invert),
+    TTiffScanlines(TIFF* tiff, const TTiffPage& page, const TTiffClient& client,
+                   std::string pagePrefix, int samples, bool invert)
+        : FTiff(tiff), FPage(page), FClient(client), FPagePrefix(std::move(pagePrefix)),
+          FSamples(samples), FInvert(invert),
           FScanline(static_cast<std::size_t>(std::max<tmsize_t>(TIFFScanlineSize(tiff), 0))),
           FRow(static_cast<std::size_t>(page.Width) * 4) {}
 
@@ -382,9 +533,12 @@ public:
 
     const std::uint8_t* NextRow() override {
         const auto needed = static_cast<std::size_t>(FPage.Width) * FSamples;
-        if (FNext >= FPage.Height || FScanline.size() < needed ||
-            TIFFReadScanline(FTiff, FScanline.data(), static_cast<std::uint32_t>(FNext), 0) != 1 ||
-            FComplained) {
+        if (FNext >= FPage.Height || FScanline.size() < needed) {
+            return nullptr;
+        }
+        if (TIFFReadScanline(FTiff, FScanline.data(), static_cast<std::uint32_t>(FNext), 0) != 1 ||
+            FClient.Complained) {
+            RefusePage(FTiff, FClient, FPagePrefix, FNext);
             return nullptr;
         }
         ++FNext;
@@ -408,7 +562,8 @@ public:
 private:
     TIFF* FTiff;
     const TTiffPage& FPage;
-    bool& FComplained;
+    const TTiffClient& FClient;
+    std::string FPagePrefix;
     int FSamples;
     bool FInvert;
     std::vector<std::uint8_t> FScanline;
@@ -448,7 +603,8 @@ std::unique_ptr<TRowSource> TTiffReader::OpenRows() {
         return nullptr;
     }
     F->Client.Complained = false;
-    return std::make_unique<TTiffScanlines>(tiff, FPage, F->Client.Complained, samples,
+    return std::make_unique<TTiffScanlines>(tiff, FPage, F->Client,
+                                            PagePrefix(FPagesRead, FPageCount), samples,
                                             photometric == PHOTOMETRIC_MINISWHITE);
 }
 

@@ -1,9 +1,11 @@
 #include "codec/WebpDecoder.h"
 
+#include "codec/PictureRefusal.h"
 #include "codec/WholeStream.h"
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -41,6 +43,33 @@ bool DecodeFirstFrame(const std::vector<std::uint8_t>& bytes, TDecodedImage& ima
     return true;
 }
 
+// Why a file whose header reads does not decode: cut short of the size its RIFF header
+// gives, else damaged within.
+void RefuseWebpData(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t RiffHeader = 8;
+    if (bytes.size() >= RiffHeader) {
+        const std::uint64_t stated = std::uint64_t{bytes[4]} | std::uint64_t{bytes[5]} << 8 |
+                                     std::uint64_t{bytes[6]} << 16 | std::uint64_t{bytes[7]} << 24;
+        if (bytes.size() < stated + RiffHeader) {
+            RefuseDamaged("data ends after " + GroupedNumber(bytes.size()) + " of its " +
+                          GroupedNumber(stated + RiffHeader) + " bytes");
+            return;
+        }
+    }
+    RefuseDamaged("bad picture data");
+}
+
+// Why the header was refused, as libwebp tells.
+void RefuseWebpHeader(VP8StatusCode status, const std::vector<std::uint8_t>& bytes) {
+    if (status == VP8_STATUS_UNSUPPORTED_FEATURE) {
+        RefusePicture("this kind of WebP is not supported");
+    } else if (status == VP8_STATUS_NOT_ENOUGH_DATA) {
+        RefuseWebpData(bytes);
+    } else {
+        RefuseDamaged("bad WebP header");
+    }
+}
+
 } // namespace
 
 bool DecodeWebp(TStream& source, TDecodedImage& image) {
@@ -50,8 +79,12 @@ bool DecodeWebp(TStream& source, TDecodedImage& image) {
         return false;
     }
     WebPBitstreamFeatures features{};
-    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK ||
-        features.width <= 0 || features.height <= 0 ||
+    const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    if (status != VP8_STATUS_OK) {
+        RefuseWebpHeader(status, bytes);
+        return false;
+    }
+    if (features.width <= 0 || features.height <= 0 ||
         !image.Allocate(features.width, features.height)) {
         return false;
     }
@@ -63,6 +96,7 @@ bool DecodeWebp(TStream& source, TDecodedImage& image) {
                                      image.Bgra.size(), image.Width * 4) != nullptr;
     }
     if (!decoded) {
+        RefuseWebpData(bytes);
         image.Clear();
         return false;
     }

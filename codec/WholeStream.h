@@ -11,8 +11,8 @@ namespace mosaro {
 // take their input in one piece.
 constexpr std::int64_t MaxWholePictureBytes = std::int64_t{256} << 20;
 
-// Reads the stream from its position to its end into bytes; false when it is larger than the
-// bound. Only what the stream really holds is read and stored, whatever size it claims.
+// Reads the stream from its position to its end into bytes; false, with the reason reported
+// (RefusePicture), when it is larger than the bound. Only what the stream really holds is read and stored, whatever size it claims.
 bool ReadWholeStream(TStream& source, std::vector<std::uint8_t>& bytes);
 
 } // namespace mosaro

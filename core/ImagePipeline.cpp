@@ -7,6 +7,7 @@
 #include "codec/GdiPlusPicture.h"
 #include "codec/Group4Encoder.h"
 #include "codec/JpegImage.h"
+#include "codec/PictureRefusal.h"
 #include "codec/PngCopy.h"
 #include "codec/RowSource.h"
 #include "core/MosaroUtils.h"
@@ -145,8 +146,10 @@ bool OpenListedFile(const std::string& path, TFileSource& file, TPictureFormat& 
     return true;
 }
 
-TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
-                              bool readOrientation, TMemoryBudget* budget) {
+namespace {
+
+TPreparedSource ReadSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
+                           bool readOrientation, TMemoryBudget* budget) {
     TPreparedSource result;
     try {
         TFileSource file;
@@ -263,7 +266,19 @@ TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpoo
         // Memory running out for one large picture makes that picture unreadable.
         result = TPreparedSource{};
         result.State = TPreparedSource::TState::Unreadable;
-        result.Reason = NotAReadableImage;
+        result.Reason = NotEnoughMemory;
+    }
+    return result;
+}
+
+} // namespace
+
+TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
+                              bool readOrientation, TMemoryBudget* budget) {
+    const TPictureRefusal refusal;
+    TPreparedSource result = ReadSource(path, jpegQuality, spool, readOrientation, budget);
+    if (result.State == TPreparedSource::TState::Unreadable && result.Reason == NotAReadableImage) {
+        result.Reason = refusal.ReasonOr(NotAReadableImage);
     }
     return result;
 }

@@ -49,6 +49,8 @@ struct TPreparedSource {
 
 // Why a file that is there cannot make a page, when nothing more precise is known.
 inline constexpr const char* NotAReadableImage = "not a readable image";
+// Why a picture is unreadable when memory ran out while it was read.
+inline constexpr const char* NotEnoughMemory = "not enough memory to read it";
 
 // Which way PrepareSource reads a file, from its name (a JPEG name or not), what its first
 // bytes say it is, and the job's JPEG quality (0 embeds JPEG files unchanged). Each way has
@@ -73,16 +75,17 @@ bool OpenListedFile(const std::string& path, TFileSource& file, TPictureFormat& 
                     TPreparedSource::TState& verdict, std::string& reason);
 
 // Reads one listed path and makes it ready for a page: a path that is no regular file is
-// NoFile; a JPEG file to embed unchanged (jpegQuality 0) must pass the structure check; any
-// other picture must decode. A PNG whose compressed data a document can take as it is (see
-// CheckPngCopy) is copied after a full check instead of being decoded, unless it stands under
-// a JPEG name to be re-encoded; a damaged one is unreadable. A PNG or bitmap saved under a
-// JPEG name has no JPEG bytes to embed; it is decoded as the picture its content says. A TIFF
-// file gives all its pages (PrepareTiffPages). With readOrientation the Exif orientation of a
-// ready image is read too. A picture whose format gives its rows one at a time (OpenPictureRows)
-// is prepared as they are decoded, never held whole. With a budget, a picture to decode first
-// reserves what its header says it will need (DecodingBytes, or StreamingBytes for one taken
-// row by row) and holds it until it is prepared. Runs on any thread.
+// NoFile; an unreadable one says why, as precisely as the decoder that refused it knows
+// (TPictureRefusal), else "not a readable image"; a JPEG file to embed unchanged (jpegQuality 0)
+// must pass the structure check; any other picture must decode. A PNG whose compressed data a
+// document can take as it is (see CheckPngCopy) is copied after a full check instead of being
+// decoded, unless it stands under a JPEG name to be re-encoded; a damaged one is unreadable. A PNG
+// or bitmap saved under a JPEG name has no JPEG bytes to embed; it is decoded as the picture its
+// content says. A TIFF file gives all its pages (PrepareTiffPages). With readOrientation the Exif
+// orientation of a ready image is read too. A picture whose format gives its rows one at a time
+// (OpenPictureRows) is prepared as they are decoded, never held whole. With a budget, a picture to
+// decode first reserves what its header says it will need (DecodingBytes, or StreamingBytes for one
+// taken row by row) and holds it until it is prepared. Runs on any thread.
 TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
                               bool readOrientation = false, TMemoryBudget* budget = nullptr);
 

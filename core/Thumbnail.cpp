@@ -4,6 +4,7 @@
 #include "base/FileSource.h"
 #include "codec/ExifReader.h"
 #include "codec/JpegCodec.h"
+#include "codec/PictureRefusal.h"
 #include "codec/PictureTransform.h"
 #include "codec/PngCopy.h"
 #include "core/MosaroUtils.h"
@@ -66,7 +67,9 @@ std::optional<TFileStamp> ReadFileStamp(const std::string& path) {
                       static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
 
-TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules) {
+namespace {
+
+TThumbnail ReadThumbnail(const std::string& path, int side, const TThumbnailRules& rules) {
     TThumbnail result;
     try {
         TFileSource file;
@@ -139,7 +142,19 @@ TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRule
         // Memory running out for one large picture makes it unreadable, as in a job.
         result.Picture.Clear();
         result.State = TPreparedSource::TState::Unreadable;
-        result.Reason = NotAReadableImage;
+        result.Reason = NotEnoughMemory;
+    }
+    return result;
+}
+
+} // namespace
+
+TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules) {
+    // The reason a job would give, from the decoder that refused the file.
+    const TPictureRefusal refusal;
+    TThumbnail result = ReadThumbnail(path, side, rules);
+    if (result.State == TPreparedSource::TState::Unreadable && result.Reason == NotAReadableImage) {
+        result.Reason = refusal.ReasonOr(NotAReadableImage);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "base/FileSource.h"
 #include "codec/GdiPlusPicture.h"
 #include "codec/Group4Encoder.h"
+#include "codec/PictureRefusal.h"
 #include "codec/TiffReader.h"
 #include "pdf/JpegInfo.h"
 #include "pdf/PdfImage.h"
@@ -37,6 +38,9 @@ std::optional<TPreparedImage> Copied(TTiffReader& tiff, TPdfSpool& spool) {
     if (page.Copy == TTiffCopy::Jpeg) {
         TMemoryReader reader(data.data(), data.size());
         TJpegInfo info;
+        // A strip that is no complete JPEG file is decoded instead: what the check finds
+        // wrong with it is no reason to refuse the page.
+        const TPictureRefusal onlyTried;
         if (!ReadJpegInfo(reader, info) || info.Width != page.Width || info.Height != page.Height ||
             (info.ComponentBits != 8 && info.ComponentBits != 24)) {
             return std::nullopt;

@@ -4,9 +4,11 @@
 #include "codec/ExifReader.h"
 #include "codec/JpegSegments.h"
 #include "codec/JpegTables.h"
+#include "codec/PictureRefusal.h"
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace mosaro {
@@ -34,6 +36,13 @@ bool ReadSegment(TJpegSegmentReader& reader, const TJpegMarker& marker,
     return reader.ReadData(data.data(), data.size()) == data.size();
 }
 
+// Frame headers of the coding processes a DCTDecode reader cannot show: lossless,
+// hierarchical and arithmetic-coded ones.
+bool IsOtherFrameHeader(int marker) {
+    return marker >= 0xC3 && marker <= 0xCF && marker != kHuffmanTables && marker != 0xC8 &&
+           marker != 0xCC;
+}
+
 // Hands a table or scan header segment to the check; other segments pass.
 bool CheckTablesOf(TJpegSegmentReader& reader, const TJpegMarker& marker, TJpegTableCheck& check,
                    std::vector<std::uint8_t>& data) {
@@ -42,15 +51,28 @@ bool CheckTablesOf(TJpegSegmentReader& reader, const TJpegMarker& marker, TJpegT
         return true;
     }
     if (!ReadSegment(reader, marker, data)) {
+        RefuseDamaged("data ends within a table or scan header");
         return false;
     }
     if (code == kHuffmanTables) {
-        return check.HuffmanTables(data.data(), data.size());
+        if (!check.HuffmanTables(data.data(), data.size())) {
+            RefuseDamaged("bad Huffman table");
+            return false;
+        }
+        return true;
     }
     if (code == kQuantisationTables) {
-        return check.QuantisationTables(data.data(), data.size());
+        if (!check.QuantisationTables(data.data(), data.size())) {
+            RefuseDamaged("bad quantisation table");
+            return false;
+        }
+        return true;
     }
-    return check.Scan(data.data(), data.size());
+    if (!check.Scan(data.data(), data.size())) {
+        RefuseDamaged("bad scan header, or a table it needs is missing");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -58,6 +80,7 @@ bool CheckTablesOf(TJpegSegmentReader& reader, const TJpegMarker& marker, TJpegT
 bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
     info = TJpegInfo{};
     TJpegSegmentReader reader(stream);
+    // No JPEG at all has no reason more precise than being no readable image.
     if (reader.Size() <= 8 || !reader.ReadStart()) {
         return false;
     }
@@ -68,6 +91,7 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
     TResolution jfif;
     TResolution exif;
     bool exifSeen = false;
+    bool otherProcess = false;
     std::vector<std::uint8_t> data;
     // Tables are checked as a decoder checks them before a scan: a damaged Huffman table
     // would otherwise pass into the PDF and show as a blank page.
@@ -79,18 +103,34 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
     while (reader.NextMarker(marker)) {
         const int code = marker.Code;
         if (code == jpeg_marker::StartOfScan) {
-            if (!frameFound || !checkTables(marker) || !reader.WalkScansToEnd(checkTables)) {
+            if (!frameFound) {
+                if (otherProcess) {
+                    RefusePicture("lossless, hierarchical and arithmetic-coded JPEG files "
+                                  "cannot be embedded unchanged");
+                } else {
+                    RefuseDamaged("a scan before the frame header");
+                }
+                return false;
+            }
+            if (!checkTables(marker)) {
+                return false;
+            }
+            if (!reader.WalkScansToEnd(checkTables)) {
+                RefuseDamaged("data ends before the end of the picture");
                 return false;
             }
             info.Resolution = JpegResolution(jfif, exif);
             return true;
         }
         if (code == jpeg_marker::StartOfImage || code == jpeg_marker::EndOfImage) {
+            RefuseDamaged("the picture ends before its first scan");
             return false;
         }
+        otherProcess = otherProcess || (!frameFound && IsOtherFrameHeader(code));
         if (!frameFound && IsFrameHeader(code)) {
             if (!ReadSegment(reader, marker, data) || data.size() < kFrameFieldsLength ||
                 !tables.Frame(data.data(), data.size(), code == kProgressiveFrame)) {
+                RefuseDamaged("bad frame header");
                 return false;
             }
             const std::uint8_t* fields = data.data();
@@ -100,8 +140,16 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
             const int components = fields[5];
             // PDF readers decode 8-bit samples of one, three or four components only; others
             // would make a blank or broken page. The pixel bound is the decoders' own.
-            if (precision != 8 || !PictureSizeAllowed(info.Width, info.Height) ||
-                (components != 1 && components != 3 && components != 4)) {
+            if (precision != 8) {
+                RefusePicture(std::to_string(precision) + "-bit JPEG samples are not supported");
+                return false;
+            }
+            if (!PictureSizeAllowed(info.Width, info.Height)) {
+                return false;
+            }
+            if (components != 1 && components != 3 && components != 4) {
+                RefusePicture("JPEG files of " + std::to_string(components) +
+                              " components are not supported");
                 return false;
             }
             info.ComponentBits = components * 8;
@@ -133,6 +181,7 @@ bool ReadJpegInfo(TStream& stream, TJpegInfo& info) {
             }
         }
     }
+    RefuseDamaged("data ends before the first scan");
     return false;
 }
 

@@ -302,14 +302,12 @@ TEST_F(CliEndToEnd, UsageErrorsExitWithTwo) {
 
 TEST_F(CliEndToEnd, UnwritableOutputExitsWithThree) {
     test::WriteSolidJpeg(At("photo.jpg"), 40, 30, Red);
-    test::WriteText(At("broken.jpg"), "garbage");
     struct TCase {
         std::vector<std::string> Arguments;
         const char* Message;
     };
     const std::vector<TCase> cases = {
         {{"photo.jpg", "-o", "no/such/folder/x.pdf"}, "no such folder"},
-        {{"broken.jpg", "-o", "x.pdf"}, "x.pdf was not written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Arguments));
@@ -320,18 +318,39 @@ TEST_F(CliEndToEnd, UnwritableOutputExitsWithThree) {
     EXPECT_FALSE(std::filesystem::exists(At("x.pdf")));
 }
 
-// No image among the inputs is not a failed write: it has a status of its own.
+// No image among the inputs, or none that can be read, is not a failed write: it has a status
+// of its own, and each image is named with its reason.
 TEST_F(CliEndToEnd, NothingToConvertExitsWithFour) {
     std::filesystem::create_directories(At("empty-folder"));
     test::WriteText(At("notes.txt"), "text");
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"empty-folder"}, {"notes.txt", "missing.jpg", "-o", "x.pdf"}}) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        const auto result = Cli(arguments);
+    test::WriteText(At("broken.jpg"), "garbage");
+    const std::vector<std::uint8_t> jpeg = test::GradientJpeg({});
+    test::WriteText(At("cut.jpg"), std::string(jpeg.begin(), jpeg.begin() + 100));
+    // A project's entries, one cut short and one gone.
+    test::WriteText(At("listed.list"), "2,2\r\n0,0,0,cut.jpg\r\n1,0,-1," + Work() +
+                                           "/\r\n0,1,0,gone.jpg\r\n1,1,-1," + Work() + "/\r\n");
+    struct TCase {
+        std::vector<std::string> Arguments;
+        const char* Message;
+    };
+    const std::vector<TCase> cases = {
+        {{"empty-folder"}, "nothing to convert"},
+        {{"notes.txt", "missing.jpg", "-o", "x.pdf"}, "nothing to convert"},
+        {{"broken.jpg", "cut.jpg", "-q", "80", "-o", "x.pdf"},
+         "skipped cut.jpg: damaged: data ends before the first row"},
+        {{"broken.jpg", "-o", "x.pdf"}, "skipped broken.jpg: not a readable image"},
+        {{"listed.list", "-o", "x.pdf"}, "x.pdf was not written"},
+        {{"--separate", "--same-folder", "broken.jpg", "cut.jpg"},
+         "nothing to convert: none of the images could be read"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Arguments));
+        const auto result = Cli(c.Arguments);
         EXPECT_EQ(result.ExitCode, 4) << result.Output;
-        EXPECT_TRUE(Contains(result.Output, "nothing to convert")) << result.Output;
+        EXPECT_TRUE(Contains(result.Output, c.Message)) << result.Output;
     }
     EXPECT_FALSE(std::filesystem::exists(At("x.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(At("cut.pdf")));
 }
 
 // "-o -" writes the PDF to standard output and leaves no file behind, neither a file named
@@ -508,8 +527,10 @@ TEST_F(CliEndToEnd, SearchablePagesNeedTheirLanguagesInstalled) {
     const std::map<std::string, std::string> onlyEnglish{
         {"TESSDATA_PREFIX", Scratch.Path() + "/tessdata"}};
 
+    // A language that cannot be used is a mistake of the command line, like a misspelt one.
     const auto missing = Cli({"--ocr=eng+deu", "page.png", "-o", "text.pdf"}, onlyEnglish);
-    EXPECT_EQ(missing.ExitCode, 3) << missing.Output;
+    EXPECT_EQ(missing.ExitCode, 2) << missing.Output;
+    EXPECT_TRUE(Contains(missing.Output, "Try 'mosaro-cli --help'")) << missing.Output;
     EXPECT_TRUE(Contains(missing.Output, "install the Debian package tesseract-ocr-deu"))
         << missing.Output;
     EXPECT_FALSE(std::filesystem::exists(At("text.pdf")));

@@ -267,7 +267,7 @@ TEST(CliHostileFiles, WhatCannotBeReadIsNamedWithItsCause) {
         "skipped " + scratch.Join("loop") +
             " (listed in odd.list): Too many levels of symbolic links",
         "skipped /dev/zero: not a regular file",
-        "skipped dht.jpg: not a readable image",
+        "skipped dht.jpg: damaged: bad Huffman table",
     };
     for (const std::string& line : named) {
         EXPECT_NE(run.Output.find(line), std::string::npos) << line << "\n" << run.Output;

@@ -131,9 +131,9 @@ TEST_F(PngEndToEnd, DamagedFilesAreNamedUnreadable) {
     const auto run = Cli(arguments);
     EXPECT_EQ(run.ExitCode, 1) << run.Output;
     for (const TCase& c : Damaged) {
-        EXPECT_NE(run.Output.find(c.Name + ": not a readable image"), std::string::npos)
-            << c.Name << "\n"
-            << run.Output;
+        // Named with what is wrong, not as a file of no known kind.
+        EXPECT_NE(run.Output.find(c.Name + ": damaged: "), std::string::npos) << c.Name << "\n"
+                                                                              << run.Output;
     }
     EXPECT_EQ(test::PageCount(Scratch.Join("partial.pdf")), 1);
 }

@@ -368,9 +368,13 @@ TEST_F(ConversionJobTest, UnreadableImagesGetNoPageAndAreNamed) {
         Options.Quality = quality;
         Run(paths, "mixed.pdf");
         const std::string path = OutputFolder() + "/mixed.pdf";
+        // Each is named with what its reader found wrong: the structure check of a JPEG
+        // embedded unchanged, libjpeg's own words where it is decoded.
         EXPECT_EQ(Last.UnreadableImages,
-                  (std::vector<TUnreadableImage>{{paths[1], "not a readable image"},
-                                                 {paths[2], "not a readable image"}}));
+                  (std::vector<TUnreadableImage>{
+                      {paths[1], "damaged: a chunk of a bad length or name"},
+                      {paths[2], quality == 100 ? "damaged: the picture ends before its first scan"
+                                                : "damaged: JPEG datastream contains no image"}}));
         EXPECT_TRUE(PassesQpdfCheck(path));
         EXPECT_EQ(PageCount(path), 2);
         EXPECT_EQ(Last.PagesWritten, 2U);

@@ -232,6 +232,13 @@ private slots:
         const std::string other = world.MakeFolder("other");
         world.WritePhotos(other, 1, "a"); // a00.jpg again, in another folder
         std::ofstream(photos + "/broken.jpg") << "not a picture";
+        // A bitmap cut short in its last twelve rows, named with where its data ends.
+        std::vector<std::uint8_t> cut =
+            mosaro::test::EncodeBmp24(40, 30, mosaro::test::SolidPixels(40, 30, mosaro::test::Red));
+        cut.resize(cut.size() - 40 * 3 * 12);
+        std::ofstream(photos + "/cut.bmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(cut.data()),
+                   static_cast<std::streamsize>(cut.size()));
         const std::string out = world.MakeFolder("out");
         world.WriteSettings("[Output]\nFolder=" + out + "\nSeparateImages=1\nSameFolder=0\n");
         TMosaroMain window;
@@ -244,7 +251,11 @@ private slots:
         QCOMPARE(world.Messages().size(), std::size_t{1});
         const auto& notice = world.Messages()[0];
         QCOMPARE(notice.Kind, TMessageKind::Warning);
-        QVERIFY2(notice.Text.contains(QString::fromStdString(photos + "/broken.jpg")),
+        QVERIFY2(notice.Text.contains(QString::fromStdString(photos + "/broken.jpg") +
+                                      QStringLiteral(": not a readable image")),
+                 qPrintable(notice.Text));
+        QVERIFY2(notice.Text.contains(QString::fromStdString(photos + "/cut.bmp") +
+                                      QStringLiteral(": damaged: data ends at row 19 of 30")),
                  qPrintable(notice.Text));
         QVERIFY2(notice.Text.contains(QString::fromStdString(out + "/a00.pdf")),
                  qPrintable(notice.Text));

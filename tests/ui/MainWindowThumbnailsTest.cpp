@@ -176,8 +176,12 @@ private slots:
             return model->index(row, 0).data(Qt::AccessibleDescriptionRole).toString();
         };
         QCOMPARE(description(0), QString());
-        QVERIFY(description(1).startsWith(QStringLiteral("Cannot be read")));
-        QVERIFY(description(2).startsWith(QStringLiteral("Cannot be read")));
+        // The job's reasons: the cut photo, embedded unchanged, ends before its picture does;
+        // for text nothing more precise is known.
+        QCOMPARE(
+            description(1),
+            QStringLiteral("Cannot be read: damaged: data ends before the end of the picture"));
+        QCOMPARE(description(2), QStringLiteral("Cannot be read: not a readable image"));
         const auto good = area->Thumbnails()->Find(photos[0]);
         QVERIFY(good != nullptr);
         QCOMPARE(good->Picture.Width, TThumbnailStore::Side);
