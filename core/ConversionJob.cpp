@@ -176,11 +176,17 @@ private:
                               TPreparedSource&& source,
                               const std::function<std::string(std::size_t)>& resourceName,
                               double& accumulator, double step);
+    // Which page of its file a page is, and the words read on it.
+    struct TPageOfFile {
+        std::size_t Index = 0;
+        std::size_t Count = 1;
+        const TPageWords* Text = nullptr;
+    };
     // Adds a page showing the image under the resource name, with the words read on it when
-    // text is given (the first page of a file; recognition reads one picture a file).
+    // the pages are made searchable.
     void AddImagePage(TPdfDocument& document, TPreparedImage&& prepared, int orientation,
                       const std::string& resourceName, const std::string& path,
-                      const TPreparedSource* text);
+                      const TPageOfFile& page);
     // Saves; the save advances the progress from saveStart to 100.
     void Save(TPdfDocument& document, const std::string& path, double saveStart = 100.0);
     void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
@@ -191,8 +197,9 @@ private:
     TImagePipeline::TPreparer Preparer(TPdfSpool& spool) const;
     // The pipeline of the job's images: the plain one, or with the words of searchable pages.
     std::unique_ptr<TImagePipeline> NewPipeline(TPdfSpool& spool) const;
-    // Lays the words of a searchable page over its picture drawn in the rectangle.
-    void AddPageText(TPdfDocument& document, const std::string& path, const TPreparedSource& source,
+    // Lays the words of a searchable page over its picture drawn in the rectangle, or names
+    // the page when its words could not be read.
+    void AddPageText(TPdfDocument& document, const std::string& path, const TPageOfFile& page,
                      float x, float y, float w, float h);
     // The next prepared image; a failure of the temporary file ends the job.
     TPreparedSource TakeNext(TImagePipeline& pipeline, const std::string& outputPath) const;
@@ -235,14 +242,16 @@ std::unique_ptr<TImagePipeline> TConversionRun::NewPipeline(TPdfSpool& spool) co
 }
 
 void TConversionRun::AddPageText(TPdfDocument& document, const std::string& path,
-                                 const TPreparedSource& source, float x, float y, float w,
-                                 float h) {
-    if (!source.TextFailure.empty()) {
-        Result.PagesWithoutText.push_back({path, source.TextFailure});
+                                 const TPageOfFile& page, float x, float y, float w, float h) {
+    const TPageWords& text = *page.Text;
+    if (!text.Failure.empty()) {
+        // A file of several pages names the page that has no text.
+        Result.PagesWithoutText.push_back(
+            {path, page.Count > 1 ? "page " + std::to_string(page.Index + 1) + ": " + text.Failure
+                                  : text.Failure});
         return;
     }
-    DrawInvisibleWords(document,
-                       PlaceWords(source.Words, source.TextWidth, source.TextHeight, x, y, w, h));
+    DrawInvisibleWords(document, PlaceWords(text.Words, text.Width, text.Height, x, y, w, h));
 }
 
 TPdfSpool& TConversionRun::Spool(const std::string& outputPath) {
@@ -294,13 +303,13 @@ std::size_t TConversionRun::AddImagePages(
     const std::size_t pages = 1 + source.MorePages.size();
     const double pageStep = step / static_cast<double>(pages);
     AddImagePage(document, std::move(source.Image), source.Orientation, resourceName(0), path,
-                 &source);
+                 {0, pages, &source.Text});
     accumulator += pageStep;
     ShowProgress(accumulator);
     for (std::size_t page = 1; page < pages; ++page) {
         TPreparedPage& more = source.MorePages[page - 1];
         AddImagePage(document, std::move(more.Image), more.Orientation, resourceName(page), path,
-                     nullptr);
+                     {page, pages, &more.Text});
         accumulator += pageStep;
         ShowProgress(accumulator);
     }
@@ -309,7 +318,7 @@ std::size_t TConversionRun::AddImagePages(
 
 void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepared,
                                   int orientation, const std::string& resourceName,
-                                  const std::string& path, const TPreparedSource* text) {
+                                  const std::string& path, const TPageOfFile& page) {
     // A photo stored sideways is fitted and drawn as it is shown; its data stays as stored.
     const TPageLayout layout =
         LayOutPage(Options, {.PixelWidth = prepared.Width,
@@ -327,8 +336,8 @@ void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepa
     const auto w = static_cast<float>(layout.Width);
     const auto h = static_cast<float>(layout.Height);
     document.Canvas().DrawOrientedXObject(resourceName, x, y, w, h, orientation);
-    if (Options.MakeSearchable && text != nullptr) {
-        AddPageText(document, path, *text, x, y, w, h);
+    if (Options.MakeSearchable) {
+        AddPageText(document, path, page, x, y, w, h);
     }
 }
 
