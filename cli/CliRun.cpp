@@ -320,6 +320,9 @@ void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
     for (const TUnreadableImage& page : result.PagesWithoutText) {
         PrintMessage(messages, "no searchable text for " + page.Path + ": " + page.Reason);
     }
+    for (const TUnreadableImage& page : result.FittedPages) {
+        PrintMessage(messages, "page size fitted for " + page.Path + ": " + page.Reason);
+    }
 }
 
 } // namespace

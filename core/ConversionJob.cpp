@@ -89,6 +89,16 @@ std::string DescribeSaveFailure(const std::string& path, const std::string& syst
     return systemReason.empty() ? std::string("writing the file failed") : systemReason;
 }
 
+// What became of a page whose picture asked for a size PDF does not allow.
+std::string DescribeFittedPage(const TPageLayout& layout) {
+    const auto size = [](std::int64_t width, std::int64_t height) {
+        return std::to_string(width) + " x " + std::to_string(height) + " points";
+    };
+    return "its page would be " + size(layout.AskedWidth, layout.AskedHeight) + ", outside the " +
+           std::to_string(SmallestPageSide) + " to " + std::to_string(LargestPageSide) +
+           " points a PDF page may have; it is " + size(layout.PageWidth, layout.PageHeight);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
@@ -325,6 +335,10 @@ void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepa
                              .PixelHeight = prepared.Height,
                              .Resolution = {prepared.ResolutionX, prepared.ResolutionY},
                              .Orientation = orientation});
+    if (layout.Limited() &&
+        (Result.FittedPages.empty() || Result.FittedPages.back().Path != path)) {
+        Result.FittedPages.push_back({path, DescribeFittedPage(layout)});
+    }
     // Each page takes its own size: with "image" paper every page is its picture's.
     document.SetDefaultPageWidth(static_cast<std::int32_t>(layout.PageWidth));
     document.SetDefaultPageHeight(static_cast<std::int32_t>(layout.PageHeight));

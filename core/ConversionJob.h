@@ -73,6 +73,9 @@ struct TConversionResult {
     std::vector<TOutputCollision> Collisions;       // separate mode only
     // Searchable pages only: pages written without text because it could not be read.
     std::vector<TUnreadableImage> PagesWithoutText;
+    // Pictures whose page, at their size, would lie outside the sides a PDF page may have, and
+    // what their page was made instead (in list order, once a file).
+    std::vector<TUnreadableImage> FittedPages;
     std::string PathToOpen; // non-empty: the caller hands it to the desktop (OpenResult)
     bool Stopped = false;   // the sink asked to stop; no partial file was left
 };

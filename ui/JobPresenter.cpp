@@ -133,6 +133,9 @@ void TJobPresenter::ShowJobNotices(const TConversionResult& result) {
                withReasons(result.UnreadableImages));
     addSection(tr("The text of these pages could not be read; they are not searchable:"),
                withReasons(result.PagesWithoutText));
+    addSection(tr("These pictures were too large or too small for a PDF page at their size; "
+                  "their pages were fitted:"),
+               withReasons(result.FittedPages));
     std::vector<QString> collisions;
     for (const TOutputCollision& collision : result.Collisions) {
         QStringList images;
