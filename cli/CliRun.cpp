@@ -325,6 +325,16 @@ void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
     }
 }
 
+// After a job that failed: the PDFs it wrote nonetheless, and the images it never tried.
+void ReportWhatWasDone(std::FILE* messages, const TConversionResult& done) {
+    for (const std::string& file : done.WrittenFiles) {
+        PrintMessage(messages, "wrote " + file);
+    }
+    for (const std::string& image : done.UntriedImages) {
+        PrintMessage(messages, "not tried: " + image);
+    }
+}
+
 } // namespace
 
 int RunCli(const TCliOptions& givenOptions, std::FILE* messages, bool showProgress,
@@ -374,6 +384,7 @@ int RunCli(const TCliOptions& givenOptions, std::FILE* messages, bool showProgre
         progress.Clear();
         ReportUnreadable(messages, error.Result());
         PrintMessage(messages, error.what());
+        ReportWhatWasDone(messages, error.Result());
         return ExitNotWritten;
     } catch (const EMosaroError& error) {
         progress.Clear();

@@ -197,8 +197,12 @@ private:
     void AddImagePage(TPdfDocument& document, TPreparedImage&& prepared, int orientation,
                       const std::string& resourceName, const std::string& path,
                       const TPageOfFile& page);
-    // Saves; the save advances the progress from saveStart to 100.
+    // Saves; the save advances the progress from saveStart to 100. A failure ends the job.
     void Save(TPdfDocument& document, const std::string& path, double saveStart = 100.0);
+    // Saves as Save does; gives why the file could not be written (empty when it was).
+    std::string TrySave(TPdfDocument& document, const std::string& path, double saveStart);
+    // Ends a separate-mode job that could not write some of its PDFs, naming each.
+    void FailForUnwrittenFiles() const;
     void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
     // The temporary file of finished images, made on first use; a failure ends the job.
     TPdfSpool& Spool(const std::string& outputPath);
@@ -355,7 +359,8 @@ void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepa
     }
 }
 
-void TConversionRun::Save(TPdfDocument& document, const std::string& path, double saveStart) {
+std::string TConversionRun::TrySave(TPdfDocument& document, const std::string& path,
+                                    double saveStart) {
     if (saveStart < 100.0) {
         document.SetSaveProgress([this, saveStart](double done) {
             ShowProgress(saveStart + (100.0 - saveStart) * done);
@@ -363,9 +368,29 @@ void TConversionRun::Save(TPdfDocument& document, const std::string& path, doubl
     }
     std::string reason;
     if (!document.SaveToFile(path, &reason, SourceDateEpoch().value_or(TPdfDateTime{}))) {
-        Fail("Could not write " + path + ": " + DescribeSaveFailure(path, reason));
+        return DescribeSaveFailure(path, reason);
     }
     Result.WrittenFiles.push_back(path);
+    return {};
+}
+
+void TConversionRun::Save(TPdfDocument& document, const std::string& path, double saveStart) {
+    if (const std::string failure = TrySave(document, path, saveStart); !failure.empty()) {
+        Fail("Could not write " + path + ": " + failure);
+    }
+}
+
+void TConversionRun::FailForUnwrittenFiles() const {
+    const std::vector<TWriteFailure>& failures = Result.WriteFailures;
+    if (failures.size() == 1) {
+        Fail("Could not write " + failures.front().OutputPath + ": " + failures.front().Reason);
+    }
+    std::string message = "Could not write " + std::to_string(failures.size()) + " PDFs";
+    for (const TWriteFailure& failure : failures) {
+        message += (&failure == &failures.front() ? ": " : "; ") + failure.OutputPath + ": " +
+                   failure.Reason;
+    }
+    Fail(message);
 }
 
 void TConversionRun::MakeSingleDocument() {
@@ -473,15 +498,31 @@ void TConversionRun::MakeSeparateDocuments() {
         return SeparateDocumentPath(entry, Options.SameFolder, Options.OutputFolder);
     };
     const auto pipeline = NewPipeline(Spool(outputOf(Entries[0])));
-    for (const std::string& entry : Entries) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& entry = Entries[i];
         if (Sink.StopRequested()) {
             Result.Stopped = true;
-            return;
+            break;
         }
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
         }
-        ConvertImageFile(entry, TakeNext(*pipeline, outputOf(entry)), accumulator, step);
+        try {
+            ConvertImageFile(entry, TakeNext(*pipeline, outputOf(entry)), accumulator, step);
+        } catch (const EConversionError& error) {
+            // What the whole job needs failed (its temporary file): this image and the
+            // ones after it were never tried.
+            TConversionResult done = Result;
+            done.UntriedImages.assign(Entries.begin() + static_cast<std::ptrdiff_t>(i),
+                                      Entries.end());
+            throw EConversionError(error.what(), done);
+        }
+    }
+    if (!Result.WriteFailures.empty()) {
+        FailForUnwrittenFiles();
+    }
+    if (Result.Stopped) {
+        return;
     }
     if (count == 1 && Options.OpenResult && !Result.WrittenFiles.empty()) {
         Result.PathToOpen = Result.WrittenFiles.front();
@@ -512,7 +553,11 @@ void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&&
     if (pages == 0) {
         return;
     }
-    Save(*document, outputPath);
+    if (std::string failure = TrySave(*document, outputPath, 100.0); !failure.empty()) {
+        // One PDF that cannot be written does not keep the other images from theirs.
+        Result.WriteFailures.push_back({path, outputPath, std::move(failure)});
+        return;
+    }
     Result.PagesWritten += pages;
 }
 

@@ -449,6 +449,23 @@ TEST_F(CliEndToEnd, ImagesAndFoldersTheUserMayNotReadAreNamedAndTheRestConverted
     EXPECT_FALSE(std::filesystem::exists(At("b-secret.pdf")));
 }
 
+TEST_F(CliEndToEnd, SeparatePdfsThatCannotBeWrittenAreNamedAndTheRestWritten) {
+    test::WriteSolidJpeg(At("a.jpg"), 40, 30, Red);
+    test::WriteSolidPng(At("b.png"), 40, 30, Green);
+    test::WriteSolidPng(At("c.png"), 40, 30, Blue);
+    std::filesystem::create_directories(At("b.pdf"));
+    const auto result = Cli({"-s", "a.jpg", "b.png", "c.png"});
+    // The folder in the way is no PDF for the checks at the end.
+    std::filesystem::remove(At("b.pdf"));
+    EXPECT_EQ(result.ExitCode, 3) << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "b.pdf: a folder of that name is in the way"))
+        << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "wrote a.pdf\n")) << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "wrote c.pdf\n")) << result.Output;
+    EXPECT_FALSE(Contains(result.Output, "not tried")) << result.Output;
+    EXPECT_EQ(PagesMatch(At("c.pdf"), {Blue}), std::vector<bool>{true});
+}
+
 TEST_F(CliEndToEnd, ImagesSharingOnePdfAreAllConvertedAndNamed) {
     test::WriteSolidJpeg(At("pics/photo.jpg"), 40, 30, Red);
     test::WriteSolidPng(At("pics/photo.png"), 40, 30, Green);
