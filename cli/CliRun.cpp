@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "base/AsciiText.h"
+#include "cli/ScratchOutput.h"
 #include "cli/TerminalProgress.h"
 #include "core/ConversionJob.h"
 #include "core/ConversionOptions.h"
@@ -261,33 +262,6 @@ void CheckMergedOptions(const TCliOptions& options, TConversionOptions& job) {
     }
     NormaliseOptions(job);
 }
-
-// A private folder in $TMPDIR (else /tmp) that holds the PDF written for standard output
-// until it is copied there; removed with whatever it holds.
-class TScratchOutput {
-public:
-    TScratchOutput() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mosaro-cli.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw EMosaroError("cannot make a temporary folder in " + FolderPart(pattern) + ": " +
-                               SystemReason(errno));
-        }
-        Folder = pattern;
-    }
-    ~TScratchOutput() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
-    }
-    TScratchOutput(const TScratchOutput&) = delete;
-    TScratchOutput& operator=(const TScratchOutput&) = delete;
-
-    std::string File() const { return Folder + "/Document.pdf"; }
-
-private:
-    std::string Folder;
-};
 
 // Copies the finished PDF to the stream. The reason it failed (a closed pipe, a full disk, a
 // read error of the finished file), or empty when all of it arrived.

@@ -10,12 +10,15 @@
 
 #include <cctype>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -374,6 +377,65 @@ TEST_F(CliEndToEnd, WritesThePdfToStandardOutput) {
         EXPECT_TRUE(Contains(terminal.Output, "standard output, which is a terminal"))
             << terminal.Output;
         EXPECT_FALSE(Contains(terminal.Output, "%PDF"));
+    }
+}
+
+// "-o -" ended by a signal, while it converts or while its PDF waits for a reader that does
+// not read: its scratch folder goes, and the tool ends by that signal.
+TEST_F(CliEndToEnd, APdfForStandardOutputLeavesNothingWhenTheToolIsInterrupted) {
+    test::WriteBytes(At("noise.png"),
+                     test::EncodePngRgb(300, 300, test::PhotoLikePixels(300, 300, 7)));
+    const std::string scratchTmp = Scratch.Path() + "/tmp";
+    std::filesystem::create_directories(scratchTmp);
+    // What the scratch folder holds so far: nothing, the folder, or the folder with the PDF.
+    const auto scratchState = [&scratchTmp] {
+        for (const auto& item : std::filesystem::directory_iterator(scratchTmp)) {
+            return std::filesystem::exists(item.path() / "Document.pdf") ? 2 : 1;
+        }
+        return 0;
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int awaited : {1, 2}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (awaited == 2 ? ", PDF waiting" : ""));
+            int pipeEnds[2];
+            ASSERT_EQ(pipe(pipeEnds), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                dup2(pipeEnds[1], STDOUT_FILENO);
+                close(pipeEnds[0]);
+                close(pipeEnds[1]);
+                if (chdir(Work().c_str()) != 0) {
+                    _exit(126);
+                }
+                setenv("HOME", Home().c_str(), 1);
+                setenv("XDG_CONFIG_HOME", (Home() + "/.config").c_str(), 1);
+                setenv("TMPDIR", scratchTmp.c_str(), 1);
+                // An interrupt ignored by the test's own shell must still reach the tool.
+                std::signal(signal, SIG_DFL);
+                execl(MOSARO_CLI_PATH, MOSARO_CLI_PATH, "--quiet", "-o", "-", "noise.png",
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(pipeEnds[1]);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (scratchState() < awaited && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            EXPECT_EQ(scratchState(), awaited);
+            if (awaited == 2) {
+                // The copy fills the pipe and waits.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            close(pipeEnds[0]);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            EXPECT_TRUE(std::filesystem::is_empty(scratchTmp));
+            std::filesystem::remove_all(scratchTmp);
+            std::filesystem::create_directories(scratchTmp);
+        }
     }
 }
 
