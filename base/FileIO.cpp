@@ -203,7 +203,7 @@ void CheckLinksMayBeFollowed(const std::string& path) {
         target.resize(static_cast<std::size_t>(length));
         const auto slash = current.rfind('/');
         if (target.front() != '/' && slash != std::string::npos) {
-            target = current.substr(0, slash + 1) + target;
+            target.insert(0, current, 0, slash + 1);
         }
         current = target;
     }
