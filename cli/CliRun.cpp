@@ -357,8 +357,8 @@ int RunCli(const TCliOptions& givenOptions, std::FILE* messages, bool showProgre
     } catch (const EConversionError& error) {
         progress.Clear();
         ReportUnreadable(messages, error.Result());
-        PrintMessage(messages, error.what());
         ReportWhatWasDone(messages, error.Result());
+        PrintMessage(messages, error.what());
         return ExitNotWritten;
     } catch (const EMosaroError& error) {
         progress.Clear();
