@@ -182,9 +182,9 @@ bool IsProtectedLink(const std::string& link, const struct stat& linkInfo) {
     return shared && linkInfo.st_uid != folderInfo.st_uid && linkInfo.st_uid != ::geteuid();
 }
 
-// Refuses the path when it is, or leads through, a link that must not be followed.
-void CheckLinksMayBeFollowed(const std::string& path) {
-    std::string current = path;
+// Refuses the path when the link at link, or one it leads to, must not be followed.
+void CheckLinkChain(const std::string& link, const std::string& path) {
+    std::string current = link;
     for (int hop = 0; hop < MaxLinkHops; ++hop) {
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
@@ -192,8 +192,8 @@ void CheckLinksMayBeFollowed(const std::string& path) {
         }
         if (IsProtectedLink(current, info)) {
             throw EFileError("Cannot write", path,
-                             "it is a symbolic link in a folder shared by all users, owned by "
-                             "someone else, and is not followed");
+                             "it leads through a symbolic link in a folder shared by all users "
+                             "that someone else owns, which is not followed");
         }
         std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
         const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
@@ -207,6 +207,16 @@ void CheckLinksMayBeFollowed(const std::string& path) {
         }
         current = target;
     }
+}
+
+// Refuses the path when a link it leads through, as a folder of it or as its last part, must
+// not be followed.
+void CheckLinksMayBeFollowed(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        CheckLinkChain(path.substr(0, slash), path);
+    }
+    CheckLinkChain(path, path);
 }
 
 // A symbolic link is followed, so that saving over it replaces the file it names.

@@ -169,9 +169,12 @@ TEST(PdfSaveToFile, ALinkInASharedFolderOwnedBySomeoneElseIsNotFollowed) {
     ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
     ASSERT_EQ(chown(shared.c_str(), FolderOwner, FolderOwner), 0);
     ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
-    // A link of the user's own that leads to the stranger's link.
+    // A link of the user's own that leads to the stranger's link, and the stranger's link to
+    // a folder as a folder of the path.
     const std::string own = folder / "own.pdf";
     ASSERT_EQ(symlink(link.c_str(), own.c_str()), 0);
+    const std::string throughFolder = shared + "/folder/victim.pdf";
+    ASSERT_EQ(symlink(folder.Path().c_str(), (shared + "/folder").c_str()), 0);
     struct TCase {
         const char* Name;
         mode_t FolderMode;
@@ -189,7 +192,8 @@ TEST(PdfSaveToFile, ALinkInASharedFolderOwnedBySomeoneElseIsNotFollowed) {
         SCOPED_TRACE(c.Name);
         ASSERT_EQ(chmod(shared.c_str(), c.FolderMode), 0);
         ASSERT_EQ(lchown(link.c_str(), c.LinkOwner, c.LinkOwner), 0);
-        for (const std::string& path : {link, own}) {
+        ASSERT_EQ(lchown((shared + "/folder").c_str(), c.LinkOwner, c.LinkOwner), 0);
+        for (const std::string& path : {link, own, throughFolder}) {
             SCOPED_TRACE(path);
             WriteText(victim, EarlierPdf);
             std::string failure;
