@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -162,8 +163,65 @@ namespace {
 
 constexpr std::size_t WriteBufferSize = std::size_t{1} << 16;
 
+// The most links followed one after another, as the kernel allows.
+constexpr int MaxLinkHops = 40;
+
+// A link the kernel's protected_symlinks would not follow: in a sticky folder that everyone
+// may write to (such as /tmp) and owned by neither the folder's owner nor the user. Another
+// user may have pointed it at any file, which the save would then replace.
+bool IsProtectedLink(const std::string& link, const struct stat& linkInfo) {
+    const auto slash = link.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : link.substr(0, slash);
+    struct stat folderInfo {};
+    if (::stat(folder.c_str(), &folderInfo) != 0) {
+        return false;
+    }
+    const bool shared = (folderInfo.st_mode & S_ISVTX) != 0 && (folderInfo.st_mode & S_IWOTH) != 0;
+    return shared && linkInfo.st_uid != folderInfo.st_uid && linkInfo.st_uid != ::geteuid();
+}
+
+// Refuses the path when the link at link, or one it leads to, must not be followed.
+void CheckLinkChain(const std::string& link, const std::string& path) {
+    std::string current = link;
+    for (int hop = 0; hop < MaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return;
+        }
+        if (IsProtectedLink(current, info)) {
+            throw EFileError("Cannot write", path,
+                             "it leads through a symbolic link in a folder shared by all users "
+                             "that someone else owns, which is not followed");
+        }
+        std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return;
+        }
+        target.resize(static_cast<std::size_t>(length));
+        const auto slash = current.rfind('/');
+        if (target.front() != '/' && slash != std::string::npos) {
+            target.insert(0, current, 0, slash + 1);
+        }
+        current = target;
+    }
+}
+
+// Refuses the path when a link it leads through, as a folder of it or as its last part, must
+// not be followed.
+void CheckLinksMayBeFollowed(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        CheckLinkChain(path.substr(0, slash), path);
+    }
+    CheckLinkChain(path, path);
+}
+
 // A symbolic link is followed, so that saving over it replaces the file it names.
 std::string ResolvedTarget(const std::string& path) {
+    CheckLinksMayBeFollowed(path);
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),

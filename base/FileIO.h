@@ -64,7 +64,9 @@ TReadFileResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>
 
 // The one atomic writer: a stream into a temporary file in the target's folder that replaces
 // the target only on Commit, so that a failure or an interruption leaves the earlier file as
-// it was and nothing else behind. A symlinked target is written through its link; a new file
+// it was and nothing else behind. A symlinked target is written through its link, unless the
+// link lies in a sticky folder everyone may write to (such as /tmp) and belongs to neither
+// that folder's owner nor the user, as the kernel's protected_symlinks refuses; a new file
 // gets the mode the umask allows, a replaced one keeps its mode. Opening refuses a target
 // that is no regular file and an existing file the user may not write (renaming over it
 // would ignore its mode). Every failure raises EFileError with the system's reason.

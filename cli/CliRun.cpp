@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "base/AsciiText.h"
+#include "cli/ScratchOutput.h"
 #include "cli/TerminalProgress.h"
 #include "core/ConversionJob.h"
 #include "core/ConversionOptions.h"
@@ -271,33 +272,6 @@ void CheckMergedOptions(const TCliOptions& options, TConversionOptions& job) {
     NormaliseOptions(job);
 }
 
-// A private folder in $TMPDIR (else /tmp) that holds the PDF written for standard output
-// until it is copied there; removed with whatever it holds.
-class TScratchOutput {
-public:
-    TScratchOutput() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mosaro-cli.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw EMosaroError("cannot make a temporary folder in " + FolderPart(pattern) + ": " +
-                               SystemReason(errno));
-        }
-        Folder = pattern;
-    }
-    ~TScratchOutput() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
-    }
-    TScratchOutput(const TScratchOutput&) = delete;
-    TScratchOutput& operator=(const TScratchOutput&) = delete;
-
-    std::string File() const { return Folder + "/Document.pdf"; }
-
-private:
-    std::string Folder;
-};
-
 // Copies the finished PDF to the stream. The reason it failed (a closed pipe, a full disk, a
 // read error of the finished file), or empty when all of it arrived.
 std::string CopyToStream(const std::string& path, std::FILE* to) {
@@ -339,6 +313,19 @@ void ReportUnreadable(std::FILE* messages, const TConversionResult& result) {
     }
     for (const TUnreadableImage& page : result.PagesWithoutText) {
         PrintMessage(messages, "no searchable text for " + page.Path + ": " + page.Reason);
+    }
+    for (const TUnreadableImage& page : result.FittedPages) {
+        PrintMessage(messages, "page size fitted for " + page.Path + ": " + page.Reason);
+    }
+}
+
+// After a job that failed: the PDFs it wrote nonetheless, and the images it never tried.
+void ReportWhatWasDone(std::FILE* messages, const TConversionResult& done) {
+    for (const std::string& file : done.WrittenFiles) {
+        PrintMessage(messages, "wrote " + file);
+    }
+    for (const std::string& image : done.UntriedImages) {
+        PrintMessage(messages, "not tried: " + image);
     }
 }
 
@@ -390,6 +377,7 @@ int RunCli(const TCliOptions& givenOptions, std::FILE* messages, bool showProgre
     } catch (const EConversionError& error) {
         progress.Clear();
         ReportUnreadable(messages, error.Result());
+        ReportWhatWasDone(messages, error.Result());
         PrintMessage(messages, error.what());
         return NothingReadable(images.Paths, error.Result()) ? ExitNothingToDo : ExitNotWritten;
     } catch (const EMosaroError& error) {

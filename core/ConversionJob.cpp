@@ -89,6 +89,16 @@ std::string DescribeSaveFailure(const std::string& path, const std::string& syst
     return systemReason.empty() ? std::string("writing the file failed") : systemReason;
 }
 
+// What became of a page whose picture asked for a size PDF does not allow.
+std::string DescribeFittedPage(const TPageLayout& layout) {
+    const auto size = [](std::int64_t width, std::int64_t height) {
+        return std::to_string(width) + " x " + std::to_string(height) + " points";
+    };
+    return "its page would be " + size(layout.AskedWidth, layout.AskedHeight) + ", outside the " +
+           std::to_string(SmallestPageSide) + " to " + std::to_string(LargestPageSide) +
+           " points a PDF page may have; it is " + size(layout.PageWidth, layout.PageHeight);
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
@@ -176,13 +186,23 @@ private:
                               TPreparedSource&& source,
                               const std::function<std::string(std::size_t)>& resourceName,
                               double& accumulator, double step);
+    // Which page of its file a page is, and the words read on it.
+    struct TPageOfFile {
+        std::size_t Index = 0;
+        std::size_t Count = 1;
+        const TPageWords* Text = nullptr;
+    };
     // Adds a page showing the image under the resource name, with the words read on it when
-    // text is given (the first page of a file; recognition reads one picture a file).
+    // the pages are made searchable.
     void AddImagePage(TPdfDocument& document, TPreparedImage&& prepared, int orientation,
                       const std::string& resourceName, const std::string& path,
-                      const TPreparedSource* text);
-    // Saves; the save advances the progress from saveStart to 100.
+                      const TPageOfFile& page);
+    // Saves; the save advances the progress from saveStart to 100. A failure ends the job.
     void Save(TPdfDocument& document, const std::string& path, double saveStart = 100.0);
+    // Saves as Save does; gives why the file could not be written (empty when it was).
+    std::string TrySave(TPdfDocument& document, const std::string& path, double saveStart);
+    // Ends a separate-mode job that could not write some of its PDFs, naming each.
+    void FailForUnwrittenFiles() const;
     void ShowProgress(double accumulator) { Sink.ShowProgress(RoundProgress(accumulator)); }
     // The temporary file of finished images, made on first use; a failure ends the job.
     TPdfSpool& Spool(const std::string& outputPath);
@@ -191,8 +211,9 @@ private:
     TImagePipeline::TPreparer Preparer(TPdfSpool& spool) const;
     // The pipeline of the job's images: the plain one, or with the words of searchable pages.
     std::unique_ptr<TImagePipeline> NewPipeline(TPdfSpool& spool) const;
-    // Lays the words of a searchable page over its picture drawn in the rectangle.
-    void AddPageText(TPdfDocument& document, const std::string& path, const TPreparedSource& source,
+    // Lays the words of a searchable page over its picture drawn in the rectangle, or names
+    // the page when its words could not be read.
+    void AddPageText(TPdfDocument& document, const std::string& path, const TPageOfFile& page,
                      float x, float y, float w, float h);
     // The next prepared image; a failure of the temporary file ends the job.
     TPreparedSource TakeNext(TImagePipeline& pipeline, const std::string& outputPath) const;
@@ -235,14 +256,16 @@ std::unique_ptr<TImagePipeline> TConversionRun::NewPipeline(TPdfSpool& spool) co
 }
 
 void TConversionRun::AddPageText(TPdfDocument& document, const std::string& path,
-                                 const TPreparedSource& source, float x, float y, float w,
-                                 float h) {
-    if (!source.TextFailure.empty()) {
-        Result.PagesWithoutText.push_back({path, source.TextFailure});
+                                 const TPageOfFile& page, float x, float y, float w, float h) {
+    const TPageWords& text = *page.Text;
+    if (!text.Failure.empty()) {
+        // A file of several pages names the page that has no text.
+        Result.PagesWithoutText.push_back(
+            {path, page.Count > 1 ? "page " + std::to_string(page.Index + 1) + ": " + text.Failure
+                                  : text.Failure});
         return;
     }
-    DrawInvisibleWords(document,
-                       PlaceWords(source.Words, source.TextWidth, source.TextHeight, x, y, w, h));
+    DrawInvisibleWords(document, PlaceWords(text.Words, text.Width, text.Height, x, y, w, h));
 }
 
 TPdfSpool& TConversionRun::Spool(const std::string& outputPath) {
@@ -294,13 +317,13 @@ std::size_t TConversionRun::AddImagePages(
     const std::size_t pages = 1 + source.MorePages.size();
     const double pageStep = step / static_cast<double>(pages);
     AddImagePage(document, std::move(source.Image), source.Orientation, resourceName(0), path,
-                 &source);
+                 {0, pages, &source.Text});
     accumulator += pageStep;
     ShowProgress(accumulator);
     for (std::size_t page = 1; page < pages; ++page) {
         TPreparedPage& more = source.MorePages[page - 1];
         AddImagePage(document, std::move(more.Image), more.Orientation, resourceName(page), path,
-                     nullptr);
+                     {page, pages, &more.Text});
         accumulator += pageStep;
         ShowProgress(accumulator);
     }
@@ -309,13 +332,17 @@ std::size_t TConversionRun::AddImagePages(
 
 void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepared,
                                   int orientation, const std::string& resourceName,
-                                  const std::string& path, const TPreparedSource* text) {
+                                  const std::string& path, const TPageOfFile& page) {
     // A photo stored sideways is fitted and drawn as it is shown; its data stays as stored.
     const TPageLayout layout =
         LayOutPage(Options, {.PixelWidth = prepared.Width,
                              .PixelHeight = prepared.Height,
                              .Resolution = {prepared.ResolutionX, prepared.ResolutionY},
                              .Orientation = orientation});
+    if (layout.Limited() &&
+        (Result.FittedPages.empty() || Result.FittedPages.back().Path != path)) {
+        Result.FittedPages.push_back({path, DescribeFittedPage(layout)});
+    }
     // Each page takes its own size: with "image" paper every page is its picture's.
     document.SetDefaultPageWidth(static_cast<std::int32_t>(layout.PageWidth));
     document.SetDefaultPageHeight(static_cast<std::int32_t>(layout.PageHeight));
@@ -327,12 +354,13 @@ void TConversionRun::AddImagePage(TPdfDocument& document, TPreparedImage&& prepa
     const auto w = static_cast<float>(layout.Width);
     const auto h = static_cast<float>(layout.Height);
     document.Canvas().DrawOrientedXObject(resourceName, x, y, w, h, orientation);
-    if (Options.MakeSearchable && text != nullptr) {
-        AddPageText(document, path, *text, x, y, w, h);
+    if (Options.MakeSearchable) {
+        AddPageText(document, path, page, x, y, w, h);
     }
 }
 
-void TConversionRun::Save(TPdfDocument& document, const std::string& path, double saveStart) {
+std::string TConversionRun::TrySave(TPdfDocument& document, const std::string& path,
+                                    double saveStart) {
     if (saveStart < 100.0) {
         document.SetSaveProgress([this, saveStart](double done) {
             ShowProgress(saveStart + (100.0 - saveStart) * done);
@@ -340,9 +368,29 @@ void TConversionRun::Save(TPdfDocument& document, const std::string& path, doubl
     }
     std::string reason;
     if (!document.SaveToFile(path, &reason, SourceDateEpoch().value_or(TPdfDateTime{}))) {
-        Fail("Could not write " + path + ": " + DescribeSaveFailure(path, reason));
+        return DescribeSaveFailure(path, reason);
     }
     Result.WrittenFiles.push_back(path);
+    return {};
+}
+
+void TConversionRun::Save(TPdfDocument& document, const std::string& path, double saveStart) {
+    if (const std::string failure = TrySave(document, path, saveStart); !failure.empty()) {
+        Fail("Could not write " + path + ": " + failure);
+    }
+}
+
+void TConversionRun::FailForUnwrittenFiles() const {
+    const std::vector<TWriteFailure>& failures = Result.WriteFailures;
+    if (failures.size() == 1) {
+        Fail("Could not write " + failures.front().OutputPath + ": " + failures.front().Reason);
+    }
+    std::string message = "Could not write " + std::to_string(failures.size()) + " PDFs";
+    for (const TWriteFailure& failure : failures) {
+        message += (&failure == &failures.front() ? ": " : "; ") + failure.OutputPath + ": " +
+                   failure.Reason;
+    }
+    Fail(message);
 }
 
 void TConversionRun::MakeSingleDocument() {
@@ -450,15 +498,31 @@ void TConversionRun::MakeSeparateDocuments() {
         return SeparateDocumentPath(entry, Options.SameFolder, Options.OutputFolder);
     };
     const auto pipeline = NewPipeline(Spool(outputOf(Entries[0])));
-    for (const std::string& entry : Entries) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& entry = Entries[i];
         if (Sink.StopRequested()) {
             Result.Stopped = true;
-            return;
+            break;
         }
         if (IsRegularFile(entry)) {
             Sink.ShowCurrentFile(entry);
         }
-        ConvertImageFile(entry, TakeNext(*pipeline, outputOf(entry)), accumulator, step);
+        try {
+            ConvertImageFile(entry, TakeNext(*pipeline, outputOf(entry)), accumulator, step);
+        } catch (const EConversionError& error) {
+            // What the whole job needs failed (its temporary file): this image and the
+            // ones after it were never tried.
+            TConversionResult done = Result;
+            done.UntriedImages.assign(Entries.begin() + static_cast<std::ptrdiff_t>(i),
+                                      Entries.end());
+            throw EConversionError(error.what(), done);
+        }
+    }
+    if (!Result.WriteFailures.empty()) {
+        FailForUnwrittenFiles();
+    }
+    if (Result.Stopped) {
+        return;
     }
     if (count == 1 && Options.OpenResult && !Result.WrittenFiles.empty()) {
         Result.PathToOpen = Result.WrittenFiles.front();
@@ -489,7 +553,11 @@ void TConversionRun::ConvertImageFile(const std::string& path, TPreparedSource&&
     if (pages == 0) {
         return;
     }
-    Save(*document, outputPath);
+    if (std::string failure = TrySave(*document, outputPath, 100.0); !failure.empty()) {
+        // One PDF that cannot be written does not keep the other images from theirs.
+        Result.WriteFailures.push_back({path, outputPath, std::move(failure)});
+        return;
+    }
     Result.PagesWritten += pages;
 }
 

@@ -65,14 +65,30 @@ struct TOutputCollision {
     friend bool operator==(const TOutputCollision&, const TOutputCollision&) = default;
 };
 
+// Separate mode: an image whose PDF could not be written, and why.
+struct TWriteFailure {
+    std::string ImagePath;
+    std::string OutputPath;
+    std::string Reason;
+
+    friend bool operator==(const TWriteFailure&, const TWriteFailure&) = default;
+};
+
 // What a finished job did.
 struct TConversionResult {
     std::vector<std::string> WrittenFiles;          // PDFs written, in list order
     std::size_t PagesWritten = 0;                   // in all of them together
     std::vector<TUnreadableImage> UnreadableImages; // in list order, with the reason
     std::vector<TOutputCollision> Collisions;       // separate mode only
+    // Separate mode: the PDFs that could not be written (the job went on with the others),
+    // and the images never tried when something the whole job needs failed.
+    std::vector<TWriteFailure> WriteFailures;
+    std::vector<std::string> UntriedImages;
     // Searchable pages only: pages written without text because it could not be read.
     std::vector<TUnreadableImage> PagesWithoutText;
+    // Pictures whose page, at their size, would lie outside the sides a PDF page may have, and
+    // what their page was made instead (in list order, once a file).
+    std::vector<TUnreadableImage> FittedPages;
     std::string PathToOpen; // non-empty: the caller hands it to the desktop (OpenResult)
     bool Stopped = false;   // the sink asked to stop; no partial file was left
 };
@@ -84,6 +100,8 @@ struct TConversionResult {
 // silently; files that cannot be read as a picture get no page and are named in the result.
 // An output that cannot be written, or a single document without a readable image, raises
 // EConversionError naming the file and the reason; its Result() tells what was done before.
+// In separate mode a PDF that cannot be written does not stop the others: the error, raised
+// once every image was tried, names each failed PDF, and its Result() the PDFs written.
 // With MakeSearchable, a text language that is not installed raises EConversionError naming
 // its package before anything is read.
 // The options pass NormaliseOptions first (callers normally did that already, to show its

@@ -39,9 +39,12 @@ bool NormaliseOptions(TConversionOptions& options) {
             SetValueIn(options, row, *canonical);
         }
     }
-    const TPageLayout page = LayOutEmptyPage(options);
-    // With "image" paper every page is made around its picture, so the margins always fit.
-    if (page.PageWidth > 0 && (page.AreaWidth <= 0 || page.AreaHeight <= 0)) {
+    TPageLayout page = LayOutEmptyPage(options);
+    // With "image" paper every page is made around its picture, up to the largest page.
+    if (page.PageWidth == 0) {
+        page = WithMargins(options, LargestPageSide, LargestPageSide);
+    }
+    if (page.AreaWidth <= 0 || page.AreaHeight <= 0) {
         throw EUsageError("the margins leave no room on a page of " +
                           std::to_string(page.PageWidth) + " x " + std::to_string(page.PageHeight) +
                           " points");

@@ -20,11 +20,22 @@ namespace mosaro {
 class TFileSource;
 class TPdfSpool;
 
+// The words read on a page's upright picture of Width x Height pixels, or why they could not
+// be read (the page then has no text). Empty unless its text was asked for.
+struct TPageWords {
+    std::vector<TRecognisedWord> Words;
+    int Width = 0;
+    int Height = 0;
+    std::string Failure;
+};
+
 // A page of a file beyond its first (a TIFF file's later pages).
 struct TPreparedPage {
     TPreparedImage Image;
     // How the page is turned to be shown upright (1 when not asked for or untagged).
     int Orientation = 1;
+    // When its text was asked for: the words read on it.
+    TPageWords Text;
 };
 
 // What one listed path turned out to be once read.
@@ -37,12 +48,8 @@ struct TPreparedSource {
     TPreparedImage Image;
     // Ready: how the photo is turned to be shown upright (1 when not asked for or untagged).
     int Orientation = 1;
-    // Ready, when its text was asked for: the words read on the upright picture of
-    // TextWidth x TextHeight pixels, or why it could not be read (the page then has no text).
-    std::vector<TRecognisedWord> Words;
-    int TextWidth = 0;
-    int TextHeight = 0;
-    std::string TextFailure;
+    // Ready, when its text was asked for: the words read on the first page.
+    TPageWords Text;
     // Ready: the pages after the first of a file with several, in order.
     std::vector<TPreparedPage> MorePages;
 };

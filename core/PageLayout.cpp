@@ -3,6 +3,7 @@
 #include "codec/ExifReader.h"
 #include "core/PaperSize.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -60,6 +61,42 @@ TPageLayout WithArea(const TConversionOptions& options, std::int64_t width, std:
     return layout;
 }
 
+// With "image" paper: the picture at its natural size plus the margins, the page's sides
+// brought within what PDF allows. A picture too large is shrunk, its proportions kept, until
+// its page fits; a page too small grows, the picture centred in it.
+TPageLayout LayOutPictureSizedPage(const TConversionOptions& options, std::int64_t naturalWidth,
+                                   std::int64_t naturalHeight) {
+    const std::int64_t marginsAcross = std::int64_t{options.LeftOffset} + options.RightOffset;
+    const std::int64_t marginsDown = std::int64_t{options.TopOffset} + options.BottomOffset;
+    std::int64_t width = naturalWidth;
+    std::int64_t height = naturalHeight;
+    const std::int64_t roomAcross = std::max<std::int64_t>(LargestPageSide - marginsAcross, 1);
+    const std::int64_t roomDown = std::max<std::int64_t>(LargestPageSide - marginsDown, 1);
+    if (width > roomAcross || height > roomDown) {
+        const double scale = std::min(static_cast<double>(roomAcross) / static_cast<double>(width),
+                                      static_cast<double>(roomDown) / static_cast<double>(height));
+        width = std::clamp<std::int64_t>(std::llround(static_cast<double>(width) * scale), 1,
+                                         roomAcross);
+        height = std::clamp<std::int64_t>(std::llround(static_cast<double>(height) * scale), 1,
+                                          roomDown);
+    }
+    const std::int64_t askedWidth = naturalWidth + marginsAcross;
+    const std::int64_t askedHeight = naturalHeight + marginsDown;
+    TPageLayout layout =
+        WithArea(options, std::clamp(width + marginsAcross, SmallestPageSide, LargestPageSide),
+                 std::clamp(height + marginsDown, SmallestPageSide, LargestPageSide));
+    // A page grown to the smallest side keeps the picture in the middle of its area.
+    layout.X = layout.AreaLeft + std::max<std::int64_t>((layout.AreaWidth - width) / 2, 0);
+    layout.Y = layout.AreaBottom + std::max<std::int64_t>((layout.AreaHeight - height) / 2, 0);
+    layout.Width = width;
+    layout.Height = height;
+    if (layout.PageWidth != askedWidth || layout.PageHeight != askedHeight) {
+        layout.AskedWidth = askedWidth;
+        layout.AskedHeight = askedHeight;
+    }
+    return layout;
+}
+
 } // namespace
 
 bool FitsInside(std::int32_t imageWidth, std::int32_t imageHeight, std::int32_t areaWidth,
@@ -113,6 +150,11 @@ bool PlausibleResolution(const TResolution& resolution) {
     return resolution.Known() && plausible(resolution.X) && plausible(resolution.Y);
 }
 
+TPageLayout WithMargins(const TConversionOptions& options, std::int64_t width,
+                        std::int64_t height) {
+    return WithArea(options, width, height);
+}
+
 TPageLayout LayOutEmptyPage(const TConversionOptions& options) {
     const TPaper paper = PaperOf(options);
     if (paper.Kind == TPaper::TKind::FitImage) {
@@ -136,14 +178,7 @@ TPageLayout LayOutPage(const TConversionOptions& options, const TPictureGeometry
     const std::int64_t naturalHeight = PointsAt(shownHeight, dpiDown);
 
     if (PaperOf(options).Kind == TPaper::TKind::FitImage) {
-        TPageLayout layout =
-            WithArea(options, naturalWidth + options.LeftOffset + options.RightOffset,
-                     naturalHeight + options.TopOffset + options.BottomOffset);
-        layout.X = layout.AreaLeft;
-        layout.Y = layout.AreaBottom;
-        layout.Width = naturalWidth;
-        layout.Height = naturalHeight;
-        return layout;
+        return LayOutPictureSizedPage(options, naturalWidth, naturalHeight);
     }
 
     TPageLayout layout = LayOutEmptyPage(options);
@@ -166,6 +201,13 @@ TPageLayout LayOutPage(const TConversionOptions& options, const TPictureGeometry
             r = FitImage(ClampToInt32(naturalWidth), ClampToInt32(naturalHeight), areaWidth,
                          areaHeight, true);
         }
+    } else if (plausible && dpiAcross != dpiDown) {
+        // Pixels that are not square (a fax's 204 x 98 dpi) are fitted as the picture they
+        // make at the finer of the two resolutions, so it is not squashed.
+        const double finer = std::max(dpiAcross, dpiDown);
+        r = FitImage(ClampToInt32(PointsAt(shownWidth, dpiAcross * 72.0 / finer)),
+                     ClampToInt32(PointsAt(shownHeight, dpiDown * 72.0 / finer)), areaWidth,
+                     areaHeight, options.Stretch);
     } else {
         r = FitImage(shownWidth, shownHeight, areaWidth, areaHeight, options.Stretch);
     }

@@ -1,39 +1,94 @@
 #include "core/PageText.h"
 
+#include "base/FileSource.h"
 #include "codec/GdiPlusPicture.h"
+#include "codec/TiffReader.h"
 #include "ocr/GreyImage.h"
 #include "ocr/TextRecogniser.h"
 
 #include <cmath>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace mosaro {
+
+namespace {
+
+constexpr const char* NotDecodable = "its picture could not be decoded for reading";
+constexpr const char* NotEnoughMemory = "not enough memory to read its text";
+
+// Reads the words of one picture as it is shown; a failure is named instead of raised.
+void ReadWords(const TDecodedImage& picture, int orientation, TRecogniserPool& pool,
+               TPageWords& text) {
+    try {
+        const TGreyImage upright = UprightGrey(picture, orientation);
+        text.Width = upright.Width;
+        text.Height = upright.Height;
+        text.Words = pool.Recognise(upright);
+    } catch (const ERecognitionError& error) {
+        text.Words.clear();
+        text.Failure = error.what();
+    } catch (const std::bad_alloc&) {
+        text.Words.clear();
+        text.Failure = NotEnoughMemory;
+    }
+}
+
+// The pages of a TIFF file, read again one at a time: the prepared pages may be their stored
+// data, and the words need pixels. A page that no longer decodes, and every page after one
+// whose directory cannot be reached, gets a failure of its own.
+void ReadTiffPagesText(const std::string& path, TPreparedSource& source, TRecogniserPool& pool) {
+    std::vector<std::pair<int, TPageWords*>> pages = {{source.Orientation, &source.Text}};
+    for (TPreparedPage& page : source.MorePages) {
+        pages.emplace_back(page.Orientation, &page.Text);
+    }
+    TFileSource file;
+    std::optional<TTiffReader> reader;
+    if (file.Open(path)) {
+        reader.emplace(file);
+    }
+    bool reachable = reader && reader->Open();
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        auto [orientation, text] = pages[index];
+        if (index > 0 && reachable) {
+            reachable = reader->NextPage();
+        }
+        try {
+            TDecodedImage picture;
+            if (!reachable || !reader->Decode(picture)) {
+                text->Failure = NotDecodable;
+                continue;
+            }
+            ReadWords(picture, orientation, pool, *text);
+        } catch (const std::bad_alloc&) {
+            text->Failure = NotEnoughMemory;
+        }
+    }
+}
+
+} // namespace
 
 void RecognisePageText(const std::string& path, TPreparedSource& source, TRecogniserPool& pool) {
     if (source.State != TPreparedSource::TState::Ready) {
         return;
     }
+    if (!source.MorePages.empty()) {
+        ReadTiffPagesText(path, source, pool);
+        return;
+    }
     try {
-        TGreyImage upright;
-        {
-            // The page's picture may be its file's bytes as they are; the words need pixels.
-            TGdiPlusPicture picture;
-            picture.LoadFromFile(path);
-            if (picture.Empty()) {
-                source.TextFailure = "its picture could not be decoded for reading";
-                return;
-            }
-            upright = UprightGrey(picture.Pixels(), source.Orientation);
+        // The page's picture may be its file's bytes as they are; the words need pixels.
+        TGdiPlusPicture picture;
+        picture.LoadFromFile(path);
+        if (picture.Empty()) {
+            source.Text.Failure = NotDecodable;
+            return;
         }
-        source.TextWidth = upright.Width;
-        source.TextHeight = upright.Height;
-        source.Words = pool.Recognise(upright);
-    } catch (const ERecognitionError& error) {
-        source.Words.clear();
-        source.TextFailure = error.what();
+        ReadWords(picture.Pixels(), source.Orientation, pool, source.Text);
     } catch (const std::bad_alloc&) {
-        source.Words.clear();
-        source.TextFailure = "not enough memory to read its text";
+        source.Text.Words.clear();
+        source.Text.Failure = NotEnoughMemory;
     }
 }
 

@@ -10,9 +10,10 @@ namespace mosaro {
 
 class TRecogniserPool;
 
-// Reads the words of a ready source's picture, turned upright as its Orientation says, into
-// its Words (with TextWidth and TextHeight). A picture the recogniser cannot read gets no
-// words and a TextFailure instead. Runs on any thread; the pool lends each an engine.
+// Reads the words of every page of a ready source (its first picture and each of its
+// MorePages), each turned upright as its Orientation says, into the page's Text. A page the
+// recogniser cannot read gets no words and a Failure instead; the other pages are still read.
+// Runs on any thread; the pool lends each an engine.
 void RecognisePageText(const std::string& path, TPreparedSource& source, TRecogniserPool& pool);
 
 // The words of an upright picture of width x height pixels drawn into the rectangle with

@@ -275,6 +275,14 @@
         <translation>Der Text dieser Seiten konnte nicht gelesen werden; sie sind nicht durchsuchbar:</translation>
     </message>
     <message>
+        <source>These pictures were too large or too small for a PDF page at their size; their pages were fitted:</source>
+        <translation>Diese Bilder waren in ihrer Größe zu groß oder zu klein für eine PDF-Seite; ihre Seiten wurden angepasst:</translation>
+    </message>
+    <message>
+        <source>The conversion ended before these images were tried:</source>
+        <translation>Die Umwandlung endete, bevor diese Bilder versucht wurden:</translation>
+    </message>
+    <message>
         <source>Several images were written to the same PDF; it holds the last of them:</source>
         <translation>Mehrere Bilder wurden in dasselbe PDF geschrieben; es enthält das letzte von ihnen:</translation>
     </message>

@@ -91,6 +91,10 @@ void TJobPresenter::JobEnded(const TConversionOutcome& outcome) {
     if (outcome.Failed) {
         // The progress keeps its position after an error.
         ShowError(Window, outcome.ErrorMessage);
+        // Separate mode goes on past a PDF it cannot write: those it wrote are shown.
+        if (!outcome.Result.WrittenFiles.empty()) {
+            ShowWhereTheResultWent(outcome.Result);
+        }
         ShowJobNotices(outcome.Result);
     } else if (outcome.Result.Stopped) {
         StatusBar->Progress()->setValue(0);
@@ -133,6 +137,14 @@ void TJobPresenter::ShowJobNotices(const TConversionResult& result) {
                withReasons(result.UnreadableImages));
     addSection(tr("The text of these pages could not be read; they are not searchable:"),
                withReasons(result.PagesWithoutText));
+    addSection(tr("These pictures were too large or too small for a PDF page at their size; "
+                  "their pages were fitted:"),
+               withReasons(result.FittedPages));
+    std::vector<QString> untried;
+    for (const std::string& image : result.UntriedImages) {
+        untried.push_back(PathText(image));
+    }
+    addSection(tr("The conversion ended before these images were tried:"), untried);
     std::vector<QString> collisions;
     for (const TOutputCollision& collision : result.Collisions) {
         QStringList images;

@@ -1,14 +1,15 @@
 #include "ui/PagePreview.h"
 
 #include "codec/GdiPlusPicture.h"
+#include "codec/PictureTransform.h"
 #include "core/PageDescription.h"
 #include "core/PictureGeometry.h"
+#include "core/Thumbnail.h"
 #include "ui/QtChild.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QImageReader>
 #include <QLabel>
+#include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 
 namespace mosaro {
@@ -31,39 +30,40 @@ constexpr int CopyPixels = 1000;
 constexpr int PageSpacing = 12;
 constexpr int MinimumCanvas = 120;
 
-// A decoded picture scaled down to the small copy.
-QImage ScaledCopy(const TGdiPlusPicture& picture) {
-    const TDecodedImage& pixels = picture.Pixels();
+// A picture of the project's decoders as a Qt image of its own.
+QImage QtImageOf(const TDecodedImage& picture) {
     // Blue, green, red, alpha bytes are Qt's ARGB32 on a little-endian machine.
-    const QImage whole(pixels.Bgra.data(), pixels.Width, pixels.Height, pixels.Width * 4,
-                       QImage::Format_ARGB32);
-    return whole.scaled(CopyPixels, CopyPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage view(picture.Bgra.data(), picture.Width, picture.Height, picture.Width * 4,
+                      QImage::Format_ARGB32);
+    return view.copy();
 }
 
-// A small copy of the picture as stored (not turned): scaled while decoding where Qt's reader
-// knows the format, else decoded whole by Mosaro's own decoders (TIFF, for one) and scaled.
-// The file is opened by its bytes, so that a name that is not UTF-8 is read too.
-QImage ReadSmallCopy(const std::string& path) {
-    QFile file;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor >= 0 &&
-        file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        QImageReader reader(&file);
-        reader.setAutoTransform(false);
-        const QSize stored = reader.size();
-        if (stored.isValid() && std::max(stored.width(), stored.height()) > CopyPixels) {
-            reader.setScaledSize(stored.scaled(CopyPixels, CopyPixels, Qt::KeepAspectRatio));
-        }
-        QImage copy = reader.read();
-        if (!copy.isNull()) {
-            return copy;
-        }
-    } else if (descriptor >= 0) {
-        ::close(descriptor);
+// A small copy of the picture as stored (not turned), read as the job with this JPEG quality
+// reads the file: by the route it takes and with the project's own decoders, so that the
+// preview never shows a file the job refuses, nor refuses one it takes. A picture decoded
+// already for its size is only scaled down (the job decodes those formats the same way).
+// False when the job cannot read the file; true with an empty copy when the job takes it but
+// its pixels cannot be shown (a JPEG embedded unchanged whose data does not decode).
+bool ReadSmallCopy(const std::string& path, int jpegQuality,
+                   std::unique_ptr<TGdiPlusPicture> decoded, QImage& copy) {
+    if (decoded) {
+        copy = QtImageOf(ShrinkToFit(decoded->Pixels(), CopyPixels));
+        return true;
     }
-    TGdiPlusPicture picture;
-    picture.LoadFromFile(path);
-    return picture.Empty() ? QImage() : ScaledCopy(picture);
+    try {
+        const TThumbnail read =
+            MakeThumbnail(path, CopyPixels, {.JpegQuality = jpegQuality, .AutoRotate = false});
+        if (read.State != TPreparedSource::TState::Ready) {
+            return false;
+        }
+        if (read.Picture.Width > 0) {
+            copy = QtImageOf(read.Picture);
+        }
+        return true;
+    } catch (const EMosaroError&) {
+        // No temporary file for a TIFF file's pages: the job could not read it either.
+        return false;
+    }
 }
 
 // The picture as shown for an Exif orientation (1 to 8).
@@ -95,6 +95,8 @@ QImage TurnedUpright(const QImage& stored, int orientation) {
 // small copy; none of either when the file cannot be read as a picture.
 struct TPagePreview::TLoaded {
     std::optional<TPictureGeometry> Geometry;
+    // The job takes the file (even when its copy is empty).
+    bool Readable = false;
     QImage Copy;
 };
 
@@ -238,13 +240,19 @@ void TPagePreview::ShowPicture(const std::string& path) {
         Upright = QImage();
         UprightOrientation = 0;
     }
+    Load();
+}
+
+void TPagePreview::Load() {
     Workers.clear();
     const std::uint64_t request = ++*Latest;
-    Loading = !path.empty();
+    Loading = !Path.empty();
     Reported = false;
+    LoadedQuality = JobJpegQuality(Options.Quality);
     if (Loading) {
         // The worker reports to the window's thread, where the preview may be gone by then.
-        Workers.start([path, request, latest = Latest, receiver = QPointer<TPagePreview>(this)] {
+        Workers.start([path = Path, quality = LoadedQuality, request, latest = Latest,
+                       receiver = QPointer<TPagePreview>(this)] {
             if (latest->load() != request) {
                 return;
             }
@@ -253,7 +261,7 @@ void TPagePreview::ShowPicture(const std::string& path) {
             std::unique_ptr<TGdiPlusPicture> decoded;
             loaded->Geometry = ReadPictureGeometry(path, true, &decoded);
             if (loaded->Geometry && latest->load() == request) {
-                loaded->Copy = decoded ? ScaledCopy(*decoded) : ReadSmallCopy(path);
+                loaded->Readable = ReadSmallCopy(path, quality, std::move(decoded), loaded->Copy);
             }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -286,6 +294,11 @@ QSize TPagePreview::sizeHint() const {
 
 void TPagePreview::SetOptions(const TConversionOptions& options) {
     Options = options;
+    // Whether JPEG files are embedded as they are decides how the job reads a file, and so
+    // whether it can: the picture is read again when that changes.
+    if (!Path.empty() && (JobJpegQuality(Options.Quality) == 0) != (LoadedQuality == 0)) {
+        Load();
+    }
     LayOut();
 }
 
@@ -309,7 +322,7 @@ void TPagePreview::LayOut() {
     } catch (const EUsageError& error) {
         refusal = QString::fromStdString(error.what());
     }
-    const bool readable = Loaded && Loaded->Geometry && !Loaded->Copy.isNull();
+    const bool readable = Loaded && Loaded->Geometry && Loaded->Readable;
     std::optional<TPictureGeometry> picture;
     if (readable) {
         picture = Loaded->Geometry;

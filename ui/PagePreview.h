@@ -24,7 +24,8 @@ namespace mosaro {
 // under it the page as words ("A4 portrait, 213 dpi") and a warning when the picture will
 // look blurred. Without a picture it shows the empty page and a hint; a file that is no
 // readable picture is said to be one. The picture's size, resolution and orientation and a
-// small copy of it are read on a worker thread, so the window never waits for a file.
+// small copy of it are read on a worker thread, so the window never waits for a file, and
+// read as the job reads them: by its route and with the project's own decoders only.
 class TPagePreview : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ public:
     QString DescriptionText() const;
     QString WarningText() const;
     QString HintText() const;
+    // The picture as it is drawn on the page (turned upright); null while none is.
+    const QImage& ShownPicture() const { return Upright; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +64,8 @@ private:
     friend class TCanvas;
     struct TLoaded;
 
+    // Reads the picture at Path on the worker, as the job with the options' quality would.
+    void Load();
     void Receive(std::uint64_t request, const std::shared_ptr<TLoaded>& loaded);
     // The page for the options and what is known of the picture, and the words under it.
     void LayOut();
@@ -73,6 +78,8 @@ private:
     std::string Path;
     TConversionOptions Options;
     std::shared_ptr<TLoaded> Loaded;
+    // The job's JPEG quality the picture was read for.
+    int LoadedQuality = 0;
     int PreferredWidth = 0;
     bool Loading = false;
     bool Reported = true;

@@ -10,12 +10,15 @@
 
 #include <cctype>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -396,6 +399,65 @@ TEST_F(CliEndToEnd, WritesThePdfToStandardOutput) {
     }
 }
 
+// "-o -" ended by a signal, while it converts or while its PDF waits for a reader that does
+// not read: its scratch folder goes, and the tool ends by that signal.
+TEST_F(CliEndToEnd, APdfForStandardOutputLeavesNothingWhenTheToolIsInterrupted) {
+    test::WriteBytes(At("noise.png"),
+                     test::EncodePngRgb(300, 300, test::PhotoLikePixels(300, 300, 7)));
+    const std::string scratchTmp = Scratch.Path() + "/tmp";
+    std::filesystem::create_directories(scratchTmp);
+    // What the scratch folder holds so far: nothing, the folder, or the folder with the PDF.
+    const auto scratchState = [&scratchTmp] {
+        for (const auto& item : std::filesystem::directory_iterator(scratchTmp)) {
+            return std::filesystem::exists(item.path() / "Document.pdf") ? 2 : 1;
+        }
+        return 0;
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int awaited : {1, 2}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (awaited == 2 ? ", PDF waiting" : ""));
+            int pipeEnds[2];
+            ASSERT_EQ(pipe(pipeEnds), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                dup2(pipeEnds[1], STDOUT_FILENO);
+                close(pipeEnds[0]);
+                close(pipeEnds[1]);
+                if (chdir(Work().c_str()) != 0) {
+                    _exit(126);
+                }
+                setenv("HOME", Home().c_str(), 1);
+                setenv("XDG_CONFIG_HOME", (Home() + "/.config").c_str(), 1);
+                setenv("TMPDIR", scratchTmp.c_str(), 1);
+                // An interrupt ignored by the test's own shell must still reach the tool.
+                std::signal(signal, SIG_DFL);
+                execl(MOSARO_CLI_PATH, MOSARO_CLI_PATH, "--quiet", "-o", "-", "noise.png",
+                      static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            close(pipeEnds[1]);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (scratchState() < awaited && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            EXPECT_EQ(scratchState(), awaited);
+            if (awaited == 2) {
+                // The copy fills the pipe and waits.
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            close(pipeEnds[0]);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            EXPECT_TRUE(std::filesystem::is_empty(scratchTmp));
+            std::filesystem::remove_all(scratchTmp);
+            std::filesystem::create_directories(scratchTmp);
+        }
+    }
+}
+
 // The completion's list of options: every option of the help, with what its value is.
 TEST_F(CliEndToEnd, ListsItsOptionsForCompletion) {
     const auto list = Cli({"--list-options"});
@@ -466,6 +528,23 @@ TEST_F(CliEndToEnd, ImagesAndFoldersTheUserMayNotReadAreNamedAndTheRestConverted
     EXPECT_EQ(PagesMatch(At("a.pdf"), {Red}), std::vector<bool>{true});
     EXPECT_EQ(PagesMatch(At("c.pdf"), {Green}), std::vector<bool>{true});
     EXPECT_FALSE(std::filesystem::exists(At("b-secret.pdf")));
+}
+
+TEST_F(CliEndToEnd, SeparatePdfsThatCannotBeWrittenAreNamedAndTheRestWritten) {
+    test::WriteSolidJpeg(At("a.jpg"), 40, 30, Red);
+    test::WriteSolidPng(At("b.png"), 40, 30, Green);
+    test::WriteSolidPng(At("c.png"), 40, 30, Blue);
+    std::filesystem::create_directories(At("b.pdf"));
+    const auto result = Cli({"-s", "a.jpg", "b.png", "c.png"});
+    // The folder in the way is no PDF for the checks at the end.
+    std::filesystem::remove(At("b.pdf"));
+    EXPECT_EQ(result.ExitCode, 3) << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "b.pdf: a folder of that name is in the way"))
+        << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "wrote a.pdf\n")) << result.Output;
+    EXPECT_TRUE(Contains(result.Output, "wrote c.pdf\n")) << result.Output;
+    EXPECT_FALSE(Contains(result.Output, "not tried")) << result.Output;
+    EXPECT_EQ(PagesMatch(At("c.pdf"), {Blue}), std::vector<bool>{true});
 }
 
 TEST_F(CliEndToEnd, ImagesSharingOnePdfAreAllConvertedAndNamed) {

@@ -83,6 +83,8 @@ TEST_F(PageGeometry, PagesAndPlacementsFollowThePageRule) {
     const TPhoto unknown{400, 300, std::nullopt, std::nullopt, std::nullopt};
     const TPhoto sideways{600, 300, 300, 300, 6};
     const TPhoto sidewaysUnequal{600, 300, 300, 150, 6};
+    const TPhoto unequal{600, 300, 300, 150, std::nullopt};
+    const TPhoto smallUnequal{200, 100, 200, 100, std::nullopt};
     struct TCase {
         const char* Name;
         TPhoto Photo;
@@ -140,6 +142,19 @@ TEST_F(PageGeometry, PagesAndPlacementsFollowThePageRule) {
          {"--paper", "image"},
          "144 x 144",
          "0 -144 144 0 0 144"},
+        // Two inches square at 300 x 150 dpi, whichever way it is placed.
+        {"unequal resolutions fitted", unequal, {}, "595 x 842", "595 0 0 595 0 123"},
+        // Not stretched: a point for each pixel at the finer resolution.
+        {"small, unequal resolutions, not stretched",
+         smallUnequal,
+         {"--no-stretch"},
+         "595 x 842",
+         "200 0 0 200 197 321"},
+        {"unequal resolutions, page fits image",
+         unequal,
+         {"--paper", "image"},
+         "144 x 144",
+         "144 0 0 144 0 0"},
         {"custom paper", unknown, {"--paper", "100x150mm"}, "283 x 425", "283 0 0 212 0 106"},
         {"custom paper, landscape",
          unknown,
@@ -157,6 +172,35 @@ TEST_F(PageGeometry, PagesAndPlacementsFollowThePageRule) {
         EXPECT_EQ(PageSize(At("page.pdf")), c.PageSize);
         EXPECT_EQ(PlacementOf(At("page.pdf")), c.Placement);
         EXPECT_TRUE(test::PassesQpdfCheck(At("page.pdf")));
+    }
+}
+
+TEST_F(PageGeometry, PagesBeyondPdfLimitsAreFittedAndNamed) {
+    // A strip of 1 x 60000 pixels; a bitmap 20000 pixels wide at 72.009 dpi; a single pixel.
+    WritePhoto("strip.jpg", {1, 60000, 72, 72, std::nullopt});
+    test::WriteSolidBmp(At("wide.bmp"), 20000, 2, test::Blue);
+    test::WriteSolidPng(At("dot.png"), 1, 1, test::Red);
+    struct TCase {
+        const char* File;
+        const char* PageSize;
+        const char* Placement;
+        const char* Notice;
+    };
+    const TCase cases[] = {
+        {"strip.jpg", "3 x 14400", "1 0 0 14400 1 0", "its page would be 1 x 60000 points"},
+        {"wide.bmp", "14400 x 3", "14400 0 0 1 0 1", "its page would be 19998 x 2 points"},
+        {"dot.png", "3 x 3", "1 0 0 1 1 1", "its page would be 1 x 1 points"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        const auto run = Cli({"--paper", "image", c.File, "-o", "page.pdf"});
+        ASSERT_EQ(run.ExitCode, 0) << run.Output;
+        EXPECT_EQ(PageSize(At("page.pdf")), c.PageSize);
+        EXPECT_EQ(PlacementOf(At("page.pdf")), c.Placement);
+        EXPECT_TRUE(test::PassesQpdfCheck(At("page.pdf")));
+        EXPECT_NE(run.Output.find(std::string("page size fitted for ") + c.File + ": " + c.Notice),
+                  std::string::npos)
+            << run.Output;
     }
 }
 

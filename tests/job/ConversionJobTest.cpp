@@ -1,6 +1,7 @@
 #include "core/ConversionJob.h"
 
 #include "core/ConversionOptions.h"
+#include "core/MosaroUtils.h"
 #include "core/ProgressSink.h"
 #include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FileContents.h"
@@ -589,6 +590,61 @@ TEST_F(ConversionJobTest, AFailedSaveIsAnErrorNamingTheFile) {
             EXPECT_TRUE(Contains(error.what(), expected)) << error.what();
             EXPECT_TRUE(Contains(error.what(), "does not exist")) << error.what();
             EXPECT_TRUE(error.Result().PathToOpen.empty());
+        }
+    }
+}
+
+TEST_F(ConversionJobTest, SeparateModeGoesOnPastPdfsItCannotWriteAndNamesEach) {
+    Options.SeparateImages = true;
+    Options.SameFolder = false;
+    std::vector<std::string> images;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
+        images.push_back(Image(name));
+        test::WriteSolidPng(images.back(), 8, 8, Green);
+    }
+    const std::string out = OutputFolder();
+    const std::string inTheWay = "a folder of that name is in the way";
+    struct TCase {
+        std::vector<std::string> Blocked; // PDFs with a folder in their place
+        std::vector<std::string> Written;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {{"b.pdf"}, {"a.pdf", "c.pdf", "d.pdf"}, "Could not write OUT/b.pdf: IN THE WAY"},
+        {{"a.pdf", "c.pdf"},
+         {"b.pdf", "d.pdf"},
+         "Could not write 2 PDFs: OUT/a.pdf: IN THE WAY; OUT/c.pdf: IN THE WAY"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Message);
+        std::filesystem::remove_all(out);
+        for (const std::string& blocked : c.Blocked) {
+            std::filesystem::create_directories(out + "/" + blocked);
+        }
+        std::string expected = c.Message;
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"OUT", out}, {"IN THE WAY", inTheWay}}) {
+            for (std::size_t at = expected.find(from); at != std::string::npos;
+                 at = expected.find(from, at + to.size())) {
+                expected.replace(at, from.size(), to);
+            }
+        }
+        try {
+            Run(images);
+            ADD_FAILURE() << "no error";
+        } catch (const EConversionError& error) {
+            EXPECT_EQ(error.what(), expected);
+            const TConversionResult& done = error.Result();
+            std::vector<std::string> written;
+            for (const std::string& file : c.Written) {
+                written.push_back(out + "/" + file);
+                EXPECT_EQ(PageCount(written.back()), 1) << file;
+            }
+            EXPECT_EQ(done.WrittenFiles, written);
+            ASSERT_EQ(done.WriteFailures.size(), c.Blocked.size());
+            EXPECT_EQ(done.WriteFailures.front().ImagePath,
+                      Image(ReplaceExtension(c.Blocked.front(), ".png")));
+            EXPECT_TRUE(done.UntriedImages.empty());
         }
     }
 }

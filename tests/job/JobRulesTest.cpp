@@ -55,6 +55,113 @@ TEST(FitImage, DegenerateAreasStayDefined) {
     EXPECT_EQ(huge.Right - huge.Left, INT_MAX);
 }
 
+// A page and its picture's rectangle in one line: "page 595 x 842, picture 0 123 595 595".
+std::string Summary(const TPageLayout& layout) {
+    const auto text = [](std::initializer_list<std::int64_t> values) {
+        std::string line;
+        for (const std::int64_t value : values) {
+            line += (line.empty() ? "" : " ") + std::to_string(value);
+        }
+        return line;
+    };
+    std::string line = "page " + text({layout.PageWidth}) + " x " + text({layout.PageHeight}) +
+                       ", picture " + text({layout.X, layout.Y, layout.Width, layout.Height});
+    if (layout.Limited()) {
+        line += ", asked " + text({layout.AskedWidth}) + " x " + text({layout.AskedHeight});
+    }
+    return line;
+}
+
+TEST(LayOutPage, PixelsThatAreNotSquareKeepTheirPrintedProportionsInEveryMode) {
+    // A fax page: 1728 x 1145 pixels at 204 x 98 dpi is 8.47 x 11.68 inches, taller than wide
+    // (drawn as if its pixels were square it would be 595 x 394 points).
+    const TPictureGeometry fax{1728, 1145, {204, 98}, 1};
+    const TPictureGeometry smallFax{200, 100, {200, 100}, 1};
+    TConversionOptions fit;
+    TConversionOptions atItsSize;
+    atItsSize.Stretch = false;
+    TConversionOptions actual;
+    actual.ImageSize = TConversionOptions::ActualSize;
+    TConversionOptions image;
+    image.Paper = "image";
+    struct TCase {
+        const char* Name;
+        const TConversionOptions& Options;
+        TPictureGeometry Picture;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        // 1728 x 2384 at the finer 204 dpi, fitted to the page's width.
+        {"fax fitted", fit, fax, "page 595 x 842, picture 0 11 595 820"},
+        {"fax at actual size", actual, fax, "page 595 x 842, picture 0 11 595 820"},
+        {"fax, page fits image", image, fax, "page 610 x 841, picture 0 0 610 841"},
+        // Turned, the stored rows run down the page: 1145 x 1728 at 98 x 204 dpi shown.
+        {"turned fax fitted",
+         fit,
+         {1728, 1145, {204, 98}, 6},
+         "page 595 x 842, picture 0 205 595 431"},
+        // Not stretched, the small fax is drawn a point per pixel at its finer resolution.
+        {"small fax not stretched", atItsSize, smallFax, "page 595 x 842, picture 197 321 200 200"},
+        // Square pixels at any resolution are fitted by their pixels, as always.
+        {"square pixels", fit, {400, 300, {300, 300}, 1}, "page 595 x 842, picture 0 198 595 446"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Summary(LayOutPage(c.Options, c.Picture)), c.Expected);
+    }
+}
+
+TEST(LayOutPage, PagesThatFitTheirPictureStayWithinPdfLimits) {
+    TConversionOptions image;
+    image.Paper = "image";
+    TConversionOptions withMargins = image;
+    withMargins.LeftOffset = withMargins.RightOffset = 10;
+    withMargins.TopOffset = withMargins.BottomOffset = 20;
+    struct TCase {
+        const char* Name;
+        const TConversionOptions& Options;
+        TPictureGeometry Picture;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"within the limits", image, {1000, 800, {}, 1}, "page 1000 x 800, picture 0 0 1000 800"},
+        {"largest page as it is", image, {14400, 3, {}, 1}, "page 14400 x 3, picture 0 0 14400 3"},
+        // Shrunk to the largest side; the hair-thin side keeps a point on a page of three.
+        {"1 x 100000 pixels",
+         image,
+         {1, 100000, {}, 1},
+         "page 3 x 14400, picture 1 0 1 14400, asked 1 x 100000"},
+        {"wide bitmap at 10 dpi",
+         image,
+         {10415, 900, {10, 10}, 1},
+         "page 14400 x 1244, picture 0 0 14400 1244, asked 74988 x 6480"},
+        {"margins count",
+         withMargins,
+         {20000, 10000, {}, 1},
+         "page 14400 x 7230, picture 10 20 14380 7190, asked 20020 x 10040"},
+        {"one pixel grows its page",
+         image,
+         {1, 1, {}, 1},
+         "page 3 x 3, picture 1 1 1 1, asked 1 x 1"},
+        {"one pixel with margins is enough",
+         withMargins,
+         {1, 1, {}, 1},
+         "page 21 x 41, picture 10 20 1 1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Summary(LayOutPage(c.Options, c.Picture)), c.Expected);
+    }
+
+    // Margins that leave no room on the largest page are refused before any page is made.
+    TConversionOptions crowded = image;
+    crowded.OutputFolder = "/tmp";
+    crowded.LeftOffset = crowded.RightOffset = 7200;
+    EXPECT_THROW(NormaliseOptions(crowded), EUsageError);
+    crowded.RightOffset = 7199;
+    EXPECT_NO_THROW(NormaliseOptions(crowded));
+}
+
 TEST(FitsInside, IsStrictInBothDirections) {
     EXPECT_TRUE(FitsInside(594, 841, 595, 842));
     EXPECT_FALSE(FitsInside(595, 841, 595, 842));

@@ -184,6 +184,38 @@ TEST_F(SearchableJobTest, WordsOfPrintedPagesAreFoundWhereTheyArePrinted) {
     EXPECT_LE(FileSize(pdf) - FileSize(plain), 30 * 1024 * static_cast<std::int64_t>(pages.size()));
 }
 
+TEST_F(SearchableJobTest, EveryPageOfAMultiPageTiffGetsItsWordsOrIsNamed) {
+    // Two pages of known text in one grey TIFF, and a third wider than the recogniser takes.
+    std::vector<std::vector<TPrintedWord>> printed;
+    std::vector<std::string> drawn;
+    for (int page = 0; page < 2; ++page) {
+        drawn.push_back(Scratch / ("page" + std::to_string(page) + ".png"));
+        printed.push_back(DrawTextPage(drawn.back(), 150, 1, 10 + page, 40));
+    }
+    const std::string tiff = Scratch / "pages.tif";
+    const test::TProgramRun joined = test::RunTool(
+        {MOSARO_PYTHON3, "-c",
+         "import sys\nfrom PIL import Image\n"
+         "pages = [Image.open(p) for p in sys.argv[2:]] + [Image.new('L', (40000, 8), 255)]\n"
+         "pages[0].save(sys.argv[1], save_all=True, append_images=pages[1:], dpi=(150, 150))\n",
+         tiff, drawn[0], drawn[1]});
+    ASSERT_EQ(joined.ExitCode, 0) << joined.Output;
+
+    const TConversionResult result = Convert({tiff}, "pages.pdf");
+    ASSERT_EQ(result.WrittenFiles.size(), 1U);
+    const std::string pdf = result.WrittenFiles.front();
+    ASSERT_EQ(test::PageCount(pdf), 3);
+    const auto found = test::FoundWords(pdf);
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_GE(FoundInPlace(printed[page], found, page + 1, 595, 842), 0.9) << page + 1;
+    }
+    ASSERT_EQ(result.PagesWithoutText.size(), 1U);
+    EXPECT_EQ(result.PagesWithoutText.front().Path, tiff);
+    const std::string& reason = result.PagesWithoutText.front().Reason;
+    EXPECT_EQ(reason.rfind("page 3: ", 0), 0U) << reason;
+    EXPECT_NE(reason.find("32767 pixels"), std::string::npos) << reason;
+}
+
 TEST_F(SearchableJobTest, APhotoGainsAtMostFivePercent) {
     const std::string photo = Scratch / "photo.jpg";
     test::TJpegFixtureOptions jpeg;

@@ -154,5 +154,59 @@ TEST(PdfSaveToFile, FullDiskLeavesTheEarlierFile) {
     EXPECT_GT(ReadText((folder / "earlier.pdf")).size(), 1000U);
 }
 
+TEST(PdfSaveToFile, ALinkInASharedFolderOwnedBySomeoneElseIsNotFollowed) {
+    // The rule is about owners: only root can give a link to another user.
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "making a link owned by another user needs root";
+    }
+    constexpr uid_t FolderOwner = 65533;
+    constexpr uid_t Stranger = 65534;
+    TScratchFolder folder;
+    auto document = DocumentWithAnImage();
+    const std::string shared = folder / "shared";
+    const std::string victim = folder / "victim.pdf";
+    const std::string link = shared + "/out.pdf";
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chown(shared.c_str(), FolderOwner, FolderOwner), 0);
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    // A link of the user's own that leads to the stranger's link, and the stranger's link to
+    // a folder as a folder of the path.
+    const std::string own = folder / "own.pdf";
+    ASSERT_EQ(symlink(link.c_str(), own.c_str()), 0);
+    const std::string throughFolder = shared + "/folder/victim.pdf";
+    ASSERT_EQ(symlink(folder.Path().c_str(), (shared + "/folder").c_str()), 0);
+    struct TCase {
+        const char* Name;
+        mode_t FolderMode;
+        uid_t LinkOwner;
+        bool Followed;
+    };
+    const TCase cases[] = {
+        {"shared like /tmp, the link a stranger's", 01777, Stranger, false},
+        {"shared, the link the folder owner's", 01777, FolderOwner, true},
+        {"shared, the link the user's", 01777, 0, true},
+        {"not sticky", 0777, Stranger, true},
+        {"sticky but not writable by all", 01775, Stranger, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(chmod(shared.c_str(), c.FolderMode), 0);
+        ASSERT_EQ(lchown(link.c_str(), c.LinkOwner, c.LinkOwner), 0);
+        ASSERT_EQ(lchown((shared + "/folder").c_str(), c.LinkOwner, c.LinkOwner), 0);
+        for (const std::string& path : {link, own, throughFolder}) {
+            SCOPED_TRACE(path);
+            WriteText(victim, EarlierPdf);
+            std::string failure;
+            EXPECT_EQ(document->SaveToFile(path, &failure), c.Followed) << failure;
+            if (c.Followed) {
+                EXPECT_EQ(ReadText(victim).substr(0, 9), "%PDF-1.3\n");
+            } else {
+                EXPECT_EQ(ReadText(victim), EarlierPdf);
+                EXPECT_NE(failure.find("symbolic link"), std::string::npos) << failure;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace mosaro

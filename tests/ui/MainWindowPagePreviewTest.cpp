@@ -4,6 +4,7 @@
 #include "core/ConversionJob.h"
 #include "core/MosaroSettings.h"
 #include "core/ProgressSink.h"
+#include "core/Thumbnail.h"
 #include "tests/support/ExifFixtures.h"
 #include "tests/support/FileContents.h"
 #include "tests/support/ImageFiles.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <zlib.h>
 
 using mosaro::TConversionOptions;
 using mosaro::TMosaroMain;
@@ -69,6 +71,47 @@ TConversionOptions Options(const std::string& paper, bool portrait, int margin, 
     return options;
 }
 
+// The PNG with a chunk put in right after its header; with a wrong check sum when asked.
+std::vector<std::uint8_t> WithChunk(const std::vector<std::uint8_t>& png, const char* type,
+                                    const std::vector<std::uint8_t>& data, bool damaged = false) {
+    const auto big = [](std::uint32_t value) {
+        return std::vector<std::uint8_t>{
+            static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    };
+    std::vector<std::uint8_t> chunk = big(static_cast<std::uint32_t>(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const auto sum = static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, chunk.size() - 4));
+    const std::vector<std::uint8_t> check = big(damaged ? ~sum : sum);
+    chunk.insert(chunk.end(), check.begin(), check.end());
+    constexpr std::ptrdiff_t AfterHeader = 8 + 25;
+    std::vector<std::uint8_t> file(png.begin(), png.begin() + AfterHeader);
+    file.insert(file.end(), chunk.begin(), chunk.end());
+    file.insert(file.end(), png.begin() + AfterHeader, png.end());
+    return file;
+}
+
+// Keeps the messages printed while it lives instead of printing them.
+class TKeptMessages {
+public:
+    TKeptMessages() : Previous(qInstallMessageHandler(&Keep)) { Kept().clear(); }
+    ~TKeptMessages() { qInstallMessageHandler(Previous); }
+    TKeptMessages(const TKeptMessages&) = delete;
+    TKeptMessages& operator=(const TKeptMessages&) = delete;
+
+    static QStringList& Kept() {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void Keep(QtMsgType, const QMessageLogContext&, const QString& message) {
+        Kept().push_back(message);
+    }
+    QtMessageHandler Previous;
+};
+
 // Waits until the preview has painted the page of its picture.
 bool WaitForPicture(QSignalSpy& painted) {
     return !painted.isEmpty() || painted.wait(10000);
@@ -108,6 +151,9 @@ private slots:
              Options("A4", true, 18, true, Actual)},
             {"actual size, unequal resolutions", 600, 300, 300, 150, std::nullopt,
              Options("A3", false, 0, true, Actual)},
+            // Pixels twice as tall as wide, as a fax's: a square page's worth of picture.
+            {"unequal resolutions fitted", 600, 300, 300, 150, std::nullopt,
+             Options("A4", true, 0, true, Fit)},
             {"turned photo", 640, 480, 300, 300, 6, Options("A4", true, 30, true, Fit)},
             {"turned photo at actual size", 600, 300, 300, 150, 8,
              Options("Legal", true, 0, true, Actual)},
@@ -207,6 +253,47 @@ private slots:
         // Removing the selected entry leaves nothing selected.
         window.actClearExecute();
         QVERIFY(preview->HintText().contains(QStringLiteral("Select an image")));
+    }
+
+    void ReadsPicturesAsTheJobDoesWithoutOtherDecoders() {
+        TWindowTestWorld world;
+        const auto grey = mosaro::test::EncodePngRgb(
+            16, 16, mosaro::test::SolidPixels(16, 16, mosaro::test::TRgb{128, 128, 128}));
+        // In linear light (gamma 1.0).
+        const std::string linear =
+            world.Folder().WriteFile("linear.png", WithChunk(grey, "gAMA", {0, 1, 0x86, 0xA0}));
+        // A text chunk whose check sum is wrong, which libpng warns about.
+        const std::string text = world.Folder().WriteFile(
+            "text.png", WithChunk(grey, "tEXt", {'a', 0, 'b'}, /*damaged=*/true));
+        TMosaroMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TPagePreview* preview = window.PagePreview();
+        preview->SetOptions(Options("A4", true, 0, true, TConversionOptions::FitToPage));
+
+        const TKeptMessages messages;
+        for (const std::string& path : {linear, text}) {
+            const QByteArray name = QByteArray::fromStdString(path);
+            const mosaro::TThumbnail job = mosaro::MakeThumbnail(path, 100, {});
+            QSignalSpy painted(preview, &TPagePreview::PicturePainted);
+            preview->ShowPicture(path);
+            QVERIFY2(WaitForPicture(painted), name);
+            const bool jobReads = job.State == mosaro::TPreparedSource::TState::Ready;
+            QCOMPARE(preview->PaintedPictureInPoints().has_value(), jobReads);
+            if (jobReads) {
+                const QImage& shown = preview->ShownPicture();
+                const QRgb centre = shown.pixel(shown.width() / 2, shown.height() / 2);
+                const std::size_t at =
+                    4 * (job.Picture.Width * (job.Picture.Height / 2) + job.Picture.Width / 2);
+                QVERIFY2(std::abs(qGreen(centre) - job.Picture.Bgra[at + 1]) <= 2,
+                         qPrintable(QStringLiteral("%1: preview %2, job %3")
+                                        .arg(QString::fromUtf8(name))
+                                        .arg(qGreen(centre))
+                                        .arg(job.Picture.Bgra[at + 1])));
+            }
+        }
+        QVERIFY2(TKeptMessages::Kept().filter(QStringLiteral("libpng")).isEmpty(),
+                 qPrintable(TKeptMessages::Kept().join(QLatin1Char('\n'))));
     }
 
     void HiddenAndShownAsTheSettingsRemember() {

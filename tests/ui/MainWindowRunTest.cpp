@@ -4,6 +4,7 @@
 
 #include "core/MosaroSettings.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/PdfPlacement.h"
 #include "tests/support/PdfReaders.h"
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/FilesListView.h"
@@ -287,6 +288,38 @@ private slots:
         QVERIFY2(notice.Text.contains(QStringLiteral("not searchable")), qPrintable(notice.Text));
         QVERIFY2(notice.Text.contains(QString::fromStdString(pictures + "/wide.png")),
                  qPrintable(notice.Text));
+    }
+
+    // Separate mode: a PDF that cannot be written is the error, the others are still written
+    // and shown, and a picture too long for a PDF page is named with its fitted page.
+    void UnwrittenPdfsAndFittedPagesAreNamedAndTheRestWritten() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 2, "a");
+        mosaro::test::WriteSolidPng(photos + "/tall.png", 1, 20000, mosaro::test::Blue);
+        const std::string out = world.MakeFolder("out");
+        std::filesystem::create_directories(out + "/a01.pdf");
+        world.WriteSettings("[Output]\nFolder=" + out +
+                            "\nSeparateImages=1\nSameFolder=0\n[Page]\nPaper=image\n");
+        TMosaroMain window;
+        window.SetOpener([](const std::string&) {});
+        window.OpenPaths({QString::fromStdString(photos)});
+        GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(WaitForJob(window));
+
+        QCOMPARE(world.Messages().size(), std::size_t{2});
+        const auto& error = world.Messages()[0];
+        QCOMPARE(error.Kind, TMessageKind::Error);
+        QVERIFY2(error.Text.contains(QString::fromStdString(out + "/a01.pdf")),
+                 qPrintable(error.Text));
+        const auto& notice = world.Messages()[1];
+        QVERIFY2(notice.Text.contains(QString::fromStdString(photos + "/tall.png")) &&
+                     notice.Text.contains(QStringLiteral("fitted")),
+                 qPrintable(notice.Text));
+        QCOMPARE(mosaro::test::PageSize(out + "/tall.pdf"), std::string("3 x 14400"));
+        QCOMPARE(window.Status()->ResultPanel()->accessibleName(),
+                 QString::fromStdString("Saved 2 PDF files to " + out));
     }
 
     void OptionsChangedDuringAJobApplyToTheNext() {
