@@ -16,7 +16,7 @@ namespace mosaro {
 namespace {
 
 constexpr const char* NotDecodable = "its picture could not be decoded for reading";
-constexpr const char* NotEnoughMemory = "not enough memory to read its text";
+constexpr const char* NotEnoughMemoryForText = "not enough memory to read its text";
 
 // Reads the words of one picture as it is shown; a failure is named instead of raised.
 void ReadWords(const TDecodedImage& picture, int orientation, TRecogniserPool& pool,
@@ -31,7 +31,7 @@ void ReadWords(const TDecodedImage& picture, int orientation, TRecogniserPool& p
         text.Failure = error.what();
     } catch (const std::bad_alloc&) {
         text.Words.clear();
-        text.Failure = NotEnoughMemory;
+        text.Failure = NotEnoughMemoryForText;
     }
 }
 
@@ -62,7 +62,7 @@ void ReadTiffPagesText(const std::string& path, TPreparedSource& source, TRecogn
             }
             ReadWords(picture, orientation, pool, *text);
         } catch (const std::bad_alloc&) {
-            text->Failure = NotEnoughMemory;
+            text->Failure = NotEnoughMemoryForText;
         }
     }
 }
@@ -88,7 +88,7 @@ void RecognisePageText(const std::string& path, TPreparedSource& source, TRecogn
         ReadWords(picture.Pixels(), source.Orientation, pool, source.Text);
     } catch (const std::bad_alloc&) {
         source.Text.Words.clear();
-        source.Text.Failure = NotEnoughMemory;
+        source.Text.Failure = NotEnoughMemoryForText;
     }
 }
 
