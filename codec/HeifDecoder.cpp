@@ -50,6 +50,41 @@ bool CopyPixels(const heif_image& decoded, bool alpha, TDecodedImage& image) {
     return true;
 }
 
+// The picture the file shows. A file may name one of its thumbnails as the primary item; the
+// picture is then the image that thumbnail belongs to, never the thumbnail itself.
+THeifPointer<const heif_image_handle> ShownPicture(heif_context& context) {
+    heif_item_id primary = 0;
+    if (!Succeeded(heif_context_get_primary_image_ID(&context, &primary))) {
+        return nullptr;
+    }
+    if (heif_context_is_top_level_image_ID(&context, primary) == 0) {
+        const int count = heif_context_get_number_of_top_level_images(&context);
+        std::vector<heif_item_id> images(static_cast<std::size_t>(std::max(count, 0)));
+        images.resize(static_cast<std::size_t>(
+            heif_context_get_list_of_top_level_image_IDs(&context, images.data(), count)));
+        for (const heif_item_id image : images) {
+            heif_image_handle* rawHandle = nullptr;
+            if (!Succeeded(heif_context_get_image_handle(&context, image, &rawHandle))) {
+                continue;
+            }
+            THeifPointer<const heif_image_handle> handle(rawHandle);
+            const int thumbnailCount = heif_image_handle_get_number_of_thumbnails(handle.get());
+            std::vector<heif_item_id> thumbnails(
+                static_cast<std::size_t>(std::max(thumbnailCount, 0)));
+            thumbnails.resize(static_cast<std::size_t>(heif_image_handle_get_list_of_thumbnail_IDs(
+                handle.get(), thumbnails.data(), thumbnailCount)));
+            if (std::find(thumbnails.begin(), thumbnails.end(), primary) != thumbnails.end()) {
+                return handle;
+            }
+        }
+    }
+    heif_image_handle* handle = nullptr;
+    if (!Succeeded(heif_context_get_primary_image_handle(&context, &handle))) {
+        return nullptr;
+    }
+    return THeifPointer<const heif_image_handle>(handle);
+}
+
 } // namespace
 
 bool DecodeHeif(TStream& source, TDecodedImage& image) {
@@ -68,11 +103,10 @@ bool DecodeHeif(TStream& source, TDecodedImage& image) {
                                                               bytes.size(), nullptr))) {
         return false;
     }
-    heif_image_handle* rawHandle = nullptr;
-    if (!Succeeded(heif_context_get_primary_image_handle(context.get(), &rawHandle))) {
+    const THeifPointer<const heif_image_handle> handle = ShownPicture(*context);
+    if (!handle) {
         return false;
     }
-    const THeifPointer<const heif_image_handle> handle(rawHandle);
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
     // The coded picture is decoded at its stored size before it is turned or cropped.
