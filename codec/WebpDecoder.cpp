@@ -2,7 +2,7 @@
 
 #include "codec/WholeStream.h"
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <webp/decode.h>
@@ -12,33 +12,44 @@ namespace mosaro {
 
 namespace {
 
-struct TAnimationRelease {
-    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+struct TDemuxRelease {
+    void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
 };
 
+struct TFrameRelease {
+    void operator()(WebPIterator* frame) const { WebPDemuxReleaseIterator(frame); }
+};
+
+// The first frame of an animation as shown: decoded straight into its place on the canvas,
+// which is transparent around it. The first frame is always drawn on a cleared canvas, so
+// nothing of the animation's own machinery (a canvas per frame kept for the next) is needed,
+// and nothing but the picture is held.
 bool DecodeFirstFrame(const std::vector<std::uint8_t>& bytes, TDecodedImage& image) {
-    WebPAnimDecoderOptions options;
-    if (WebPAnimDecoderOptionsInit(&options) == 0) {
-        return false;
-    }
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 0;
     const WebPData data{bytes.data(), bytes.size()};
-    const std::unique_ptr<WebPAnimDecoder, TAnimationRelease> decoder(
-        WebPAnimDecoderNew(&data, &options));
-    WebPAnimInfo info{};
-    if (!decoder || WebPAnimDecoderGetInfo(decoder.get(), &info) == 0 ||
-        static_cast<int>(info.canvas_width) != image.Width ||
-        static_cast<int>(info.canvas_height) != image.Height) {
+    const std::unique_ptr<WebPDemuxer, TDemuxRelease> demuxer(WebPDemux(&data));
+    if (!demuxer ||
+        static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH)) != image.Width ||
+        static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT)) != image.Height) {
         return false;
     }
-    std::uint8_t* frame = nullptr;
-    int timestamp = 0;
-    if (WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) == 0 || frame == nullptr) {
+    WebPIterator frame{};
+    if (WebPDemuxGetFrame(demuxer.get(), 1, &frame) == 0) {
         return false;
     }
-    std::memcpy(image.Bgra.data(), frame, image.Bgra.size());
-    return true;
+    const std::unique_ptr<WebPIterator, TFrameRelease> release(&frame);
+    if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width <= 0 || frame.height <= 0 ||
+        frame.width > image.Width - frame.x_offset ||
+        frame.height > image.Height - frame.y_offset) {
+        return false;
+    }
+    if (frame.width != image.Width || frame.height != image.Height) {
+        std::fill(image.Bgra.begin(), image.Bgra.end(), std::uint8_t{0});
+    }
+    const std::size_t stride = static_cast<std::size_t>(image.Width) * 4;
+    const std::size_t at = static_cast<std::size_t>(frame.y_offset) * stride +
+                           static_cast<std::size_t>(frame.x_offset) * 4;
+    return WebPDecodeBGRAInto(frame.fragment.bytes, frame.fragment.size, image.Bgra.data() + at,
+                              image.Bgra.size() - at, static_cast<int>(stride)) != nullptr;
 }
 
 } // namespace
