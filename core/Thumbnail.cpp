@@ -2,6 +2,7 @@
 
 #include "base/FileIO.h"
 #include "base/FileSource.h"
+#include "codec/ClaimedSize.h"
 #include "codec/ExifReader.h"
 #include "codec/JpegCodec.h"
 #include "codec/PictureTransform.h"
@@ -11,6 +12,7 @@
 #include "pdf/PdfImage.h"
 #include "pdf/PdfSpool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <sys/stat.h>
@@ -54,6 +56,19 @@ TDecodedImage DecodeForThumbnail(TFileSource& file, TPictureFormat content, int 
     return ShrinkToFit(picture.Pixels(), side);
 }
 
+// What making the thumbnail may hold at once: JPEG data is decoded at a reduced scale whose
+// sides are at most an eighth of the picture's plus the side asked for; anything else is
+// decoded whole (a TIFF file's pages one after another, the largest counting).
+std::uint64_t ThumbnailDecodingBytes(TPictureFormat content, const TClaimedSize& claimed,
+                                     int side) {
+    if (content != TPictureFormat::Jpeg) {
+        return DecodingBytes(claimed.Pixels());
+    }
+    const TClaimedSize reduced{std::min(claimed.Width, claimed.Width / 8 + 1 + side),
+                               std::min(claimed.Height, claimed.Height / 8 + 1 + side)};
+    return DecodingBytes(reduced.Pixels());
+}
+
 } // namespace
 
 std::optional<TFileStamp> ReadFileStamp(const std::string& path) {
@@ -66,7 +81,8 @@ std::optional<TFileStamp> ReadFileStamp(const std::string& path) {
                       static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
 }
 
-TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules) {
+TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules,
+                         TMemoryBudget* budget) {
     TThumbnail result;
     try {
         TFileSource file;
@@ -78,6 +94,12 @@ TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRule
         }
         if (!opened) {
             return result;
+        }
+        // Held until the thumbnail is made.
+        TMemoryBudget::TReservation reserved;
+        if (budget != nullptr) {
+            reserved =
+                budget->Reserve(ThumbnailDecodingBytes(content, ReadClaimedSize(file), side));
         }
         const TSourceRoute route = ChooseSourceRoute(IsJpegFile(path), content, rules.JpegQuality);
         const auto readFailed = [&] {
