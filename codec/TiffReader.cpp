@@ -22,6 +22,8 @@ struct TTiffClient {
     TStream& Source;
     // Set by libtiff's messages; cleared before the pixels of a page are read.
     bool Complained = false;
+    // The current page is old-style JPEG (compression 6).
+    bool OldStyleJpeg = false;
 };
 
 TStream& StreamOf(thandle_t handle) {
@@ -77,6 +79,18 @@ int NoteMessage(TIFF* /*tiff*/, void* user, const char* /*module*/, const char* 
                 va_list /*arguments*/) {
     static_cast<TTiffClient*>(user)->Complained = true;
     return 1;
+}
+
+// libtiff warns on every old-style JPEG page that the mode is deprecated, and again where it
+// puts the page's tags right from the JPEG data it holds: those warnings come from its
+// old-style JPEG functions and say nothing of the page's data. Damaged JPEG data is still
+// reported, by libjpeg's own messages or as errors.
+int NoteWarning(TIFF* tiff, void* user, const char* module, const char* format, va_list arguments) {
+    const bool aboutTheMode = module != nullptr && std::strncmp(module, "OJPEG", 5) == 0;
+    if (static_cast<TTiffClient*>(user)->OldStyleJpeg && aboutTheMode) {
+        return 1;
+    }
+    return NoteMessage(tiff, user, module, format, arguments);
 }
 
 // What a CCITT or JPEG page needs to be copied: one strip of one plane, of the depth given.
@@ -171,7 +185,7 @@ TTiffReader::~TTiffReader() = default;
 bool TTiffReader::Open() {
     F->Tiff = OpenTiffClient("tiff", "rm", &F->Client,
                              {ReadProc, WriteProc, SeekProc, CloseProc, SizeProc}, NoteMessage,
-                             &F->Client, MaxTiffAllocation);
+                             &F->Client, MaxTiffAllocation, NoteWarning);
     if (!F->Tiff) {
         return false;
     }
@@ -228,6 +242,9 @@ void TTiffReader::ReadPageFields() {
             unit == RESUNIT_INCH ? TDensityUnit::Inch : TDensityUnit::Centimetre, x, y);
     }
     FPage.Copy = CopyOf(tiff, FPage);
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    F->Client.OldStyleJpeg = compression == COMPRESSION_OJPEG;
     std::uint16_t bits = 0;
     std::uint16_t samples = 0;
     std::uint16_t photometric = 0xFFFF;
