@@ -12,6 +12,26 @@ namespace mosaro {
 
 namespace {
 
+// Whether lossy data of this many bytes can make a picture of this size. A key frame codes the
+// prediction modes of every 16 x 16 macroblock with fixed probabilities, which cost more than
+// three bits a macroblock at the least; a small file claiming a large picture is refused
+// before anything is allocated or decoded. Lossless data has no such bound: a picture of one
+// colour takes no bits a pixel.
+bool DataCanFill(const std::uint8_t* data, std::size_t size, int width, int height) {
+    WebPBitstreamFeatures features{};
+    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) {
+        return false;
+    }
+    constexpr int LossyFormat = 1;
+    if (features.format != LossyFormat) {
+        return true;
+    }
+    constexpr std::uint64_t MacroblocksPerByte = 4; // two bits each, with room to spare
+    const std::uint64_t macroblocks = (static_cast<std::uint64_t>(width) + 15) / 16 *
+                                      ((static_cast<std::uint64_t>(height) + 15) / 16);
+    return macroblocks <= size * MacroblocksPerByte;
+}
+
 struct TDemuxRelease {
     void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
 };
@@ -24,12 +44,13 @@ struct TFrameRelease {
 // which is transparent around it. The first frame is always drawn on a cleared canvas, so
 // nothing of the animation's own machinery (a canvas per frame kept for the next) is needed,
 // and nothing but the picture is held.
-bool DecodeFirstFrame(const std::vector<std::uint8_t>& bytes, TDecodedImage& image) {
+bool DecodeFirstFrame(const std::vector<std::uint8_t>& bytes, const WebPBitstreamFeatures& features,
+                      TDecodedImage& image) {
     const WebPData data{bytes.data(), bytes.size()};
     const std::unique_ptr<WebPDemuxer, TDemuxRelease> demuxer(WebPDemux(&data));
     if (!demuxer ||
-        static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH)) != image.Width ||
-        static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT)) != image.Height) {
+        static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH)) != features.width ||
+        static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT)) != features.height) {
         return false;
     }
     WebPIterator frame{};
@@ -38,8 +59,10 @@ bool DecodeFirstFrame(const std::vector<std::uint8_t>& bytes, TDecodedImage& ima
     }
     const std::unique_ptr<WebPIterator, TFrameRelease> release(&frame);
     if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width <= 0 || frame.height <= 0 ||
-        frame.width > image.Width - frame.x_offset ||
-        frame.height > image.Height - frame.y_offset) {
+        frame.width > features.width - frame.x_offset ||
+        frame.height > features.height - frame.y_offset ||
+        !DataCanFill(frame.fragment.bytes, frame.fragment.size, frame.width, frame.height) ||
+        !image.Allocate(features.width, features.height)) {
         return false;
     }
     if (frame.width != image.Width || frame.height != image.Height) {
@@ -63,14 +86,16 @@ bool DecodeWebp(TStream& source, TDecodedImage& image) {
     WebPBitstreamFeatures features{};
     if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK ||
         features.width <= 0 || features.height <= 0 ||
-        !image.Allocate(features.width, features.height)) {
+        !PictureSizeAllowed(features.width, features.height)) {
         return false;
     }
     bool decoded = false;
     if (features.has_animation != 0) {
-        decoded = DecodeFirstFrame(bytes, image);
+        decoded = DecodeFirstFrame(bytes, features, image);
     } else {
-        decoded = WebPDecodeBGRAInto(bytes.data(), bytes.size(), image.Bgra.data(),
+        decoded = DataCanFill(bytes.data(), bytes.size(), features.width, features.height) &&
+                  image.Allocate(features.width, features.height) &&
+                  WebPDecodeBGRAInto(bytes.data(), bytes.size(), image.Bgra.data(),
                                      image.Bgra.size(), image.Width * 4) != nullptr;
     }
     if (!decoded) {

@@ -2,6 +2,7 @@
 
 #include "base/FileSource.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
@@ -99,6 +100,36 @@ TEST(WebpDecoder, FirstFrameOfAnAnimationSitsOnItsCanvas) {
         EXPECT_EQ(pixel(x, y)[3], 0) << x << "," << y;
         EXPECT_EQ(pixel(x, y), clear) << x << "," << y;
     }
+}
+
+// A lossy still whose frame header claims far more pixels than its data can code is refused
+// before its pixels are allocated; the same file with its own size decodes.
+TEST(WebpDecoder, RefusesLossyDataTooShortForItsClaimedSize) {
+    std::vector<std::uint8_t> bgra;
+    for (int i = 0; i < 64 * 64; ++i) {
+        bgra.insert(bgra.end(), {30, 200, 10, 255});
+    }
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = WebPEncodeBGRA(bgra.data(), 64, 64, 64 * 4, 80, &encoded);
+    const TBytes lossy(encoded, encoded + size);
+    WebPFree(encoded);
+    TDecodedImage image;
+    {
+        TMemoryReader source(lossy.data(), lossy.size());
+        ASSERT_TRUE(DecodeWebp(source, image));
+        EXPECT_EQ(image.Width, 64);
+    }
+    // The frame header's start code, then 14 bits of width and of height.
+    TBytes claiming = lossy;
+    const std::uint8_t startCode[] = {0x9D, 0x01, 0x2A};
+    const auto at = std::search(claiming.begin(), claiming.end(), startCode, startCode + 3);
+    ASSERT_NE(at, claiming.end());
+    at[3] = at[5] = 0x00;
+    at[4] = at[6] = 0x10; // 4096 x 4096
+    TMemoryReader source(claiming.data(), claiming.size());
+    const std::uint64_t before = PixelBytesAllocatedOnThisThread();
+    EXPECT_FALSE(DecodeWebp(source, image));
+    EXPECT_EQ(PixelBytesAllocatedOnThisThread(), before);
 }
 
 } // namespace
