@@ -176,6 +176,54 @@ bool DataIsItsOwn(TIFF* tiff, std::unordered_set<std::uint64_t>& seen) {
     return true;
 }
 
+// Whether the page's stored data can hold its rows, given the most its compression can pack
+// into a byte: 64 for PackBits (128 bytes from two), 1032 for Deflate (a 258-byte match from
+// two bits), 3641 for LZW (4096 bytes from a code of at least 9 bits). Other compressions pass:
+// libtiff itself measures uncompressed strips, and the rest have no such bound. A small file
+// claiming a large page is so refused before anything is allocated or decoded.
+bool StoredDataCanFill(TIFF* tiff, std::int64_t fileSize) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    std::uint64_t mostPerByte = 0;
+    switch (compression) {
+    case COMPRESSION_PACKBITS:
+        mostPerByte = 64;
+        break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        mostPerByte = 1032;
+        break;
+    case COMPRESSION_LZW:
+        mostPerByte = 4096 * 8 / 9;
+        break;
+    default:
+        return true;
+    }
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    std::uint64_t* counts = nullptr;
+    if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) !=
+            1 ||
+        counts == nullptr) {
+        return true; // reading the page finds what is missing
+    }
+    const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    const auto file = static_cast<std::uint64_t>(std::max<std::int64_t>(fileSize, 0));
+    std::uint64_t stored = 0;
+    for (std::uint32_t i = 0; i < pieces && stored < file; ++i) {
+        stored += std::min(counts[i], file);
+    }
+    stored = std::min(stored, file);
+    std::uint32_t height = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t samples = 1;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const std::uint64_t rows = TIFFScanlineSize64(tiff) * std::uint64_t{height} * planes;
+    return rows / mostPerByte <= stored;
+}
+
 } // namespace
 
 TTiffReader::TTiffReader(TStream& source) : F(std::make_unique<TState>(source)) {}
@@ -259,7 +307,8 @@ void TTiffReader::ReadPageFields() {
 bool TTiffReader::ReadBilevelRows(std::vector<std::uint8_t>& rows) {
     rows.clear();
     TIFF* tiff = F->Tiff.get();
-    if (tiff == nullptr || !FPage.Bilevel || !PictureSizeAllowed(FPage.Width, FPage.Height)) {
+    if (tiff == nullptr || !FPage.Bilevel || !PictureSizeAllowed(FPage.Width, FPage.Height) ||
+        !StoredDataCanFill(tiff, F->Client.Source.Size())) {
         return false;
     }
     const std::size_t rowBytes = (static_cast<std::size_t>(FPage.Width) + 7) / 8;
@@ -336,7 +385,7 @@ bool TTiffReader::Decode(TDecodedImage& image) {
     TIFF* tiff = F->Tiff.get();
     char message[1024] = {};
     if (tiff == nullptr || !PictureSizeAllowed(FPage.Width, FPage.Height) ||
-        TIFFRGBAImageOK(tiff, message) != 1) {
+        !StoredDataCanFill(tiff, F->Client.Source.Size()) || TIFFRGBAImageOK(tiff, message) != 1) {
         return false;
     }
     F->Client.Complained = false;
@@ -438,7 +487,8 @@ private:
 std::unique_ptr<TRowSource> TTiffReader::OpenRows() {
     TIFF* tiff = F->Tiff.get();
     if (tiff == nullptr || FPage.Width <= 0 || FPage.Height <= 0 ||
-        !PictureSizeAllowed(FPage.Width, FPage.Height) || TIFFIsTiled(tiff) != 0) {
+        !PictureSizeAllowed(FPage.Width, FPage.Height) || TIFFIsTiled(tiff) != 0 ||
+        !StoredDataCanFill(tiff, F->Client.Source.Size())) {
         return nullptr;
     }
     std::uint16_t bits = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
+#include <zlib.h>
 
 namespace mosaro::test {
 namespace {
@@ -103,6 +104,64 @@ TEST(TiffReader, DecodesOldStyleJpegPages) {
         TDecodedImage image;
         EXPECT_FALSE(tiff.Open() && tiff.Decode(image));
     }
+}
+
+// A grey page of width x height in one Deflate strip, all black, packed as tightly as zlib
+// can; or, with storedBytes, the same tags over that many bytes of it.
+TBytes DeflateTiff(int width, int height, std::size_t storedBytes = 0) {
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(width) * height, 0);
+    uLongf packedSize = compressBound(rows.size());
+    TBytes packed(packedSize);
+    compress2(packed.data(), &packedSize, rows.data(), rows.size(), 9);
+    packed.resize(storedBytes != 0 ? std::min<std::size_t>(storedBytes, packedSize) : packedSize);
+    const auto ifdAt = static_cast<std::uint32_t>(8 + packed.size() + packed.size() % 2);
+    const std::vector<std::array<std::uint32_t, 4>> entries = {
+        {256, 4, 1, static_cast<std::uint32_t>(width)},
+        {257, 4, 1, static_cast<std::uint32_t>(height)},
+        {258, 3, 1, 8},
+        {259, 3, 1, 8}, // Deflate
+        {262, 3, 1, 1},
+        {273, 4, 1, 8},
+        {277, 3, 1, 1},
+        {278, 4, 1, static_cast<std::uint32_t>(height)},
+        {279, 4, 1, static_cast<std::uint32_t>(packed.size())},
+    };
+    TBytes tiff = {'I', 'I', 42, 0};
+    PutLittle(tiff, ifdAt, 4);
+    tiff.insert(tiff.end(), packed.begin(), packed.end());
+    tiff.resize(ifdAt);
+    PutLittle(tiff, static_cast<std::uint32_t>(entries.size()), 2);
+    for (const auto& [tag, type, count, value] : entries) {
+        PutLittle(tiff, tag, 2);
+        PutLittle(tiff, type, 2);
+        PutLittle(tiff, count, 4);
+        PutLittle(tiff, value, 4);
+    }
+    PutLittle(tiff, 0, 4);
+    return tiff;
+}
+
+// A page whose compressed data is too short to make its rows at the most its compression can
+// pack is refused before its pixels are allocated; a page packed as tightly as zlib can still
+// decodes.
+TEST(TiffReader, RefusesAPageItsStoredDataCannotFill) {
+    const TBytes tight = DeflateTiff(1024, 1024);
+    {
+        TMemoryReader source(tight.data(), tight.size());
+        TTiffReader tiff(source);
+        ASSERT_TRUE(tiff.Open());
+        TDecodedImage image;
+        EXPECT_TRUE(tiff.Decode(image));
+    }
+    const TBytes claiming = DeflateTiff(4096, 4096, 200);
+    TMemoryReader source(claiming.data(), claiming.size());
+    TTiffReader tiff(source);
+    ASSERT_TRUE(tiff.Open());
+    const std::uint64_t before = PixelBytesAllocatedOnThisThread();
+    TDecodedImage image;
+    EXPECT_EQ(tiff.OpenRows(), nullptr);
+    EXPECT_FALSE(tiff.Decode(image));
+    EXPECT_EQ(PixelBytesAllocatedOnThisThread(), before);
 }
 
 } // namespace
