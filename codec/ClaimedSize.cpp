@@ -1,9 +1,12 @@
 #include "codec/ClaimedSize.h"
 
 #include "base/FileSource.h"
+#include "codec/TiffReader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace mosaro {
 
@@ -29,35 +32,50 @@ std::uint32_t Little32(const std::uint8_t* p) {
     return Little24(p) | std::uint32_t{p[3]} << 24;
 }
 
-// The first page's size from its directory's ImageWidth and ImageLength (either byte order).
-TClaimedSize TiffFirstPageSize(TStream& source, std::int64_t start, const std::uint8_t* head) {
+// The largest page's size among the directories' ImageWidth and ImageLength (either byte
+// order): pages are decoded one after another, so the largest is what a file needs at once.
+// The chain of directories is followed to its end, to one seen before, or to MaxTiffPages.
+TClaimedSize TiffLargestPage(TStream& source, std::int64_t start, const std::uint8_t* head) {
     constexpr std::uint32_t MaxEntries = 4096;
     const bool little = head[0] == 'I';
     const auto read16 = [little](const std::uint8_t* p) { return little ? Little16(p) : Big16(p); };
     const auto read32 = [little](const std::uint8_t* p) { return little ? Little32(p) : Big32(p); };
-    source.Seek(start + read32(head + 4));
-    std::uint8_t count[2];
-    if (ReadFully(source, count, 2) != 2) {
-        return {};
-    }
-    TClaimedSize size;
-    const std::uint32_t entries = std::min(read16(count), MaxEntries);
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        std::uint8_t entry[12];
-        if (ReadFully(source, entry, sizeof entry) != sizeof entry) {
-            return {};
+    TClaimedSize largest;
+    std::unordered_set<std::uint32_t> seen;
+    std::vector<std::uint8_t> directory;
+    for (std::uint32_t offset = read32(head + 4);
+         offset != 0 && seen.size() < MaxTiffPages && seen.insert(offset).second;) {
+        source.Seek(start + offset);
+        std::uint8_t count[2];
+        if (ReadFully(source, count, 2) != 2) {
+            break;
         }
-        const std::uint32_t tag = read16(entry);
-        if (tag != 256 && tag != 257) {
-            continue;
+        const std::uint32_t entries = read16(count);
+        // The entries and the next directory's offset after them.
+        directory.resize(std::min(entries, MaxEntries) * std::size_t{12} + 4);
+        const std::size_t got = ReadFully(source, directory.data(), directory.size());
+        TClaimedSize size;
+        for (std::size_t at = 0; at + 12 <= got && at < entries * std::size_t{12}; at += 12) {
+            const std::uint8_t* entry = directory.data() + at;
+            const std::uint32_t tag = read16(entry);
+            if (tag != 256 && tag != 257) {
+                continue;
+            }
+            const std::uint32_t type = read16(entry + 2);
+            const std::int64_t value = type == 3   ? read16(entry + 8)
+                                       : type == 4 ? read32(entry + 8)
+                                                   : 0;
+            (tag == 256 ? size.Width : size.Height) = value;
         }
-        const std::uint32_t type = read16(entry + 2);
-        const std::int64_t value = type == 3   ? read16(entry + 8)
-                                   : type == 4 ? read32(entry + 8)
-                                               : 0;
-        (tag == 256 ? size.Width : size.Height) = value;
+        if (size.Pixels() > largest.Pixels()) {
+            largest = size;
+        }
+        if (entries > MaxEntries || got != directory.size()) {
+            break;
+        }
+        offset = read32(directory.data() + directory.size() - 4);
     }
-    return size;
+    return largest;
 }
 
 // The largest image spatial extent ('ispe') among the item properties of a HEIF file: the
@@ -204,7 +222,7 @@ TClaimedSize ClaimedSizeFrom(TStream& source, std::int64_t start) {
         return {};
     }
     if (got >= 8 && (std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0)) {
-        return TiffFirstPageSize(source, start, head);
+        return TiffLargestPage(source, start, head);
     }
     if (got >= 12 && std::memcmp(head + 4, "ftyp", 4) == 0) {
         return HeifLargestExtent(source, start);

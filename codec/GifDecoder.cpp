@@ -132,6 +132,19 @@ bool ReadFrame(GifFileType* gif, const ColorMapObject& colours, int transparent,
     return true;
 }
 
+// Whether what is left of the file can hold the frame's pixels: an LZW code takes at least two
+// bits and stands for at most 4096 pixels, so a frame claims at most 16384 pixels a byte. A
+// small file claiming a large frame is refused before anything is allocated or decoded.
+bool DataCanFillFrame(GifFileType* gif) {
+    constexpr std::uint64_t MostPixelsPerByte = 4096 * 8 / 2;
+    const auto* source = static_cast<const TStream*>(gif->UserData);
+    const std::int64_t left = source->Size() - source->Position();
+    const GifImageDesc& frame = gif->Image;
+    return left > 0 && frame.Width > 0 && frame.Height > 0 &&
+           static_cast<std::uint64_t>(frame.Width) * static_cast<std::uint64_t>(frame.Height) <=
+               static_cast<std::uint64_t>(left) * MostPixelsPerByte;
+}
+
 bool DecodeFirstFrame(GifFileType* gif, TDecodedImage& image) {
     if (!PictureSizeAllowed(gif->SWidth, gif->SHeight)) {
         return false;
@@ -173,6 +186,9 @@ bool DecodeFirstFrame(GifFileType* gif, TDecodedImage& image) {
         }
         if (DGifGetImageDesc(gif) != GIF_OK) {
             RefuseDamaged(GifFault(gif->Error));
+            return false;
+        }
+        if (!DataCanFillFrame(gif)) {
             return false;
         }
         const ColorMapObject* colours =

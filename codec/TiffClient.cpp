@@ -30,14 +30,16 @@ void SilenceGlobalHandlers() {
 
 TTiffHandle OpenTiffClient(const char* name, const char* mode, thandle_t client,
                            const TTiffProcedures& procedures, TIFFErrorHandlerExtR onMessage,
-                           void* messageUser, tmsize_t maxSingleAllocation) {
+                           void* messageUser, tmsize_t maxSingleAllocation,
+                           TIFFErrorHandlerExtR onWarning) {
     SilenceGlobalHandlers();
     const std::unique_ptr<TIFFOpenOptions, TOptionsRelease> options(TIFFOpenOptionsAlloc());
     if (!options) {
         return nullptr;
     }
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), onMessage, messageUser);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), onMessage, messageUser);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(),
+                                         onWarning != nullptr ? onWarning : onMessage, messageUser);
     if (maxSingleAllocation > 0) {
         TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), maxSingleAllocation);
     }

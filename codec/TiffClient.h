@@ -20,12 +20,13 @@ struct TTiffProcedures {
 };
 
 // Opens a TIFF on the caller's procedures (never mapped into memory). Its errors and warnings
-// go to onMessage with messageUser, for this handle alone: libtiff's process-wide handlers
-// are silenced, once for the whole program, so that nothing is printed. With
-// maxSingleAllocation above 0 no single block libtiff allocates for the file may be larger.
-// Null when libtiff refuses the file.
+// go to onMessage with messageUser (its warnings to onWarning instead when one is given), for
+// this handle alone: libtiff's process-wide handlers are silenced, once for the whole program,
+// so that nothing is printed. With maxSingleAllocation above 0 no single block libtiff
+// allocates for the file may be larger. Null when libtiff refuses the file.
 TTiffHandle OpenTiffClient(const char* name, const char* mode, thandle_t client,
                            const TTiffProcedures& procedures, TIFFErrorHandlerExtR onMessage,
-                           void* messageUser, tmsize_t maxSingleAllocation = 0);
+                           void* messageUser, tmsize_t maxSingleAllocation = 0,
+                           TIFFErrorHandlerExtR onWarning = nullptr);
 
 } // namespace mosaro

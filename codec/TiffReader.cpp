@@ -29,6 +29,8 @@ struct TTiffClient {
     bool Complained = false;
     // libtiff's latest message, in its words: what went wrong when Complained is set.
     std::string Message;
+    // The current page is old-style JPEG (compression 6).
+    bool OldStyleJpeg = false;
 };
 
 TStream& StreamOf(thandle_t handle) {
@@ -185,6 +187,18 @@ void RefusePage(TIFF* tiff, const TTiffClient& client, const std::string& pagePr
     }
 }
 
+// libtiff warns on every old-style JPEG page that the mode is deprecated, and again where it
+// puts the page's tags right from the JPEG data it holds: those warnings come from its
+// old-style JPEG functions and say nothing of the page's data. Damaged JPEG data is still
+// reported, by libjpeg's own messages or as errors.
+int NoteWarning(TIFF* tiff, void* user, const char* module, const char* format, va_list arguments) {
+    const bool aboutTheMode = module != nullptr && std::strncmp(module, "OJPEG", 5) == 0;
+    if (static_cast<TTiffClient*>(user)->OldStyleJpeg && aboutTheMode) {
+        return 1;
+    }
+    return NoteMessage(tiff, user, module, format, arguments);
+}
+
 // What a CCITT or JPEG page needs to be copied: one strip of one plane, of the depth given.
 bool OneStripOf(TIFF* tiff, std::uint16_t bits, std::uint16_t samples) {
     std::uint16_t pageBits = 0;
@@ -283,6 +297,54 @@ void RefuseChain(const TTiffClient& client, tdir_t pages) {
                   (client.Complained && !said.empty() ? ": " + LibraryWords(said) : ""));
 }
 
+// Whether the page's stored data can hold its rows, given the most its compression can pack
+// into a byte: 64 for PackBits (128 bytes from two), 1032 for Deflate (a 258-byte match from
+// two bits), 3641 for LZW (4096 bytes from a code of at least 9 bits). Other compressions pass:
+// libtiff itself measures uncompressed strips, and the rest have no such bound. A small file
+// claiming a large page is so refused before anything is allocated or decoded.
+bool StoredDataCanFill(TIFF* tiff, std::int64_t fileSize) {
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    std::uint64_t mostPerByte = 0;
+    switch (compression) {
+    case COMPRESSION_PACKBITS:
+        mostPerByte = 64;
+        break;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        mostPerByte = 1032;
+        break;
+    case COMPRESSION_LZW:
+        mostPerByte = 4096 * 8 / 9;
+        break;
+    default:
+        return true;
+    }
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    std::uint64_t* counts = nullptr;
+    if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) !=
+            1 ||
+        counts == nullptr) {
+        return true; // reading the page finds what is missing
+    }
+    const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    const auto file = static_cast<std::uint64_t>(std::max<std::int64_t>(fileSize, 0));
+    std::uint64_t stored = 0;
+    for (std::uint32_t i = 0; i < pieces && stored < file; ++i) {
+        stored += std::min(counts[i], file);
+    }
+    stored = std::min(stored, file);
+    std::uint32_t height = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t samples = 1;
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const std::uint64_t rows = TIFFScanlineSize64(tiff) * std::uint64_t{height} * planes;
+    return rows / mostPerByte <= stored;
+}
+
 } // namespace
 
 TTiffReader::TTiffReader(TStream& source) : F(std::make_unique<TState>(source)) {}
@@ -292,7 +354,7 @@ TTiffReader::~TTiffReader() = default;
 bool TTiffReader::Open() {
     F->Tiff = OpenTiffClient("tiff", "rm", &F->Client,
                              {ReadProc, WriteProc, SeekProc, CloseProc, SizeProc}, NoteMessage,
-                             &F->Client, MaxTiffAllocation);
+                             &F->Client, MaxTiffAllocation, NoteWarning);
     if (!F->Tiff) {
         RefuseDamaged(F->Client.Complained ? LibraryWords(F->Client.Message)
                                            : std::string("no TIFF directory"));
@@ -363,6 +425,9 @@ void TTiffReader::ReadPageFields() {
             unit == RESUNIT_INCH ? TDensityUnit::Inch : TDensityUnit::Centimetre, x, y);
     }
     FPage.Copy = CopyOf(tiff, FPage);
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    F->Client.OldStyleJpeg = compression == COMPRESSION_OJPEG;
     std::uint16_t bits = 0;
     std::uint16_t samples = 0;
     std::uint16_t photometric = 0xFFFF;
@@ -377,7 +442,8 @@ void TTiffReader::ReadPageFields() {
 bool TTiffReader::ReadBilevelRows(std::vector<std::uint8_t>& rows) {
     rows.clear();
     TIFF* tiff = F->Tiff.get();
-    if (tiff == nullptr || !FPage.Bilevel || !PictureSizeAllowed(FPage.Width, FPage.Height)) {
+    if (tiff == nullptr || !FPage.Bilevel || !PictureSizeAllowed(FPage.Width, FPage.Height) ||
+        !StoredDataCanFill(tiff, F->Client.Source.Size())) {
         return false;
     }
     const std::size_t rowBytes = (static_cast<std::size_t>(FPage.Width) + 7) / 8;
@@ -461,6 +527,11 @@ bool TTiffReader::Decode(TDecodedImage& image) {
     TIFF* tiff = F->Tiff.get();
     char message[1024] = {};
     if (tiff == nullptr || !PictureSizeAllowed(FPage.Width, FPage.Height)) {
+        return false;
+    }
+    if (!StoredDataCanFill(tiff, F->Client.Source.Size())) {
+        RefuseDamaged(PagePrefix(FPagesRead, FPageCount) +
+                      "its stored data is too short for its rows");
         return false;
     }
     if (TIFFRGBAImageOK(tiff, message) != 1) {
@@ -576,7 +647,8 @@ private:
 std::unique_ptr<TRowSource> TTiffReader::OpenRows() {
     TIFF* tiff = F->Tiff.get();
     if (tiff == nullptr || FPage.Width <= 0 || FPage.Height <= 0 ||
-        !PictureSizeAllowed(FPage.Width, FPage.Height) || TIFFIsTiled(tiff) != 0) {
+        !PictureSizeAllowed(FPage.Width, FPage.Height) || TIFFIsTiled(tiff) != 0 ||
+        !StoredDataCanFill(tiff, F->Client.Source.Size())) {
         return nullptr;
     }
     std::uint16_t bits = 0;

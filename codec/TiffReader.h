@@ -45,8 +45,9 @@ struct TTiffPage {
 constexpr int MaxTiffPages = 10000;
 
 // Reads a TIFF file page after page through libtiff, from the stream it is given (which must
-// outlive the reader); libtiff prints nothing. A page's size is held to the pixel bound before
-// its pixels are allocated.
+// outlive the reader); libtiff prints nothing. A page's size is held to the pixel bound, and
+// to what its compressed data can make, before its pixels are allocated. Old-style JPEG pages
+// (compression 6) are decoded whole, as libtiff reads them.
 class TTiffReader {
 public:
     explicit TTiffReader(TStream& source);

@@ -3,7 +3,7 @@
 #include "codec/PictureRefusal.h"
 #include "codec/WholeStream.h"
 
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,33 +14,67 @@ namespace mosaro {
 
 namespace {
 
-struct TAnimationRelease {
-    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+// Whether lossy data of this many bytes can make a picture of this size. A key frame codes the
+// prediction modes of every 16 x 16 macroblock with fixed probabilities, which cost more than
+// three bits a macroblock at the least; a small file claiming a large picture is refused
+// before anything is allocated or decoded. Lossless data has no such bound: a picture of one
+// colour takes no bits a pixel.
+bool DataCanFill(const std::uint8_t* data, std::size_t size, int width, int height) {
+    WebPBitstreamFeatures features{};
+    if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) {
+        return false;
+    }
+    constexpr int LossyFormat = 1;
+    if (features.format != LossyFormat) {
+        return true;
+    }
+    constexpr std::uint64_t MacroblocksPerByte = 4; // two bits each, with room to spare
+    const std::uint64_t macroblocks = (static_cast<std::uint64_t>(width) + 15) / 16 *
+                                      ((static_cast<std::uint64_t>(height) + 15) / 16);
+    return macroblocks <= size * MacroblocksPerByte;
+}
+
+struct TDemuxRelease {
+    void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
 };
 
-bool DecodeFirstFrame(const std::vector<std::uint8_t>& bytes, TDecodedImage& image) {
-    WebPAnimDecoderOptions options;
-    if (WebPAnimDecoderOptionsInit(&options) == 0) {
-        return false;
-    }
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 0;
+struct TFrameRelease {
+    void operator()(WebPIterator* frame) const { WebPDemuxReleaseIterator(frame); }
+};
+
+// The first frame of an animation as shown: decoded straight into its place on the canvas,
+// which is transparent around it. The first frame is always drawn on a cleared canvas, so
+// nothing of the animation's own machinery (a canvas per frame kept for the next) is needed,
+// and nothing but the picture is held.
+bool DecodeFirstFrame(const std::vector<std::uint8_t>& bytes, const WebPBitstreamFeatures& features,
+                      TDecodedImage& image) {
     const WebPData data{bytes.data(), bytes.size()};
-    const std::unique_ptr<WebPAnimDecoder, TAnimationRelease> decoder(
-        WebPAnimDecoderNew(&data, &options));
-    WebPAnimInfo info{};
-    if (!decoder || WebPAnimDecoderGetInfo(decoder.get(), &info) == 0 ||
-        static_cast<int>(info.canvas_width) != image.Width ||
-        static_cast<int>(info.canvas_height) != image.Height) {
+    const std::unique_ptr<WebPDemuxer, TDemuxRelease> demuxer(WebPDemux(&data));
+    if (!demuxer ||
+        static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH)) != features.width ||
+        static_cast<int>(WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT)) != features.height) {
         return false;
     }
-    std::uint8_t* frame = nullptr;
-    int timestamp = 0;
-    if (WebPAnimDecoderGetNext(decoder.get(), &frame, &timestamp) == 0 || frame == nullptr) {
+    WebPIterator frame{};
+    if (WebPDemuxGetFrame(demuxer.get(), 1, &frame) == 0) {
         return false;
     }
-    std::memcpy(image.Bgra.data(), frame, image.Bgra.size());
-    return true;
+    const std::unique_ptr<WebPIterator, TFrameRelease> release(&frame);
+    if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width <= 0 || frame.height <= 0 ||
+        frame.width > features.width - frame.x_offset ||
+        frame.height > features.height - frame.y_offset ||
+        !DataCanFill(frame.fragment.bytes, frame.fragment.size, frame.width, frame.height) ||
+        !image.Allocate(features.width, features.height)) {
+        return false;
+    }
+    if (frame.width != image.Width || frame.height != image.Height) {
+        std::fill(image.Bgra.begin(), image.Bgra.end(), std::uint8_t{0});
+    }
+    const std::size_t stride = static_cast<std::size_t>(image.Width) * 4;
+    const std::size_t at = static_cast<std::size_t>(frame.y_offset) * stride +
+                           static_cast<std::size_t>(frame.x_offset) * 4;
+    return WebPDecodeBGRAInto(frame.fragment.bytes, frame.fragment.size, image.Bgra.data() + at,
+                              image.Bgra.size() - at, static_cast<int>(stride)) != nullptr;
 }
 
 // Why a file whose header reads does not decode: cut short of the size its RIFF header
@@ -85,14 +119,16 @@ bool DecodeWebp(TStream& source, TDecodedImage& image) {
         return false;
     }
     if (features.width <= 0 || features.height <= 0 ||
-        !image.Allocate(features.width, features.height)) {
+        !PictureSizeAllowed(features.width, features.height)) {
         return false;
     }
     bool decoded = false;
     if (features.has_animation != 0) {
-        decoded = DecodeFirstFrame(bytes, image);
+        decoded = DecodeFirstFrame(bytes, features, image);
     } else {
-        decoded = WebPDecodeBGRAInto(bytes.data(), bytes.size(), image.Bgra.data(),
+        decoded = DataCanFill(bytes.data(), bytes.size(), features.width, features.height) &&
+                  image.Allocate(features.width, features.height) &&
+                  WebPDecodeBGRAInto(bytes.data(), bytes.size(), image.Bgra.data(),
                                      image.Bgra.size(), image.Width * 4) != nullptr;
     }
     if (!decoded) {

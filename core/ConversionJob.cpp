@@ -239,8 +239,7 @@ TImagePipeline::TPreparer TConversionRun::Preparer(TPdfSpool& spool) const {
             if (recogniser != nullptr && source.State == TPreparedSource::TState::Ready) {
                 // Reading the text decodes the picture again and keeps grey copies beside it.
                 const TMemoryBudget::TReservation reserved =
-                    budget.Reserve(DecodingBytes(static_cast<std::uint64_t>(source.Image.Width) *
-                                                 static_cast<std::uint64_t>(source.Image.Height)));
+                    budget.Reserve(DecodingBytes(LargestPagePixels(source)));
                 RecognisePageText(path, source, *recogniser);
             }
             return source;

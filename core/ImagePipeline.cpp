@@ -120,6 +120,18 @@ std::uint64_t StreamingBytes(std::uint64_t pixels) {
     return pixels * 4;
 }
 
+std::uint64_t LargestPagePixels(const TPreparedSource& source) {
+    const auto pixels = [](const TPreparedImage& image) {
+        return static_cast<std::uint64_t>(std::max(image.Width, 0)) *
+               static_cast<std::uint64_t>(std::max(image.Height, 0));
+    };
+    std::uint64_t largest = pixels(source.Image);
+    for (const TPreparedPage& page : source.MorePages) {
+        largest = std::max(largest, pixels(page.Image));
+    }
+    return largest;
+}
+
 bool OpenListedFile(const std::string& path, TFileSource& file, TPictureFormat& content,
                     TPreparedSource::TState& verdict, std::string& reason) {
     if (!IsRegularFile(path)) {
@@ -173,7 +185,7 @@ TPreparedSource ReadSource(const std::string& path, int jpegQuality, TPdfSpool& 
             return result;
         }
         if (route == TSourceRoute::TiffPages) {
-            // The pages are decoded one at a time; the first page's size stands for each.
+            // The pages are decoded one at a time: the largest is what the file needs at once.
             TMemoryBudget::TReservation reserved;
             if (budget != nullptr) {
                 reserved = budget->Reserve(DecodingBytes(ReadClaimedSize(file).Pixels()));

@@ -103,6 +103,10 @@ std::uint64_t DecodingBytes(std::uint64_t pixels);
 // still be grey or of a palette, and its compressed samples (at worst three bytes per pixel).
 std::uint64_t StreamingBytes(std::uint64_t pixels);
 
+// The pixels of the largest page a ready source holds (its first and every later one): what
+// reading its pages one after another needs at once.
+std::uint64_t LargestPagePixels(const TPreparedSource& source);
+
 // The number of worker threads for a job: the option, or one per core when it is 0.
 unsigned WorkerCount(unsigned option);
 

@@ -2,6 +2,7 @@
 
 #include "base/FileIO.h"
 #include "base/FileSource.h"
+#include "codec/ClaimedSize.h"
 #include "codec/ExifReader.h"
 #include "codec/JpegCodec.h"
 #include "codec/PictureRefusal.h"
@@ -12,6 +13,7 @@
 #include "pdf/PdfImage.h"
 #include "pdf/PdfSpool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <sys/stat.h>
@@ -55,6 +57,19 @@ TDecodedImage DecodeForThumbnail(TFileSource& file, TPictureFormat content, int 
     return ShrinkToFit(picture.Pixels(), side);
 }
 
+// What making the thumbnail may hold at once: JPEG data is decoded at a reduced scale whose
+// sides are at most an eighth of the picture's plus the side asked for; anything else is
+// decoded whole (a TIFF file's pages one after another, the largest counting).
+std::uint64_t ThumbnailDecodingBytes(TPictureFormat content, const TClaimedSize& claimed,
+                                     int side) {
+    if (content != TPictureFormat::Jpeg) {
+        return DecodingBytes(claimed.Pixels());
+    }
+    const TClaimedSize reduced{std::min(claimed.Width, claimed.Width / 8 + 1 + side),
+                               std::min(claimed.Height, claimed.Height / 8 + 1 + side)};
+    return DecodingBytes(reduced.Pixels());
+}
+
 } // namespace
 
 std::optional<TFileStamp> ReadFileStamp(const std::string& path) {
@@ -69,7 +84,8 @@ std::optional<TFileStamp> ReadFileStamp(const std::string& path) {
 
 namespace {
 
-TThumbnail ReadThumbnail(const std::string& path, int side, const TThumbnailRules& rules) {
+TThumbnail ReadThumbnail(const std::string& path, int side, const TThumbnailRules& rules,
+                         TMemoryBudget* budget) {
     TThumbnail result;
     try {
         TFileSource file;
@@ -81,6 +97,12 @@ TThumbnail ReadThumbnail(const std::string& path, int side, const TThumbnailRule
         }
         if (!opened) {
             return result;
+        }
+        // Held until the thumbnail is made.
+        TMemoryBudget::TReservation reserved;
+        if (budget != nullptr) {
+            reserved =
+                budget->Reserve(ThumbnailDecodingBytes(content, ReadClaimedSize(file), side));
         }
         const TSourceRoute route = ChooseSourceRoute(IsJpegFile(path), content, rules.JpegQuality);
         const auto readFailed = [&] {
@@ -149,10 +171,11 @@ TThumbnail ReadThumbnail(const std::string& path, int side, const TThumbnailRule
 
 } // namespace
 
-TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules) {
+TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules,
+                         TMemoryBudget* budget) {
     // The reason a job would give, from the decoder that refused the file.
     const TPictureRefusal refusal;
-    TThumbnail result = ReadThumbnail(path, side, rules);
+    TThumbnail result = ReadThumbnail(path, side, rules, budget);
     if (result.State == TPreparedSource::TState::Unreadable && result.Reason == NotAReadableImage) {
         result.Reason = refusal.ReasonOr(NotAReadableImage);
     }

@@ -51,8 +51,11 @@ struct TThumbnail {
 // Reads a listed file as a job with these rules would (the same route and the same checks
 // for each, so a file the job cannot read is never shown as readable, nor the reverse) and
 // makes its picture no larger than side x side: a JPEG is decoded at a reduced scale, other
-// pictures are decoded and scaled down. Runs on any thread. Never raises for a file's content;
-// a TIFF file's check raises EFileError when no temporary file can be made for its pages.
-TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules);
+// pictures are decoded and scaled down. With a budget, what decoding the file may hold at once
+// (from the size its header claims) is reserved before it is read, and held until the
+// thumbnail is made. Runs on any thread. Never raises for a file's content; a TIFF file's check
+// raises EFileError when no temporary file can be made for its pages.
+TThumbnail MakeThumbnail(const std::string& path, int side, const TThumbnailRules& rules,
+                         TMemoryBudget* budget = nullptr);
 
 } // namespace mosaro

@@ -27,13 +27,14 @@ void YieldToTheWindow() {
 // Makes one thumbnail, unless the request was withdrawn before its turn came or the file is
 // the one the cached thumbnail was made from.
 std::shared_ptr<const TThumbnail> Make(const std::string& path, const TThumbnailRules& rules,
-                                       const std::optional<TFileStamp>& cached) {
+                                       const std::optional<TFileStamp>& cached,
+                                       TMemoryBudget& budget) {
     if (cached && ReadFileStamp(path) == cached) {
         return nullptr;
     }
     auto thumbnail = std::make_shared<TThumbnail>();
     try {
-        *thumbnail = MakeThumbnail(path, TThumbnailStore::Side, rules);
+        *thumbnail = MakeThumbnail(path, TThumbnailStore::Side, rules, &budget);
     } catch (const std::exception& error) {
         // No temporary file for a TIFF file's check: a job could not read it either.
         thumbnail->State = TPreparedSource::TState::Unreadable;
@@ -154,7 +155,7 @@ void TThumbnailStore::Request(const std::string& path, bool first) {
                 return;
             }
             YieldToTheWindow();
-            std::shared_ptr<const TThumbnail> made = Make(path, rules, cached);
+            std::shared_ptr<const TThumbnail> made = Make(path, rules, cached, Budget);
             // Delivered on the window's thread; dropped there when it is no longer wanted.
             QMetaObject::invokeMethod(
                 this, [this, path, ticket, made] { Take(path, ticket, made); },

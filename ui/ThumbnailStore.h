@@ -18,10 +18,11 @@ namespace mosaro {
 class TImageListModel;
 
 // The thumbnails of the list's entries: made on worker threads of its own (never on the
-// window's), kept in a cache bounded in bytes, and let go of when their entries leave the
-// list. A worker gets copies of what it needs and answers through the window's event loop;
-// an answer for an entry that has left the list, or that a newer request has superseded, is
-// dropped. While inactive (the list shown in columns) nothing new is made.
+// window's) within a memory budget of their own, kept in a cache bounded in bytes, and let go
+// of when their entries leave the list. A worker gets copies of what it needs and answers
+// through the window's event loop; an answer for an entry that has left the list, or that a
+// newer request has superseded, is dropped. While inactive (the list shown in columns) nothing
+// new is made.
 class TThumbnailStore : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +79,9 @@ private:
     std::unordered_set<std::string> ListedPaths;
     std::unordered_map<std::string, TRequest> Pending;
     std::uint64_t NextTicket = 0;
+    // What the workers' pictures may hold at once while they are decoded, as in a job; it
+    // outlives the workers.
+    TMemoryBudget Budget;
     QThreadPool Workers;
 };
 

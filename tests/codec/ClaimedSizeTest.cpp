@@ -106,6 +106,12 @@ TEST(ClaimedSize, ReadsEachFormatsHeaderAndLeavesTheStreamWhereItWas) {
           1,   0x0F, 0xA0, 0,  0, 1, 1, 0, 4, 0, 0, 0, 1, 0, 0, 0x0B, 0xB8},
          4000,
          3000},
+        // A page of 7 x 5 whose directory names itself as the next: read once.
+        {"TiffLoopOfDirectories",
+         {'I', 'I', 42, 0, 8, 0, 0, 0, 2, 0, 0, 1, 3, 0, 1, 0, 0, 0, 7,
+          0,   0,   0,  1, 1, 3, 0, 1, 0, 0, 0, 5, 0, 0, 0, 8, 0, 0, 0},
+         7,
+         5},
         {"HeifLargestExtent", HeifWithExtents(), 4032, 3024},
         {"NoPicture", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, 0, 0},
         {"JpegWithoutFrame", {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9}, 0, 0},

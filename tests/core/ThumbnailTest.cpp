@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mosaro::test {
@@ -108,6 +109,44 @@ TEST(ThumbnailTest, IsUprightAndFitsTheSquare) {
         EXPECT_LT(first[0], 100);
         EXPECT_GT(last[0], 150);
         EXPECT_LT(last[2], 100);
+    }
+}
+
+// Thumbnails made on several threads hold no more than their budget: each reserves what its
+// file will need decoded before reading it (a TIFF file its largest page, a JPEG its reduced
+// scale), waits while the budget is full, and gives it back once made.
+TEST(ThumbnailTest, ReservesFromTheBudgetBeforeDecoding) {
+    TScratchFolder folder;
+    const std::string png = folder / "picture.png";
+    WriteSolidPng(png, 300, 200, Red, true);
+    const std::string tiff = folder / "pages.tif";
+    WriteGreyTiffPageSizes(tiff, {{8, 8}, {400, 300}});
+    const std::string jpeg = folder / "photo.jpg";
+    WriteSolidJpeg(jpeg, 1200, 800, Blue);
+    const struct {
+        const std::string& Path;
+        std::uint64_t Bytes;
+    } cases[] = {
+        {png, DecodingBytes(300 * 200)},
+        {tiff, DecodingBytes(400 * 300)},
+        {jpeg, DecodingBytes((1200 / 8 + 1 + 128) * (800 / 8 + 1 + 128))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        TMemoryBudget budget(100);
+        TMemoryBudget::TReservation full = budget.Reserve(100);
+        TThumbnail made;
+        std::thread maker([&] { made = MakeThumbnail(c.Path, 128, {}, &budget); });
+        while (budget.Waiting() != 1) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(made.State, TState::NoFile); // not made while the budget is full
+        full.Release();
+        maker.join();
+        EXPECT_EQ(made.State, TState::Ready);
+        EXPECT_GT(made.Picture.Width, 0);
+        EXPECT_EQ(budget.Peak(), c.Bytes);
+        EXPECT_EQ(budget.Held(), 0U);
     }
 }
 

@@ -91,5 +91,20 @@ TEST(MemoryBudget, PicturesDecodedWholeReserveTheirClaimedSize) {
     EXPECT_EQ(pipeline.Budget().Held(), 0U);
 }
 
+// A TIFF's pages are decoded one after another: the file reserves what its largest page needs,
+// wherever it stands, not what the first one claims.
+TEST(MemoryBudget, ATiffReservesForItsLargestPage) {
+    test::TScratchFolder folder;
+    const std::vector<std::string> paths = {folder / "small-first.tif"};
+    test::WriteGreyTiffPageSizes(paths.front(), {{8, 8}, {400, 300}, {20, 10}});
+    TPdfSpool spool;
+    TImagePipeline pipeline(paths, 0, 2, spool);
+    const TPreparedSource source = pipeline.Take();
+    ASSERT_EQ(source.State, TPreparedSource::TState::Ready);
+    EXPECT_EQ(source.MorePages.size(), 2U);
+    EXPECT_EQ(LargestPagePixels(source), 400U * 300U);
+    EXPECT_EQ(pipeline.Budget().Peak(), DecodingBytes(400 * 300));
+}
+
 } // namespace
 } // namespace mosaro

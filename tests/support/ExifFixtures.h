@@ -13,9 +13,9 @@ namespace mosaro::test {
 struct TExifFixture {
     // Written as given, so that invalid values (0, 9, 0xFFFF) can be tried; none leaves the tag
     // out.
-    std::optional<int> Orientation;
+    std::optional<int> Orientation = std::nullopt;
     // "YYYY:MM:DD HH:MM:SS" or anything else to store as DateTimeOriginal; none leaves it out.
-    std::optional<std::string> DateTaken;
+    std::optional<std::string> DateTaken = std::nullopt;
     bool BigEndian = false;
     // XResolution and YResolution (whole numbers) and ResolutionUnit; none leaves each out.
     std::optional<std::uint32_t> XResolution = std::nullopt;

@@ -350,11 +350,17 @@ void WriteSolidBmp(const std::string& path, int width, int height, TRgb colour) 
 }
 
 void WriteGreyTiffPages(const std::string& path, int pages, int width, int height) {
+    WriteGreyTiffPageSizes(path, std::vector<std::pair<int, int>>(pages, {width, height}));
+}
+
+void WriteGreyTiffPageSizes(const std::string& path,
+                            const std::vector<std::pair<int, int>>& sizes) {
     const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(path.c_str(), "w"), &TIFFClose);
     if (!tiff) {
         throw std::runtime_error("cannot write " + path);
     }
-    for (int page = 0; page < pages; ++page) {
+    for (std::size_t page = 0; page < sizes.size(); ++page) {
+        const auto [width, height] = sizes[page];
         TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);
         TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height);
         TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);

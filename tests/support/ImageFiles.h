@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mosaro::test {
@@ -81,5 +82,7 @@ void WriteSolidPng(const std::string& path, int width, int height, TRgb colour,
 void WriteSolidBmp(const std::string& path, int width, int height, TRgb colour);
 // A TIFF of that many uncompressed 8-bit grey pages, page n filled with grey value 40 * n.
 void WriteGreyTiffPages(const std::string& path, int pages, int width, int height);
+// A grey TIFF file of one page per size given (width, height), in order.
+void WriteGreyTiffPageSizes(const std::string& path, const std::vector<std::pair<int, int>>& sizes);
 
 } // namespace mosaro::test
