@@ -189,6 +189,7 @@ bool DecodeFirstFrame(GifFileType* gif, TDecodedImage& image) {
             return false;
         }
         if (!DataCanFillFrame(gif)) {
+            RefuseDamaged("the file ends long before its frame is filled");
             return false;
         }
         const ColorMapObject* colours =

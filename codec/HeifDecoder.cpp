@@ -281,6 +281,7 @@ bool DecodeHeif(TStream& source, TDecodedImage& image) {
         return false;
     }
     if (GridCellsShareTiles(bytes)) {
+        RefuseDamaged("the cells of its grid share their tiles");
         return false;
     }
     const THeifPointer<heif_context> context(heif_context_alloc());

@@ -1,6 +1,7 @@
 #include "codec/GifDecoder.h"
 
 #include "base/FileSource.h"
+#include "codec/PictureRefusal.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -67,8 +68,10 @@ TEST(GifDecoder, RefusesAFrameItsDataCannotFillBeforeAllocating) {
     const TBytes claiming = SquareGif(4096, {0x8C, 0x2D, 0x00});
     TMemoryReader source(claiming.data(), claiming.size());
     const std::uint64_t before = PixelBytesAllocatedOnThisThread();
+    const TPictureRefusal refusal;
     EXPECT_FALSE(DecodeGif(source, image));
     EXPECT_EQ(PixelBytesAllocatedOnThisThread(), before);
+    EXPECT_EQ(refusal.Reason(), "damaged: the file ends long before its frame is filled");
 }
 
 } // namespace

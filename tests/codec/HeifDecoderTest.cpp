@@ -1,6 +1,7 @@
 #include "codec/HeifDecoder.h"
 
 #include "base/FileSource.h"
+#include "codec/PictureRefusal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -254,8 +255,11 @@ TEST(HeifDecoder, RefusesAGridWhoseCellsShareATile) {
         ASSERT_FALSE(heic.empty()) << "no HEVC encoder";
         TMemoryReader source(heic.data(), heic.size());
         TDecodedImage image;
+        const TPictureRefusal refusal;
         EXPECT_EQ(DecodeHeif(source, image), c.Decodes);
         EXPECT_EQ(image.Width, c.Decodes ? 128 : 0);
+        EXPECT_EQ(refusal.Reason(),
+                  c.Decodes ? "" : "damaged: the cells of its grid share their tiles");
     }
 }
 
