@@ -48,6 +48,7 @@ void TDecodedImage::Clear() {
     Height = 0;
     HasAlpha = false;
     Resolution = TResolution{};
+    LossySource = false;
     TPixelBuffer().swap(Bgra);
 }
 

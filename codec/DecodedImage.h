@@ -40,6 +40,9 @@ struct TDecodedImage {
     bool HasAlpha = false;
     // What the file says of its pixels' size; unknown when it says nothing.
     TResolution Resolution;
+    // The file coded the pixels lossily (HEIC/HEIF, lossy WebP): they hold no detail that a
+    // lossy copy of good quality would lose.
+    bool LossySource = false;
 
     void Clear();
     // Sizes the pixel buffer, its contents undefined; false (and the image left empty) when

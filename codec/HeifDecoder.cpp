@@ -333,6 +333,8 @@ bool DecodeHeif(TStream& source, TDecodedImage& image) {
     if (alpha) {
         image.ScanAlpha();
     }
+    // HEIF pictures are coded with a video codec's lossy tools.
+    image.LossySource = true;
     return true;
 }
 

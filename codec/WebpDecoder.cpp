@@ -14,6 +14,9 @@ namespace mosaro {
 
 namespace {
 
+// WebPBitstreamFeatures::format of lossy data (2 is lossless, 0 a mix in an animation).
+constexpr int LossyFormat = 1;
+
 // Whether lossy data of this many bytes can make a picture of this size. A key frame codes the
 // prediction modes of every 16 x 16 macroblock with fixed probabilities, which cost more than
 // three bits a macroblock at the least; a small file claiming a large picture is refused
@@ -24,7 +27,6 @@ bool DataCanFill(const std::uint8_t* data, std::size_t size, int width, int heig
     if (WebPGetFeatures(data, size, &features) != VP8_STATUS_OK) {
         return false;
     }
-    constexpr int LossyFormat = 1;
     if (features.format != LossyFormat) {
         return true;
     }
@@ -139,6 +141,8 @@ bool DecodeWebp(TStream& source, TDecodedImage& image) {
     if (features.has_alpha != 0) {
         image.ScanAlpha();
     }
+    // A still picture in lossy data; an animation's frames may be either, so it counts as not.
+    image.LossySource = features.has_animation == 0 && features.format == LossyFormat;
     return true;
 }
 

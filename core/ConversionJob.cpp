@@ -230,26 +230,24 @@ private:
 };
 
 TImagePipeline::TPreparer TConversionRun::Preparer(TPdfSpool& spool) const {
-    const int quality = JpegQuality();
-    const bool orientation = Options.AutoRotate;
+    const TPreparationRules rules = PreparationRulesFor(Options);
     TRecogniserPool* recogniser = Recogniser.get();
-    return
-        [quality, &spool, orientation, recogniser](const std::string& path, TMemoryBudget& budget) {
-            TPreparedSource source = PrepareSource(path, quality, spool, orientation, &budget);
-            if (recogniser != nullptr && source.State == TPreparedSource::TState::Ready) {
-                // Reading the text decodes the picture again and keeps grey copies beside it.
-                const TMemoryBudget::TReservation reserved =
-                    budget.Reserve(DecodingBytes(LargestPagePixels(source)));
-                RecognisePageText(path, source, *recogniser);
-            }
-            return source;
-        };
+    return [rules, &spool, recogniser](const std::string& path, TMemoryBudget& budget) {
+        TPreparedSource source = PrepareSource(path, rules, spool, &budget);
+        if (recogniser != nullptr && source.State == TPreparedSource::TState::Ready) {
+            // Reading the text decodes the picture again and keeps grey copies beside it.
+            const TMemoryBudget::TReservation reserved =
+                budget.Reserve(DecodingBytes(LargestPagePixels(source)));
+            RecognisePageText(path, source, *recogniser);
+        }
+        return source;
+    };
 }
 
 std::unique_ptr<TImagePipeline> TConversionRun::NewPipeline(TPdfSpool& spool) const {
     if (!Recogniser) {
-        return std::make_unique<TImagePipeline>(Entries, JpegQuality(), Options.Workers, spool,
-                                                Options.AutoRotate);
+        return std::make_unique<TImagePipeline>(Entries, PreparationRulesFor(Options),
+                                                Options.Workers, spool);
     }
     return std::make_unique<TImagePipeline>(Entries, Options.Workers, Preparer(spool));
 }

@@ -39,12 +39,16 @@ struct TConversionOptions {
     int RightOffset = 0;
     int TopOffset = 0;
     int BottomOffset = 0;
-    int Quality = 100; // 0..100; 100 and 0 embed JPEG files unchanged
+    // 0..100; 100 and 0 embed JPEG files unchanged, and write lossy photos at 95.
+    int Quality = 100;
     bool Stretch = true;
     bool SeparateImages = false;
     bool SameFolder = true;
     bool OpenResult = true;
-    bool AutoRotate = true;   // show photos upright as their Exif orientation says
+    bool AutoRotate = true; // show photos upright as their Exif orientation says
+    // Photos whose files are lossy (HEIC/HEIF, lossy WebP) are written as JPEG like JPEG
+    // files; with this on they are kept lossless, as every other picture is.
+    bool LosslessPhotos = false;
     std::string OutputFolder; // as stored; empty = none chosen yet
     // Recognise the text of every page and lay it invisibly over the picture, in these
     // recognition languages ("eng", "eng+deu").

@@ -11,6 +11,7 @@
 #include "codec/PngCopy.h"
 #include "codec/RowSource.h"
 #include "core/MosaroUtils.h"
+#include "core/PreparationRules.h"
 #include "core/TiffPages.h"
 #include "pdf/PdfSpool.h"
 
@@ -160,8 +161,10 @@ bool OpenListedFile(const std::string& path, TFileSource& file, TPictureFormat& 
 
 namespace {
 
-TPreparedSource ReadSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
-                           bool readOrientation, TMemoryBudget* budget) {
+TPreparedSource ReadSource(const std::string& path, const TPreparationRules& rules,
+                           TPdfSpool& spool, TMemoryBudget* budget) {
+    const int jpegQuality = rules.JpegQuality;
+    const bool readOrientation = rules.ReadOrientation;
     TPreparedSource result;
     try {
         TFileSource file;
@@ -272,6 +275,14 @@ TPreparedSource ReadSource(const std::string& path, int jpegQuality, TPdfSpool& 
             result.Orientation = ReadExifInfo(file).Orientation;
         }
         file.Close();
+        // A photo its file coded lossily is written as JPEG, as JPEG files are; should that
+        // fail, it is kept lossless.
+        if (rules.LossyAsJpeg && picture->Pixels().LossySource &&
+            PrepareDecodedAsJpeg(picture->Pixels(), LossyPictureQuality(rules), spool,
+                                 result.Image)) {
+            result.State = TPreparedSource::TState::Ready;
+            return result;
+        }
         result.Image = PreparePicture(std::move(picture), jpegQuality, true, spool);
         result.State = TPreparedSource::TState::Ready;
     } catch (const std::bad_alloc&) {
@@ -285,10 +296,10 @@ TPreparedSource ReadSource(const std::string& path, int jpegQuality, TPdfSpool& 
 
 } // namespace
 
-TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
-                              bool readOrientation, TMemoryBudget* budget) {
+TPreparedSource PrepareSource(const std::string& path, const TPreparationRules& rules,
+                              TPdfSpool& spool, TMemoryBudget* budget) {
     const TPictureRefusal refusal;
-    TPreparedSource result = ReadSource(path, jpegQuality, spool, readOrientation, budget);
+    TPreparedSource result = ReadSource(path, rules, spool, budget);
     if (result.State == TPreparedSource::TState::Unreadable && result.Reason == NotAReadableImage) {
         result.Reason = refusal.ReasonOr(NotAReadableImage);
     }
@@ -302,13 +313,13 @@ unsigned WorkerCount(unsigned option) {
     return std::max(1U, std::thread::hardware_concurrency());
 }
 
-TImagePipeline::TImagePipeline(const std::vector<std::string>& paths, int jpegQuality,
-                               unsigned workers, TPdfSpool& spool, bool readOrientation,
+TImagePipeline::TImagePipeline(const std::vector<std::string>& paths,
+                               const TPreparationRules& rules, unsigned workers, TPdfSpool& spool,
                                std::uint64_t budgetBytes)
     : TImagePipeline(
           paths, workers,
-          [jpegQuality, &spool, readOrientation](const std::string& path, TMemoryBudget& budget) {
-              return PrepareSource(path, jpegQuality, spool, readOrientation, &budget);
+          [rules, &spool](const std::string& path, TMemoryBudget& budget) {
+              return PrepareSource(path, rules, spool, &budget);
           },
           budgetBytes) {}
 

@@ -2,6 +2,7 @@
 
 #include "codec/GdiPlusPicture.h"
 #include "core/MemoryBudget.h"
+#include "core/PreparationRules.h"
 #include "ocr/TextRecogniser.h"
 #include "pdf/PdfImage.h"
 
@@ -81,20 +82,22 @@ TSourceRoute ChooseSourceRoute(bool jpegName, TPictureFormat content, int jpegQu
 bool OpenListedFile(const std::string& path, TFileSource& file, TPictureFormat& content,
                     TPreparedSource::TState& verdict, std::string& reason);
 
-// Reads one listed path and makes it ready for a page: a path that is no regular file is
-// NoFile; an unreadable one says why, as precisely as the decoder that refused it knows
-// (TPictureRefusal), else "not a readable image"; a JPEG file to embed unchanged (jpegQuality 0)
-// must pass the structure check; any other picture must decode. A PNG whose compressed data a
-// document can take as it is (see CheckPngCopy) is copied after a full check instead of being
-// decoded, unless it stands under a JPEG name to be re-encoded; a damaged one is unreadable. A PNG
-// or bitmap saved under a JPEG name has no JPEG bytes to embed; it is decoded as the picture its
-// content says. A TIFF file gives all its pages (PrepareTiffPages). With readOrientation the Exif
+// Reads one listed path and makes it ready for a page, by the rules: a path that is no
+// regular file is NoFile; an unreadable one says why, as precisely as the decoder that refused
+// it knows (TPictureRefusal), else "not a readable image"; a JPEG file to embed unchanged
+// (JpegQuality 0) must pass the structure check; any other picture must decode. A PNG whose
+// compressed data a document can take as it is (see CheckPngCopy) is copied after a full check
+// instead of being decoded, unless it stands under a JPEG name to be re-encoded; a damaged one
+// is unreadable. A PNG or bitmap saved under a JPEG name has no JPEG bytes to embed; it is
+// decoded as the picture its content says. A TIFF file gives all its pages (PrepareTiffPages).
+// A picture its file coded lossily (HEIC/HEIF, lossy WebP) becomes JPEG content at
+// LossyPictureQuality unless the rules keep it lossless. With ReadOrientation the Exif
 // orientation of a ready image is read too. A picture whose format gives its rows one at a time
-// (OpenPictureRows) is prepared as they are decoded, never held whole. With a budget, a picture to
-// decode first reserves what its header says it will need (DecodingBytes, or StreamingBytes for one
-// taken row by row) and holds it until it is prepared. Runs on any thread.
-TPreparedSource PrepareSource(const std::string& path, int jpegQuality, TPdfSpool& spool,
-                              bool readOrientation = false, TMemoryBudget* budget = nullptr);
+// (OpenPictureRows) is prepared as they are decoded, never held whole. With a budget, a picture
+// to decode first reserves what its header says it will need (DecodingBytes, or StreamingBytes
+// for one taken row by row) and holds it until it is prepared. Runs on any thread.
+TPreparedSource PrepareSource(const std::string& path, const TPreparationRules& rules,
+                              TPdfSpool& spool, TMemoryBudget* budget = nullptr);
 
 // What decoding and preparing a picture of this many pixels may hold at once: its BGRA pixels
 // and as much again for the samples packed from them.
@@ -121,8 +124,8 @@ public:
         std::function<TPreparedSource(const std::string& path, TMemoryBudget& budget)>;
 
     // Each path is made ready by PrepareSource, within the budget's bytes.
-    TImagePipeline(const std::vector<std::string>& paths, int jpegQuality, unsigned workers,
-                   TPdfSpool& spool, bool readOrientation = false,
+    TImagePipeline(const std::vector<std::string>& paths, const TPreparationRules& rules,
+                   unsigned workers, TPdfSpool& spool,
                    std::uint64_t budgetBytes = TMemoryBudget::DefaultBytes);
     TImagePipeline(const std::vector<std::string>& paths, unsigned workers, TPreparer prepare,
                    std::uint64_t budgetBytes = TMemoryBudget::DefaultBytes);

@@ -135,14 +135,34 @@ const std::array Rows{
                     .Name = "TrackBarQuality",
                     .Group = "ToolbarQuality",
                     .Caption = "PDF document quality",
-                    .Hint = "PDF document quality",
+                    .Hint = "The JPEG quality of photos: JPEG files below 100 (at 100 they go "
+                            "into the PDF unchanged), HEIC and lossy WebP photos always (at 100 "
+                            "as 95); other pictures stay lossless",
                     .Minimum = 0,
                     .Maximum = 10,
                     .Step = 10},
         .Cli = {.Flags = {{.Name = "--quality", .Short = 'q'}},
                 .ValueName = "N",
                 .Noun = "quality",
-                .Help = "0..100 (100 and 0 embed JPEG files unchanged)"},
+                .Help = "0..100: the JPEG quality of photos; JPEG files are embedded\n"
+                        "unchanged at 100 (and 0), HEIC/HEIF and lossy WebP photos\n"
+                        "become JPEG (at 95 for 100) unless --lossless-photos; other\n"
+                        "pictures stay lossless at every quality"},
+    },
+    TOptionRow{
+        .Member = &O::LosslessPhotos,
+        .Section = "Output",
+        .Key = "LosslessPhotos",
+        .Control = {.Kind = K::CheckBox,
+                    .Name = "edtLosslessPhotos",
+                    .Group = "ToolbarQuality",
+                    .Caption = "Keep photos lossless",
+                    .Hint = "Store HEIC and lossy WebP photos without loss instead of as JPEG: "
+                            "nothing more is kept of them, but the PDF grows several times"},
+        .Cli = {.Flags = {{.Name = "--lossless-photos"},
+                          {.Name = "--no-lossless-photos", .Sets = false}},
+                .Help = "keep HEIC/HEIF and lossy WebP photos lossless instead of\n"
+                        "writing them as JPEG (several times larger)"},
     },
     TOptionRow{
         .Member = &O::Stretch,

@@ -348,6 +348,12 @@ bool PreparePictureRows(TRowSource& rows, std::int32_t jpegQuality, TPdfSpool& s
     return true;
 }
 
+bool PrepareDecodedAsJpeg(const TDecodedImage& image, std::int32_t quality, TPdfSpool& spool,
+                          TPreparedImage& prepared) {
+    TDecodedRows rows(image);
+    return quality > 0 && PreparePictureRows(rows, quality, spool, prepared);
+}
+
 TPdfImage::TPdfImage(TPdfDocument& document, TPreparedImage&& prepared, bool unregistered)
     : TPdfXObject(document, true) {
     Enter(std::move(prepared), unregistered);

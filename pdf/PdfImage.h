@@ -9,6 +9,8 @@
 
 namespace mosaro {
 
+struct TDecodedImage;
+
 class TFileSource;
 class TGraphic;
 class THeapMemoryStream;
@@ -91,6 +93,12 @@ TPreparedImage PreparePicture(std::unique_ptr<TGraphic> picture, std::int32_t jp
 // whole. False when the rows fail (damaged or cut-short data); raises what the spool raises.
 bool PreparePictureRows(TRowSource& rows, std::int32_t jpegQuality, TPdfSpool& spool,
                         TPreparedImage& prepared);
+
+// A decoded picture as JPEG content at quality (1..100), grey where it is grey, shown over
+// white where it is transparent, with the resolution its file states. For pictures whose file
+// coded them lossily. False when it cannot be encoded; raises what the spool raises.
+bool PrepareDecodedAsJpeg(const TDecodedImage& image, std::int32_t quality, TPdfSpool& spool,
+                          TPreparedImage& prepared);
 
 // An image XObject: a stream whose content is either a whole JPEG file (filter DCTDecode)
 // or samples: 8-bit RGB or palette indices from the constructors below, and from a prepared

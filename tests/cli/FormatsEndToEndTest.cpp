@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -32,6 +33,8 @@ struct TCase {
     int Tolerance = 0;
     // A text every page's image dictionary holds; empty for none.
     std::string Marker;
+    // The least peak signal-to-noise ratio in dB against the expected picture; 0 for none.
+    double MinimumPsnr = 0;
 };
 
 struct TPlacement {
@@ -93,7 +96,7 @@ protected:
         ASSERT_EQ(run.ExitCode, 0) << run.Output;
         std::ifstream manifest(Scratch->Join("cases.txt"));
         TCase c;
-        while (manifest >> c.Name >> c.Pages >> c.Tolerance >> c.Marker) {
+        while (manifest >> c.Name >> c.Pages >> c.Tolerance >> c.Marker >> c.MinimumPsnr) {
             c.Marker = c.Marker == "-" ? std::string() : c.Marker;
             std::replace(c.Marker.begin(), c.Marker.end(), '_', ' ');
             (c.Pages == 0 ? Damaged : Readable).push_back(c);
@@ -133,7 +136,9 @@ protected:
             ASSERT_EQ(pages.Placements[index].Height, expected.Height);
             const test::TRgbRaster shown =
                 Rendered(pdf, static_cast<int>(index) + 1, pages.Placements[index]);
-            EXPECT_LE(test::Compare(shown, expected).Largest, c.Tolerance);
+            const test::TRasterDifference difference = test::Compare(shown, expected);
+            EXPECT_LE(difference.Largest, c.Tolerance);
+            EXPECT_GE(difference.Psnr, c.MinimumPsnr);
         }
     }
 
@@ -186,6 +191,38 @@ TEST_F(FormatsEndToEnd, SeparateModeGivesEachFileOneDocumentOfAllItsPages) {
     const TPages pages = ReadPages(pdf);
     ExpectPagesShow(pdf, pages, 0, *multi);
     EXPECT_NE(pages.Images[2].find("/Img002"), std::string::npos) << pages.Images[2];
+}
+
+// Lossy photos become JPEG at the job's quality (95 where JPEG files are kept as they are), so
+// a lower quality makes a smaller file; kept lossless when asked, they show the decoder's
+// picture within its rounding.
+TEST_F(FormatsEndToEnd, LossyPhotosBecomeJpegUnlessKeptLossless) {
+    const std::vector<std::string> photos = {"photo.heic", "lossy.webp"};
+    const auto size = [](const std::string& path) { return std::filesystem::file_size(path); };
+    std::vector<std::string> arguments = {"--keep-order", "--no-stretch", "--paper", "A4",
+                                          "--portrait"};
+    arguments.insert(arguments.end(), photos.begin(), photos.end());
+    const auto made = [&](std::vector<std::string> extra, const std::string& name) {
+        extra.insert(extra.begin(), arguments.begin(), arguments.end());
+        extra.insert(extra.end(), {"-o", name});
+        const auto run = Cli(extra);
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        return Scratch->Join(name);
+    };
+    const std::string best = made({}, "best.pdf");
+    const std::string smaller = made({"-q", "75"}, "smaller.pdf");
+    const std::string lossless = made({"--lossless-photos"}, "lossless.pdf");
+    EXPECT_LT(size(smaller), size(best));
+    EXPECT_LT(size(best) * 2, size(lossless));
+    const TPages pages = ReadPages(lossless);
+    ASSERT_EQ(pages.Images.size(), photos.size());
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        SCOPED_TRACE(photos[i]);
+        EXPECT_NE(ReadPages(best).Images[i].find("/DCTDecode"), std::string::npos);
+        EXPECT_EQ(pages.Images[i].find("/DCTDecode"), std::string::npos);
+        ExpectPagesShow(lossless, pages, static_cast<int>(i),
+                        {.Name = photos[i], .Pages = 1, .Tolerance = 2, .Marker = ""});
+    }
 }
 
 TEST_F(FormatsEndToEnd, DamagedFilesAreNamedUnreadable) {

@@ -11,7 +11,7 @@ import struct
 import subprocess
 import sys
 
-from PIL import Image, ImageDraw, TiffImagePlugin
+from PIL import Image, ImageDraw, ImageFilter, TiffImagePlugin
 
 WIDTH, HEIGHT = 41, 29
 
@@ -25,6 +25,13 @@ def scene(rng, mode="RGB", size=(WIDTH, HEIGHT)):
         colour = tuple(rng.randrange(256) for _ in range(3))
         draw.rectangle([x, y, x + rng.randrange(3, 14), y + rng.randrange(3, 11)], fill=colour)
     return im if mode == "RGB" else im.convert(mode)
+
+
+def photo(rng, size=(WIDTH * 3, HEIGHT * 3)):
+    """Soft shapes and fine grain, as a camera gives them, rather than sharp flat edges."""
+    im = scene(rng, size=size).filter(ImageFilter.GaussianBlur(2))
+    grain = Image.effect_noise(size, 12).convert("RGB")
+    return Image.blend(im, grain, 0.08)
 
 
 def over_white(im):
@@ -69,10 +76,10 @@ def main(folder):
     rng = random.Random(20)
     cases = []
 
-    def add(name, pages, tolerance, marker, expected):
+    def add(name, pages, tolerance, marker, expected, psnr=0):
         for number, picture in enumerate(expected, 1):
             picture.convert("RGB").save(f"{folder}/{name}.{number}.ppm")
-        cases.append(f"{name} {pages} {tolerance} {marker}")
+        cases.append(f"{name} {pages} {tolerance} {marker} {psnr}")
 
     def saved(name, im, **options):
         im.save(f"{folder}/{name}", **options)
@@ -114,7 +121,9 @@ def main(folder):
     add("jpeg.tif", 1, 10, "/DCTDecode", [Image.open(f"{folder}/jpeg.tif")])
 
     # WebP: lossy, lossless, alpha, the first frame of an animation.
-    add("lossy.webp", 1, 2, "-", [saved("lossy.webp", scene(rng), quality=80)])
+    # Photos whose files are lossy are written as JPEG: close to the decoder's picture in
+    # PSNR rather than in every pixel.
+    add("lossy.webp", 1, 255, "/DCTDecode", [saved("lossy.webp", photo(rng), quality=80)], 40)
     add("lossless.WEBP", 1, 0, "-", [saved("lossless.WEBP", scene(rng), lossless=True)])
     rgba = scene(rng, "RGBA")
     rgba.putalpha(Image.linear_gradient("L").rotate(90).resize((WIDTH, HEIGHT)))
@@ -133,19 +142,20 @@ def main(folder):
     add("animated.gif", 1, 0, "-", [Image.open(f"{folder}/animated.gif").convert("RGB")])
 
     # HEIC through the system's encoder, checked against its own decoder's tool.
-    scene(rng).save(f"{folder}/heic-source.png")
+    photo(rng).save(f"{folder}/heic-source.png")
     subprocess.run(["heif-enc", "-q", "90", "-o", f"{folder}/photo.heic",
                     f"{folder}/heic-source.png"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["heif-convert", f"{folder}/photo.heic", f"{folder}/photo-shown.png"],
                    check=True, stdout=subprocess.DEVNULL)
-    add("photo.heic", 1, 2, "-", [Image.open(f"{folder}/photo-shown.png")])
+    add("photo.heic", 1, 255, "/DCTDecode", [Image.open(f"{folder}/photo-shown.png")], 40)
 
     # Turned as the file records: a HEIC the test wrote beforehand (libheif turns it), a TIFF
     # with its Orientation tag and a WebP with Exif orientation (shown turned when asked to).
     if os.path.exists(f"{folder}/turned.heic"):
         subprocess.run(["heif-convert", f"{folder}/turned.heic", f"{folder}/turned-shown.png"],
                        check=True, stdout=subprocess.DEVNULL)
-        add("turned.heic", 1, 2, "-", [Image.open(f"{folder}/turned-shown.png")])
+        # A sharp dark corner on a colour ramp: JPEG's halved colour resolution blurs its edge.
+        add("turned.heic", 1, 255, "/DCTDecode", [Image.open(f"{folder}/turned-shown.png")], 30)
     # Orientation 6 is shown turned a quarter clockwise, 8 a quarter the other way.
     turned = scene(rng)
     saved("turned.tif", turned, tiffinfo={274: 6})
@@ -159,7 +169,7 @@ def main(folder):
     def damaged(name, data):
         with open(f"{folder}/{name}", "wb") as f:
             f.write(data)
-        cases.append(f"{name} 0 0 -")
+        cases.append(f"{name} 0 0 - 0")
 
     def raw(name):
         return open(f"{folder}/{name}", "rb").read()

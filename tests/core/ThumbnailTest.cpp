@@ -63,7 +63,7 @@ TEST(ThumbnailTest, JudgesEveryFileAsTheJobDoes) {
             SCOPED_TRACE(path + " at quality " + std::to_string(quality));
             const TThumbnail thumbnail =
                 MakeThumbnail(path, 16, TThumbnailRules{.JpegQuality = quality});
-            const TPreparedSource job = PrepareSource(path, quality, spool);
+            const TPreparedSource job = PrepareSource(path, {.JpegQuality = quality}, spool);
             EXPECT_EQ(thumbnail.State, job.State);
             if (job.State == TState::Unreadable) {
                 EXPECT_EQ(thumbnail.Reason, job.Reason);

@@ -56,8 +56,9 @@ inline void PrepareAsListedFile(const std::uint8_t* data, std::size_t size) {
         for (const int quality : {100, lower}) {
             TPdfSpool spool;
             TMemoryBudget budget;
-            const TPreparedSource source =
-                PrepareSource(path, JobJpegQuality(quality), spool, true, &budget);
+            const TPreparedSource source = PrepareSource(
+                path, {.JpegQuality = JobJpegQuality(quality), .ReadOrientation = true}, spool,
+                &budget);
             (void)source;
         }
     }

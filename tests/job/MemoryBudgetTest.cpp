@@ -62,7 +62,7 @@ TEST(MemoryBudget, PipelineHoldsNoMoreThanTheBudget) {
     paths.push_back(folder / "missing.png");
     const std::uint64_t onePicture = StreamingBytes(40 * 30);
     TPdfSpool spool;
-    TImagePipeline pipeline(paths, 0, 4, spool, false, onePicture);
+    TImagePipeline pipeline(paths, TPreparationRules{}, 4, spool, onePicture);
     for (std::size_t i = 0; i + 1 < paths.size(); ++i) {
         EXPECT_EQ(pipeline.Take().State, TPreparedSource::TState::Ready) << paths[i];
     }
@@ -81,7 +81,7 @@ TEST(MemoryBudget, PicturesDecodedWholeReserveTheirClaimedSize) {
     }
     const std::uint64_t onePicture = DecodingBytes(40 * 30);
     TPdfSpool spool;
-    TImagePipeline pipeline(paths, 0, 4, spool, false, onePicture);
+    TImagePipeline pipeline(paths, TPreparationRules{}, 4, spool, onePicture);
     for (const std::string& path : paths) {
         const TPreparedSource source = pipeline.Take();
         EXPECT_EQ(source.State, TPreparedSource::TState::Ready) << path;
@@ -98,7 +98,7 @@ TEST(MemoryBudget, ATiffReservesForItsLargestPage) {
     const std::vector<std::string> paths = {folder / "small-first.tif"};
     test::WriteGreyTiffPageSizes(paths.front(), {{8, 8}, {400, 300}, {20, 10}});
     TPdfSpool spool;
-    TImagePipeline pipeline(paths, 0, 2, spool);
+    TImagePipeline pipeline(paths, TPreparationRules{}, 2, spool);
     const TPreparedSource source = pipeline.Take();
     ASSERT_EQ(source.State, TPreparedSource::TState::Ready);
     EXPECT_EQ(source.MorePages.size(), 2U);

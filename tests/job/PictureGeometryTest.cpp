@@ -99,7 +99,8 @@ TEST(PictureGeometry, HeadersGiveWhatTheJobLaysOut) {
                 SCOPED_TRACE(name + ", quality " + std::to_string(quality) +
                              (orientation ? ", turned upright" : ""));
                 TPdfSpool spool;
-                const TPreparedSource job = PrepareSource(path, quality, spool, orientation);
+                const TPreparedSource job = PrepareSource(
+                    path, {.JpegQuality = quality, .ReadOrientation = orientation}, spool);
                 ASSERT_EQ(job.State, TPreparedSource::TState::Ready) << job.Reason;
                 const std::optional<TPictureGeometry> read = ReadPictureGeometry(path, orientation);
                 ASSERT_TRUE(read.has_value());

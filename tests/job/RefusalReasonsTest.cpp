@@ -255,7 +255,7 @@ TEST(RefusalReasons, NameWhatIsWrongInTheJobAndTheThumbnail) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name + " at quality " + std::to_string(c.Quality));
         const std::string path = folder.WriteFile(c.Name, c.Bytes);
-        const TPreparedSource job = PrepareSource(path, c.Quality, spool);
+        const TPreparedSource job = PrepareSource(path, {.JpegQuality = c.Quality}, spool);
         EXPECT_EQ(job.State, TPreparedSource::TState::Unreadable);
         // The whole reason, or its start where a library's own words follow (HEIF).
         EXPECT_TRUE(job.Reason.starts_with(c.Reason)) << job.Reason;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -159,12 +161,17 @@ TRasterDifference Compare(const TRgbRaster& a, const TRgbRaster& b) {
     }
     TRasterDifference difference;
     double total = 0;
+    double squares = 0;
     for (std::size_t i = 0; i < a.Pixels.size(); ++i) {
         const int delta = std::abs(int(a.Pixels[i]) - int(b.Pixels[i]));
         total += delta;
+        squares += static_cast<double>(delta) * delta;
         difference.Largest = std::max(difference.Largest, delta);
     }
-    difference.Mean = a.Pixels.empty() ? 0 : total / static_cast<double>(a.Pixels.size());
+    const auto count = static_cast<double>(a.Pixels.size());
+    difference.Mean = a.Pixels.empty() ? 0 : total / count;
+    difference.Psnr = squares == 0 ? std::numeric_limits<double>::infinity()
+                                   : 10 * std::log10(255.0 * 255.0 * count / squares);
     return difference;
 }
 

@@ -64,6 +64,8 @@ bool RenderedColour(const std::string& pdfPath, int page, double x, double y, TR
 struct TRasterDifference {
     double Mean = 0;
     int Largest = 0;
+    // Peak signal-to-noise ratio in dB (infinite for equal rasters).
+    double Psnr = 0;
 };
 TRasterDifference Compare(const TRgbRaster& a, const TRgbRaster& b);
 
