@@ -29,10 +29,6 @@ struct THintText {
 
 // Hints fixed per control or menu entry.
 constexpr std::array FixedHints{
-    THintText{u"btnNew", u"Start new project",
-              u"Start the new project. You can add the images to the project and generate the "
-              u"new PDF document from it.",
-              &TMainActions::actNew},
     THintText{u"actNew", u"Start new project",
               u"Start the new project. You can add the images to the project and generate the "
               u"new PDF document from it.",
@@ -146,6 +142,7 @@ struct THintCopy {
 // The copies made once the window is built, in this order.
 constexpr std::array StartUpCopies{
     THintCopy{u"actExit", hintnames::CloseMosaroButton},
+    THintCopy{u"actNew", u"btnNew"},
     THintCopy{u"actOpen", u"btnOpen"},
     THintCopy{u"actSave", u"btnSave"},
     THintCopy{hintnames::PrintProjectList, u"actPrint"},
