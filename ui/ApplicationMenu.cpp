@@ -38,14 +38,13 @@ void AddClosingButtons(QMenu* menu, const TMainActions& actions) {
     auto* row = MakeChild<QHBoxLayout>(buttons);
     row->setContentsMargins(8, 4, 8, 4);
     row->addStretch(1);
-    auto* closeButton = MakeChild<QPushButton>(
-        row, RibbonIcon(TRibbonIcon::Exit),
-        WindowText(QT_TRANSLATE_NOOP("mosaro::TMosaroMain", "Close Mosaro")));
+    // Each button shows its command's caption and picture.
+    auto* closeButton =
+        MakeChild<QPushButton>(row, actions.actExit->icon(), actions.actExit->text());
     closeButton->setObjectName(QStringLiteral("btnMenuClose"));
     closeButton->setStatusTip(actions.actExit->statusTip());
     auto* optionsButton =
-        MakeChild<QPushButton>(row, RibbonIcon(TRibbonIcon::Options),
-                               WindowText(QT_TRANSLATE_NOOP("mosaro::TMosaroMain", "Options")));
+        MakeChild<QPushButton>(row, actions.actOptions->icon(), actions.actOptions->text());
     optionsButton->setObjectName(QStringLiteral("btnMenuOptions"));
     buttons->setFocusPolicy(Qt::TabFocus);
     buttons->setFocusProxy(closeButton);

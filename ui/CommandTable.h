@@ -5,7 +5,6 @@
 
 #include <QKeyCombination>
 #include <QString>
-#include <QStringView>
 #include <span>
 
 class QAction;
@@ -14,6 +13,7 @@ class QWidget;
 namespace mosaro {
 
 class TMosaroMain;
+class TRibbonButton;
 
 // When a command can run; the window re-evaluates it whenever it goes idle.
 enum class TCommandEnabled {
@@ -34,12 +34,15 @@ struct TCommandRow {
     const char* Name;
     // Caption and status bar hint, translated in the window's context (mosaro::TMosaroMain).
     const char* Caption;
-    const char* Hint;
-    QKeyCombination Shortcut;
+    const char* Hint = nullptr;
+    QKeyCombination Shortcut = {};
     TRibbonIcon Icon;
     TCommandEnabled Enabled = TCommandEnabled::Always;
     void (TMosaroMain::*Run)() = nullptr;
     bool Checkable = false;
+    // Its button on a ribbon page: object name, and caption when not the command's.
+    const char* Button = nullptr;
+    const char* ButtonCaption = nullptr;
 };
 
 // Every command, in the order the window makes them.
@@ -51,6 +54,14 @@ const TCommandRow& CommandRow(QAction* TMainActions::*action);
 // The command's shortcut as the user's language writes it ("Ctrl+N", "Strg+N"); empty for a
 // command without one.
 QString ShortcutText(const TCommandRow& row);
+
+// The caption of the command's ribbon button.
+QString ButtonCaption(const TCommandRow& row);
+
+// Adds the command's ribbon button, large or small, to the owner (a group's content or a box
+// layout in it).
+TRibbonButton* AddCommandButton(QObject* owner, const TMainActions& actions,
+                                QAction* TMainActions::*command, bool large);
 
 // Makes every command as a child of the window, with its caption, hint, shortcut and icon;
 // a command's trigger runs its handler, an error it raises shown over the window.
