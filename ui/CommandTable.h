@@ -32,7 +32,9 @@ struct TCommandRow {
     QAction* TMainActions::*Action;
     // The action's object name, which tests, hints and the ribbon find it by.
     const char* Name;
-    // Caption and status bar hint, translated in the window's context (mosaro::TMosaroMain).
+    // Caption and status bar hint; these texts and the button's caption below are translated
+    // in the window's context (mosaro::TMosaroMain). The rich hints (ui/HintTexts) take the
+    // shortcut from here.
     const char* Caption;
     const char* Hint = nullptr;
     QKeyCombination Shortcut = {};
