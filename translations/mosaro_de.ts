@@ -22,24 +22,24 @@
 <context>
     <name>mosaro::THintTexts</name>
     <message>
-        <source>Start new project (Ctrl+N)</source>
-        <translation>Neues Projekt beginnen (Strg+N)</translation>
+        <source>Start new project</source>
+        <translation>Neues Projekt beginnen</translation>
     </message>
     <message>
         <source>Start the new project. You can add the images to the project and generate the new PDF document from it.</source>
         <translation>Ein neues Projekt beginnen. Sie können dem Projekt Bilder hinzufügen und daraus ein neues PDF-Dokument erzeugen.</translation>
     </message>
     <message>
-        <source>Open existing project (Ctrl+O)</source>
-        <translation>Vorhandenes Projekt öffnen (Strg+O)</translation>
+        <source>Open existing project</source>
+        <translation>Vorhandenes Projekt öffnen</translation>
     </message>
     <message>
         <source>Open the project from the hard disk. You can work with project in few steps by saving your work and open it later</source>
         <translation>Ein Projekt von der Festplatte öffnen. Sie können in mehreren Schritten an einem Projekt arbeiten, indem Sie es speichern und später wieder öffnen</translation>
     </message>
     <message>
-        <source>Save project (Ctrl+S)</source>
-        <translation>Projekt speichern (Strg+S)</translation>
+        <source>Save project</source>
+        <translation>Projekt speichern</translation>
     </message>
     <message>
         <source>Save the list of the images to the hard disk. You can open the project later to continue your work</source>
@@ -62,24 +62,24 @@
         <translation>Sie können die Liste der Bilder Ihres Projekts drucken</translation>
     </message>
     <message>
-        <source>Close Mosaro (Alt+X)</source>
-        <translation>Mosaro schließen (Alt+X)</translation>
+        <source>Close Mosaro</source>
+        <translation>Mosaro schließen</translation>
     </message>
     <message>
         <source>Close Mosaro application when you finished use it and return to the desktop</source>
         <translation>Mosaro nach getaner Arbeit schließen und zum Desktop zurückkehren</translation>
     </message>
     <message>
-        <source>Add Image (Ctrl+Alt+I)</source>
-        <translation>Bild hinzufügen (Strg+Alt+I)</translation>
+        <source>Add Image</source>
+        <translation>Bild hinzufügen</translation>
     </message>
     <message>
         <source>Add new image to the project images list</source>
         <translation>Ein neues Bild zur Bilderliste des Projekts hinzufügen</translation>
     </message>
     <message>
-        <source>Add folder (Ctrl+Alt+F)</source>
-        <translation>Ordner hinzufügen (Strg+Alt+F)</translation>
+        <source>Add folder</source>
+        <translation>Ordner hinzufügen</translation>
     </message>
     <message>
         <source>Add all available images from the folder to the project. If you have to add a lot of images stored in the same folder at once then use this option</source>
@@ -102,16 +102,16 @@
         <translation>Das Bild nach unten, näher an das Ende des Dokuments verschieben.</translation>
     </message>
     <message>
-        <source>Clear images list (Ctrl+Alt+C)</source>
-        <translation>Bilderliste leeren (Strg+Alt+C)</translation>
+        <source>Clear images list</source>
+        <translation>Bilderliste leeren</translation>
     </message>
     <message>
         <source>Clear the list of the images which you added to the project</source>
         <translation>Die Liste der Bilder leeren, die Sie dem Projekt hinzugefügt haben</translation>
     </message>
     <message>
-        <source>Remove image (Ctrl+Alt+R)</source>
-        <translation>Bild entfernen (Strg+Alt+R)</translation>
+        <source>Remove image</source>
+        <translation>Bild entfernen</translation>
     </message>
     <message>
         <source>Remove image from the list if you don&apos;t want to include it to the resulting PDF document.</source>
@@ -126,8 +126,8 @@
         <translation>Die Qualität der PDF-Datei festlegen. Mit höherer Qualität wird die Datei größer</translation>
     </message>
     <message>
-        <source>Produce PDF document (Ctrl+F9)</source>
-        <translation>PDF-Dokument erstellen (Strg+F9)</translation>
+        <source>Produce PDF document</source>
+        <translation>PDF-Dokument erstellen</translation>
     </message>
     <message>
         <source>Click this button to start conversion process.</source>
@@ -201,44 +201,12 @@
         <translation>Projekt</translation>
     </message>
     <message>
-        <source>Open Project</source>
-        <translation>Projekt öffnen</translation>
-    </message>
-    <message>
-        <source>Save Project</source>
-        <translation>Projekt speichern</translation>
-    </message>
-    <message>
         <source>Insert</source>
         <translation>Einfügen</translation>
     </message>
     <message>
-        <source>Add Picture</source>
-        <translation>Bild hinzufügen</translation>
-    </message>
-    <message>
-        <source>Add Folder</source>
-        <translation>Ordner hinzufügen</translation>
-    </message>
-    <message>
         <source>Arrange images</source>
         <translation>Bilder anordnen</translation>
-    </message>
-    <message>
-        <source>Move Up</source>
-        <translation>Nach oben</translation>
-    </message>
-    <message>
-        <source>Move Down</source>
-        <translation>Nach unten</translation>
-    </message>
-    <message>
-        <source>Clear List</source>
-        <translation>Liste leeren</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>Entfernen</translation>
     </message>
     <message>
         <source>Arrange</source>
@@ -527,6 +495,34 @@
     <message>
         <source>Show the page of the selected image beside the list</source>
         <translation>Die Seite des gewählten Bildes neben der Liste zeigen</translation>
+    </message>
+    <message>
+        <source>Open Project</source>
+        <translation>Projekt öffnen</translation>
+    </message>
+    <message>
+        <source>Add Picture</source>
+        <translation>Bild hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Liste leeren</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
     </message>
 </context>
 <context>
@@ -870,14 +866,6 @@
     <message>
         <source>Output file name</source>
         <translation>Name der Ausgabedatei</translation>
-    </message>
-    <message>
-        <source>Make PDF</source>
-        <translation>PDF erstellen</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Anhalten</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "ui/HintTexts.h"
 
 #include "core/OptionTable.h"
+#include "ui/CommandTable.h"
 #include "ui/Translations.h"
 
 #include <QAbstractButton>
@@ -22,47 +23,53 @@ struct THintText {
     QStringView Name;
     QStringView Title;
     QStringView Note;
+    // The command whose shortcut the title names in brackets after it.
+    QAction* TMainActions::*Shortcut = nullptr;
 };
 
 // Hints fixed per control or menu entry.
 constexpr std::array FixedHints{
-    THintText{u"btnNew", u"Start new project (Ctrl+N)",
+    THintText{u"actNew", u"Start new project",
               u"Start the new project. You can add the images to the project and generate the "
-              u"new PDF document from it."},
-    THintText{u"actNew", u"Start new project (Ctrl+N)",
-              u"Start the new project. You can add the images to the project and generate the "
-              u"new PDF document from it."},
-    THintText{u"actOpen", u"Open existing project (Ctrl+O)",
+              u"new PDF document from it.",
+              &TMainActions::actNew},
+    THintText{u"actOpen", u"Open existing project",
               u"Open the project from the hard disk. You can work with project in few steps by "
-              u"saving your work and open it later"},
-    THintText{u"actSave", u"Save project (Ctrl+S)",
+              u"saving your work and open it later",
+              &TMainActions::actOpen},
+    THintText{u"actSave", u"Save project",
               u"Save the list of the images to the hard disk. You can open the project later to "
-              u"continue your work"},
+              u"continue your work",
+              &TMainActions::actSave},
     THintText{u"actSaveAs", u"Save project as",
               u"Save the current project with the different name"},
     THintText{hintnames::PrintProjectList, u"Print the project",
               u"You can print the list of the images included in your project"},
-    THintText{u"actExit", u"Close Mosaro (Alt+X)",
-              u"Close Mosaro application when you finished use it and return to the desktop"},
-    THintText{u"btnAddImage", u"Add Image (Ctrl+Alt+I)",
-              u"Add new image to the project images list"},
-    THintText{u"btnAddFolder", u"Add folder (Ctrl+Alt+F)",
+    THintText{u"actExit", u"Close Mosaro",
+              u"Close Mosaro application when you finished use it and return to the desktop",
+              &TMainActions::actExit},
+    THintText{u"btnAddImage", u"Add Image", u"Add new image to the project images list",
+              &TMainActions::actInsertImage},
+    THintText{u"btnAddFolder", u"Add folder",
               u"Add all available images from the folder to the project. If you have to add a "
-              u"lot of images stored in the same folder at once then use this option"},
+              u"lot of images stored in the same folder at once then use this option",
+              &TMainActions::actInsertFolder},
     THintText{u"btnMoveUp", u"Move image up",
               u"Move the image file up in the list close to the start of the document"},
     THintText{u"btnMoveDown", u"Move image down",
               u"Move the image down closer to the end of the document."},
-    THintText{u"btnClear", u"Clear images list (Ctrl+Alt+C)",
-              u"Clear the list of the images which you added to the project"},
-    THintText{u"btnRemove", u"Remove image (Ctrl+Alt+R)",
+    THintText{u"btnClear", u"Clear images list",
+              u"Clear the list of the images which you added to the project",
+              &TMainActions::actClear},
+    THintText{u"btnRemove", u"Remove image",
               u"Remove image from the list if you don't want to include it to the resulting PDF "
-              u"document."},
+              u"document.",
+              &TMainActions::actRemove},
     THintText{u"ToolbarQuality", u"PDF quality",
               u"Specify the quality of the resulting PDF file. The size of the file will grow "
               u"when you increase the quality"},
-    THintText{u"btnRun", u"Produce PDF document (Ctrl+F9)",
-              u"Click this button to start conversion process."},
+    THintText{u"btnRun", u"Produce PDF document", u"Click this button to start conversion process.",
+              &TMainActions::actRun},
     THintText{u"StartButton", u"Mosaro",
               u"Click here to open or save the project or to access the application options "},
     THintText{hintnames::StatusPanel1, u"Mosaro home",
@@ -135,6 +142,7 @@ struct THintCopy {
 // The copies made once the window is built, in this order.
 constexpr std::array StartUpCopies{
     THintCopy{u"actExit", hintnames::CloseMosaroButton},
+    THintCopy{u"actNew", u"btnNew"},
     THintCopy{u"actOpen", u"btnOpen"},
     THintCopy{u"actSave", u"btnSave"},
     THintCopy{hintnames::PrintProjectList, u"actPrint"},
@@ -148,6 +156,9 @@ TRichHint MakeHint(const THintText& text) {
                    HintTableText(text.Note.toString().toStdString()),
                    {},
                    {}};
+    if (text.Shortcut != nullptr) {
+        hint.Title += QStringLiteral(" (%1)").arg(ShortcutText(CommandRow(text.Shortcut)));
+    }
     if (text.Name == u"StartButton") {
         hint.HelpLine = HintTableText(HelpLineText.toString().toStdString());
     }

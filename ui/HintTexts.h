@@ -35,8 +35,8 @@ std::optional<TRichHint> DesignedRichHint(QStringView name);
 QStringList DesignedRichHintNames();
 
 // Gives every control and action of the window that carries one of those names its rich hint,
-// then makes the start-up copies: "Close Mosaro" takes actExit's hint, btnOpen actOpen's,
-// btnSave actSave's, actPrint that of "Print Project List".
+// then makes the start-up copies: "Close Mosaro" takes actExit's hint, btnNew actNew's,
+// btnOpen actOpen's, btnSave actSave's, actPrint that of "Print Project List".
 //
 // A sub-menu found by name stands for its item in the parent menu (QMenu::menuAction()).
 // Pictures: an object's "richHintPicture" property (a QIcon) when set, else its own icon

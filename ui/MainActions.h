@@ -4,8 +4,9 @@ class QAction;
 
 namespace mosaro {
 
-// The main window's commands, made and owned by the window; the ribbon pages, the menus and
-// the shortcuts all run these. Each action carries its design name as object name.
+// The main window's commands, made from the command table (ui/CommandTable) and owned by the
+// window; the ribbon pages, the menus and the shortcuts all run these. Each action carries its
+// design name as object name.
 struct TMainActions {
     QAction* actNew = nullptr;
     QAction* actOpen = nullptr;

@@ -4,9 +4,11 @@
 #include "core/ConversionOptions.h"
 #include "core/ImageList.h"
 #include "core/MosaroUtils.h"
-#include "ui/AboutBox.h"
 #include "ui/Accessibility.h"
+#include "ui/ApplicationMenu.h"
+#include "ui/CommandTable.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/FileManager.h"
 #include "ui/FilesListView.h"
 #include "ui/FocusFrameStyle.h"
 #include "ui/HelpWindow.h"
@@ -15,7 +17,6 @@
 #include "ui/ImageListModel.h"
 #include "ui/JobPresenter.h"
 #include "ui/ListArea.h"
-#include "ui/ListPrinter.h"
 #include "ui/MosaroStatusBar.h"
 #include "ui/OptionsPage.h"
 #include "ui/PagePreview.h"
@@ -32,28 +33,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QCursor>
-#ifdef MOSARO_HAVE_DBUS
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#endif
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -62,12 +50,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 #include <algorithm>
-#include <climits>
 #include <exception>
-#include <filesystem>
-#include <optional>
 #include <utility>
 
 namespace mosaro {
@@ -81,76 +65,6 @@ constexpr int MinimumHeight = 265;
 constexpr int RibbonHeight = 140;
 // The ribbon's pages in order: Home, Options, Make PDF.
 constexpr int OptionsPageIndex = 1;
-
-const char* const ImageFilter =
-    "All Formats (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.webp *.heic *.heif *.gif);;"
-    "JPEG Image File (*.jpg *.jpeg);;"
-    "PNG Image File (*.png);;"
-    "Windows Bitmap (*.bmp);;"
-    "TIFF Image File (*.tif *.tiff);;"
-    "WebP Image File (*.webp);;"
-    "HEIF Image File (*.heic *.heif);;"
-    "GIF Image File (*.gif)";
-const char* const ProjectFilter = "Mosaro Project (*.list)";
-
-// A file name from a dialog as the bytes it stands for.
-std::string ToStd(const QString& text) {
-    return PathBytes(text);
-}
-
-// The path from the current folder, without "." and ".." components or a slash at its end.
-std::string AbsolutePath(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) {
-        absolute = path;
-    }
-    std::string normal = absolute.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/') {
-        normal.pop_back();
-    }
-    return normal;
-}
-
-// A menu entry's widget that takes no room but the focus, which it hands on to its proxy.
-// (A menu passes over an entry whose widget has no size.)
-class TFocusStop : public QWidget {
-public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override { return {1, 1}; }
-};
-
-// The address of a local file, its bytes percent-encoded (a name need not be UTF-8).
-QString FileAddress(const std::string& path) {
-    return QString::fromLatin1("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"));
-}
-
-// Shows a file selected in the file manager (over D-Bus), else opens its folder.
-void ShowInFileManager(const std::string& path) {
-    const std::string absolute = AbsolutePath(path);
-    const std::string folder = IsDirectory(absolute) ? absolute : FolderPart(absolute);
-#ifdef MOSARO_HAVE_DBUS
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.FileManager1"),
-            QStringLiteral("/org/freedesktop/FileManager1"),
-            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-        call << QStringList{FileAddress(absolute)} << QString();
-        auto* watcher =
-            MakeChild<QDBusPendingCallWatcher>(QCoreApplication::instance(), bus.asyncCall(call));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                         [folder](QDBusPendingCallWatcher* done) {
-                             if (done->isError()) {
-                                 OpenWithDesktop(folder);
-                             }
-                             done->deleteLater();
-                         });
-        return;
-    }
-#endif
-    OpenWithDesktop(folder);
-}
 
 } // namespace
 
@@ -168,10 +82,14 @@ TMosaroMain::TMosaroMain(QWidget* parent)
     Guarded(this, [this] { Settings->RefuseOversizedFile(); });
     ListModel = MakeChild<TImageListModel>(this);
 
-    CreateActions();
-    CreateApplicationMenu();
+    MakeCommands(*this, Actions);
+    ApplicationMenu = MakeApplicationMenu(this, Actions);
     CreateRibbon();
     CreateWorkplace();
+    Projects =
+        std::make_unique<TProjectCommands>(this, *ListModel, *FilesListView, *ApplicationMenu);
+    Lists = std::make_unique<TListCommands>(this, *ListModel, *ListArea,
+                                            [this](const std::string& path) { Opener(path); });
     CreateContextMenu();
     CreateStatusBar();
     Job = MakeChild<TJobPresenter>(
@@ -198,175 +116,6 @@ TMosaroMain::~TMosaroMain() {
             // The window is going away; a settings file that cannot be written keeps its values.
         }
     }
-}
-
-QAction* TMosaroMain::MakeAction(const char* name, const QString& caption, const QString& hint,
-                                 const QKeySequence& shortcut, void (TMosaroMain::*handler)()) {
-    auto* action = MakeChild<QAction>(this, caption);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setStatusTip(hint);
-    action->setShortcut(shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this,
-            [this, handler] { Guarded(this, [&] { (this->*handler)(); }); });
-    addAction(action);
-    return action;
-}
-
-void TMosaroMain::CreateActions() {
-    Actions.actNew = MakeAction("actNew", tr("New Project"), tr("Create new project"),
-                                QKeySequence(Qt::CTRL | Qt::Key_N), &TMosaroMain::actNewExecute);
-    Actions.actNew->setIcon(RibbonIcon(TRibbonIcon::NewProject));
-    Actions.actOpen = MakeAction("actOpen", tr("Open Project..."), tr("Open existing project"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_O), &TMosaroMain::actOpenExecute);
-    Actions.actOpen->setIcon(RibbonIcon(TRibbonIcon::OpenProject));
-    Actions.actSave = MakeAction("actSave", tr("Save"), tr("Save the project to the file"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_S), &TMosaroMain::actSaveExecute);
-    Actions.actSave->setIcon(RibbonIcon(TRibbonIcon::SaveProject));
-    Actions.actSaveAs = MakeAction(
-        "actSaveAs", tr("Save Project As..."), tr("Save the project with the different name"),
-        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S), &TMosaroMain::actSaveAsExecute);
-    Actions.actSaveAs->setIcon(RibbonIcon(TRibbonIcon::SaveProjectAs));
-    Actions.actPrintSetup =
-        MakeAction("actPrintSetup", tr("Printer Setup"), tr("Configure printer"), QKeySequence(),
-                   &TMosaroMain::actPrintSetupExecute);
-    Actions.actPrintSetup->setIcon(RibbonIcon(TRibbonIcon::PrintSetup));
-    Actions.actPrint =
-        MakeAction("actPrint", tr("Print..."), tr("Print the images list"),
-                   QKeySequence(Qt::CTRL | Qt::Key_P), &TMosaroMain::actPrintExecute);
-    Actions.actPrint->setIcon(RibbonIcon(TRibbonIcon::Print));
-    Actions.actExit = MakeAction("actExit", tr("Close Mosaro"), tr("Close Mosaro"),
-                                 QKeySequence(Qt::ALT | Qt::Key_X), &TMosaroMain::actExitExecute);
-    Actions.actExit->setIcon(RibbonIcon(TRibbonIcon::Exit));
-    Actions.actOptions =
-        MakeAction("actOptions", tr("Options"), QString(),
-                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), &TMosaroMain::actOptionsExecute);
-    Actions.actOptions->setIcon(RibbonIcon(TRibbonIcon::Options));
-    Actions.actRun = MakeAction("actRun", tr("Run"), QString(), QKeySequence(Qt::CTRL | Qt::Key_F9),
-                                &TMosaroMain::actRunExecute);
-    Actions.actRun->setIcon(RibbonIcon(TRibbonIcon::MakePdf));
-    Actions.actMoveUp = MakeAction("actMoveUp", tr("Move Image Up"), QString(), QKeySequence(),
-                                   &TMosaroMain::actMoveUpExecute);
-    Actions.actMoveUp->setIcon(RibbonIcon(TRibbonIcon::MoveUp));
-    Actions.actMoveDown = MakeAction("actMoveDown", tr("Move Image Down"), QString(),
-                                     QKeySequence(), &TMosaroMain::actMoveDownExecute);
-    Actions.actMoveDown->setIcon(RibbonIcon(TRibbonIcon::MoveDown));
-    Actions.actRemove =
-        MakeAction("actRemove", tr("Remove Image"), tr("Remove the image from the project"),
-                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R), &TMosaroMain::actRemoveExecute);
-    Actions.actRemove->setIcon(RibbonIcon(TRibbonIcon::Remove));
-    Actions.actClear =
-        MakeAction("actClear", tr("Clear Images List"), tr("Clear images list"),
-                   QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C), &TMosaroMain::actClearExecute);
-    Actions.actClear->setIcon(RibbonIcon(TRibbonIcon::ClearList));
-    Actions.actInsertImage = MakeAction(
-        "actInsertImage", tr("Insert Image"), tr("Add an image to the project"),
-        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I), &TMosaroMain::actInsertImageExecute);
-    Actions.actInsertImage->setIcon(RibbonIcon(TRibbonIcon::AddPicture));
-    Actions.actInsertFolder = MakeAction(
-        "actInsertFolder", tr("Insert Folder"), tr("Add images from the folder to the project"),
-        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F), &TMosaroMain::actInsertFolderExecute);
-    Actions.actInsertFolder->setIcon(RibbonIcon(TRibbonIcon::AddFolder));
-    Actions.actPreviewImage = MakeAction("actPreviewImage", tr("Preview Image"), QString(),
-                                         QKeySequence(), &TMosaroMain::actPreviewImageExecute);
-    Actions.actPreviewImage->setIcon(RibbonIcon(TRibbonIcon::Preview));
-    // Beside the commands of the list: stops a running conversion (Esc does the same).
-    Actions.actStop =
-        MakeAction("actStop", tr("Stop"), tr("Stop the conversion after the current image"),
-                   QKeySequence(Qt::Key_Escape), &TMosaroMain::actStopExecute);
-    Actions.actStop->setIcon(RibbonIcon(TRibbonIcon::Stop));
-    // Rearranging the whole list at once.
-    Actions.actSortByName =
-        MakeAction("actSortByName", tr("Sort by Name"), tr("Sort the images by their file names"),
-                   QKeySequence(), &TMosaroMain::actSortByNameExecute);
-    Actions.actSortByName->setIcon(RibbonIcon(TRibbonIcon::SortByName));
-    Actions.actSortByDate = MakeAction("actSortByDate", tr("Sort by Date Taken"),
-                                       tr("Sort the images by the date the photos were taken"),
-                                       QKeySequence(), &TMosaroMain::actSortByDateExecute);
-    Actions.actSortByDate->setIcon(RibbonIcon(TRibbonIcon::SortByDate));
-    Actions.actReverseOrder = MakeAction("actReverseOrder", tr("Reverse Order"),
-                                         tr("Put the images in the opposite order"), QKeySequence(),
-                                         &TMosaroMain::actReverseOrderExecute);
-    Actions.actReverseOrder->setIcon(RibbonIcon(TRibbonIcon::ReverseOrder));
-    // Shown as the list's view, not run: it follows its checked state (CreateWorkplace).
-    Actions.actThumbnails = MakeChild<QAction>(this, tr("Thumbnails"));
-    Actions.actThumbnails->setObjectName(QStringLiteral("actThumbnails"));
-    Actions.actThumbnails->setStatusTip(tr("Show the images as thumbnails"));
-    Actions.actThumbnails->setCheckable(true);
-    Actions.actThumbnails->setIcon(RibbonIcon(TRibbonIcon::Thumbnails));
-    addAction(Actions.actThumbnails);
-    // Likewise for the page preview beside the list (CreatePagePreview).
-    Actions.actPagePreview = MakeChild<QAction>(this, tr("Page Preview"));
-    Actions.actPagePreview->setObjectName(QStringLiteral("actPagePreview"));
-    Actions.actPagePreview->setStatusTip(tr("Show the page of the selected image beside the list"));
-    Actions.actPagePreview->setCheckable(true);
-    Actions.actPagePreview->setIcon(RibbonIcon(TRibbonIcon::Portrait));
-    addAction(Actions.actPagePreview);
-}
-
-void TMosaroMain::CreateApplicationMenu() {
-    ApplicationMenu = MakeChild<QMenu>(this, this);
-    ApplicationMenu->setObjectName(QStringLiteral("StartMenu"));
-    ApplicationMenu->addAction(Actions.actNew);
-    ApplicationMenu->addAction(Actions.actOpen);
-    QMenu* saveMenu =
-        ApplicationMenu->addMenu(RibbonIcon(TRibbonIcon::SaveProject), tr("Save Project"));
-    saveMenu->setObjectName(QStringLiteral("SaveProjectMenu"));
-    saveMenu->addSection(tr("Save Project"));
-    saveMenu->addAction(Actions.actSave);
-    saveMenu->addAction(Actions.actSaveAs);
-    QMenu* printMenu =
-        ApplicationMenu->addMenu(RibbonIcon(TRibbonIcon::Print), tr("Print Project List"));
-    printMenu->setObjectName(QStringLiteral("PrintProjectListMenu"));
-    printMenu->addSection(tr("Print"));
-    printMenu->addAction(Actions.actPrintSetup);
-    printMenu->addAction(Actions.actPrint);
-    QAction* about =
-        ApplicationMenu->addAction(tr("About Mosaro"), this, [this] { ShowAboutBox(this); });
-    about->setObjectName(QStringLiteral("actAbout"));
-    ApplicationMenu->addAction(Actions.actExit);
-    ApplicationMenu->addSeparator();
-
-    // The two buttons below the items, side by side in one row. Each is also an entry of
-    // the menu, named by its caption: the arrow keys reach it (its button takes the focus),
-    // Return runs it and a screen reader hears its name. The second entry has no row of its
-    // own; it hands the focus to its button in the first one.
-    auto* buttons = MakeChild<QWidget>(ApplicationMenu);
-    auto* row = MakeChild<QHBoxLayout>(buttons);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->addStretch(1);
-    auto* closeButton =
-        MakeChild<QPushButton>(row, RibbonIcon(TRibbonIcon::Exit), tr("Close Mosaro"));
-    closeButton->setObjectName(QStringLiteral("btnMenuClose"));
-    closeButton->setStatusTip(Actions.actExit->statusTip());
-    auto* optionsButton =
-        MakeChild<QPushButton>(row, RibbonIcon(TRibbonIcon::Options), tr("Options"));
-    optionsButton->setObjectName(QStringLiteral("btnMenuOptions"));
-    buttons->setFocusPolicy(Qt::TabFocus);
-    buttons->setFocusProxy(closeButton);
-    auto* optionsStop = MakeChild<TFocusStop>(ApplicationMenu);
-    optionsStop->setFocusPolicy(Qt::TabFocus);
-    optionsStop->setFocusProxy(optionsButton);
-
-    const auto closeMosaro = [this] {
-        ApplicationMenu->close();
-        Actions.actExit->trigger();
-    };
-    const auto showOptions = [this] { Actions.actOptions->trigger(); };
-    connect(closeButton, &QPushButton::clicked, this, closeMosaro);
-    connect(optionsButton, &QPushButton::clicked, this, showOptions);
-    auto* closeEntry = MakeChild<QWidgetAction>(ApplicationMenu, ApplicationMenu);
-    closeEntry->setObjectName(QStringLiteral("StartMenuClose"));
-    closeEntry->setText(closeButton->text());
-    closeEntry->setDefaultWidget(buttons);
-    connect(closeEntry, &QAction::triggered, this, closeMosaro);
-    ApplicationMenu->addAction(closeEntry);
-    auto* optionsEntry = MakeChild<QWidgetAction>(ApplicationMenu, ApplicationMenu);
-    optionsEntry->setObjectName(QStringLiteral("StartMenuOptions"));
-    optionsEntry->setText(optionsButton->text());
-    optionsEntry->setDefaultWidget(optionsStop);
-    connect(optionsEntry, &QAction::triggered, this, showOptions);
-    ApplicationMenu->addAction(optionsEntry);
 }
 
 void TMosaroMain::CreateRibbon() {
@@ -690,7 +439,7 @@ void TMosaroMain::OpenPaths(const std::vector<std::string>& paths) {
     }
     Guarded(this, [&] {
         if (!project.empty()) {
-            OpenProject(project);
+            Projects->OpenProject(project);
         }
     });
     Guarded(this, [&] { ListModel->AddPaths(images); });
@@ -705,107 +454,15 @@ const TImageList& TMosaroMain::Images() const {
 }
 
 void TMosaroMain::UpdateActions() {
-    const bool running = Running();
-    Actions.actNew->setEnabled(!running);
-    Actions.actOpen->setEnabled(!running);
-    Actions.actSave->setEnabled(!running);
-    Actions.actSaveAs->setEnabled(!running);
-    Actions.actRun->setEnabled(!running && !Images().IsEmpty());
-    Actions.actPreviewImage->setEnabled(ListArea->SelectedRow() >= 0);
-    Actions.actStop->setEnabled(running);
+    EnableCommands(Actions, TCommandState{.Running = Running(),
+                                          .HasImages = !Images().IsEmpty(),
+                                          .HasSelection = ListArea->SelectedRow() >= 0});
 }
 
 // Commands ---------------------------------------------------------------------------------
 
 void TMosaroMain::actNewExecute() {
     ListModel->New();
-}
-
-void TMosaroMain::actOpenExecute() {
-    ApplicationMenu->close();
-    QCoreApplication::processEvents();
-    QFileDialog dialog(this, tr("Open"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(tr(ProjectFilter));
-    dialog.setDefaultSuffix(QStringLiteral("list"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return;
-    }
-    OpenProject(ToStd(dialog.selectedFiles().first()));
-}
-
-void TMosaroMain::OpenProject(const std::string& path) {
-    std::size_t leftOut = 0;
-    ListModel->Change([&](TImageList& list) { leftOut = list.OpenProject(path); });
-    for (int column = 0; column < TImageList::ColumnCount; ++column) {
-        FilesListView->setColumnWidth(column, Images().ColumnWidth(column));
-    }
-    if (leftOut > 0) {
-        ShowMessage(
-            this, TMessageKind::Warning,
-            tr("Entries of %1 left out because their paths are longer than a path can be: %n.",
-               nullptr, static_cast<int>(std::min<std::size_t>(leftOut, INT_MAX)))
-                .arg(PathText(path)));
-    }
-}
-
-void TMosaroMain::StoreColumnWidths() {
-    for (int column = 0; column < TImageList::ColumnCount; ++column) {
-        ListModel->SetColumnWidth(column, FilesListView->columnWidth(column));
-    }
-}
-
-void TMosaroMain::SaveProjectTo(const std::string& path) {
-    StoreColumnWidths();
-    ListModel->SetProjectFileName(path);
-    if (!path.empty()) {
-        Images().SaveProject();
-    }
-}
-
-void TMosaroMain::actSaveExecute() {
-    StoreColumnWidths();
-    if (!Images().SaveProject()) {
-        actSaveAsExecute();
-    }
-}
-
-void TMosaroMain::actSaveAsExecute() {
-    QFileDialog dialog(this, tr("Save As"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(tr(ProjectFilter));
-    dialog.setDefaultSuffix(QStringLiteral("list"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return;
-    }
-    SaveProjectTo(ToStd(dialog.selectedFiles().first()));
-}
-
-QPrinter& TMosaroMain::ListPrinter() {
-    if (!Printer) {
-        Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        ApplyListPrintDefaults(*Printer);
-    }
-    return *Printer;
-}
-
-void TMosaroMain::actPrintSetupExecute() {
-    // The menu vanishes before the dialog shows.
-    ApplicationMenu->close();
-    QCoreApplication::processEvents();
-    QPageSetupDialog dialog(&ListPrinter(), this);
-    dialog.exec();
-}
-
-void TMosaroMain::actPrintExecute() {
-    ApplicationMenu->close();
-    QCoreApplication::processEvents();
-    QPrintDialog dialog(&ListPrinter(), this);
-    if (dialog.exec() == QDialog::Accepted) {
-        PrintImageList(ListPrinter(), Images().Entries());
-    }
 }
 
 void TMosaroMain::actExitExecute() {
@@ -815,88 +472,6 @@ void TMosaroMain::actExitExecute() {
 void TMosaroMain::actOptionsExecute() {
     RibbonTabs->setCurrentIndex(OptionsPageIndex);
     ApplicationMenu->close();
-}
-
-void TMosaroMain::actMoveUpExecute() {
-    const int row = ListArea->SelectedRow();
-    if (row >= 0) {
-        ListArea->SelectRow(ListModel->MoveUp(row));
-    }
-}
-
-void TMosaroMain::actMoveDownExecute() {
-    const int row = ListArea->SelectedRow();
-    if (row >= 0) {
-        ListArea->SelectRow(ListModel->MoveDown(row));
-    }
-}
-
-void TMosaroMain::actRemoveExecute() {
-    ListModel->Remove(ListArea->SelectedRow());
-}
-
-void TMosaroMain::actClearExecute() {
-    ListModel->Clear();
-}
-
-void TMosaroMain::actInsertImageExecute() {
-    QFileDialog dialog(this, tr("Open"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(tr(ImageFilter));
-    dialog.setDefaultSuffix(QStringLiteral("jpg"));
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    std::vector<std::string> paths;
-    for (const QString& file : dialog.selectedFiles()) {
-        paths.push_back(ToStd(file));
-    }
-    ListModel->AddPaths(paths);
-}
-
-void TMosaroMain::actInsertFolderExecute() {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select Images Folder"),
-                                                             QString(), QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty()) {
-        ListModel->AddFolder(ToStd(folder));
-    }
-}
-
-void TMosaroMain::actPreviewImageExecute() {
-    const int row = ListArea->SelectedRow();
-    if (row >= 0) {
-        Opener(EntryPath(Images().Entry(static_cast<std::size_t>(row))));
-    }
-}
-
-template <class TChange>
-void TMosaroMain::Rearrange(TChange change) {
-    const int row = ListArea->SelectedRow();
-    std::optional<TImageListEntry> selected;
-    if (row >= 0) {
-        selected = Images().Entry(static_cast<std::size_t>(row));
-    }
-    ListModel->Change(change);
-    if (selected) {
-        const auto& entries = Images().Entries();
-        const auto found = std::find(entries.begin(), entries.end(), *selected);
-        if (found != entries.end()) {
-            ListArea->SelectRow(static_cast<int>(found - entries.begin()));
-        }
-    }
-}
-
-void TMosaroMain::actSortByNameExecute() {
-    Rearrange([](TImageList& list) { list.SortByName(); });
-}
-
-void TMosaroMain::actSortByDateExecute() {
-    Rearrange([](TImageList& list) { list.SortByDateTaken(); });
-}
-
-void TMosaroMain::actReverseOrderExecute() {
-    Rearrange([](TImageList& list) { list.ReverseOrder(); });
 }
 
 QProgressBar* TMosaroMain::ProgressBar() const {

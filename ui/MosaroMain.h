@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/MosaroSettings.h"
+#include "ui/ListCommands.h"
 #include "ui/MainActions.h"
+#include "ui/ProjectCommands.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -36,9 +38,10 @@ class TRunPage;
 
 // Mosaro's main window: the ribbon with its pages Home, Options and Make PDF, the image list,
 // and the status bar with the hint, the link and the progress of a conversion. The window
-// holds the commands (its actions) and their enablement; the pages, the list model and the
-// job's presentation are units of their own. Controls and actions carry their names as object
-// names (edtLeftMargin, actRun ...).
+// owns the commands (its actions), made from the command table with their enablement, and
+// hands them on: list and project-file commands, the pages, the list model and the job's
+// presentation are units of their own. Controls and actions carry their names as object names
+// (edtLeftMargin, actRun ...).
 class TMosaroMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -74,7 +77,7 @@ public:
     QMenu* StartMenu() const { return ApplicationMenu; }
     const TRichHintController& RichHints() const { return *Hints; }
     // The printer the list prints on; Printer Setup changes its page set-up for the next print.
-    QPrinter& ListPrinter();
+    QPrinter& ListPrinter() { return Projects->Printer(); }
 
     // How images (Preview Image), results (OpenResult) and the home link are handed to the
     // desktop; the default starts the desktop's opener.
@@ -86,27 +89,27 @@ public:
     // Re-evaluates the enablement of the commands; runs whenever the application goes idle.
     void UpdateActions();
 
-    // Command handlers, also reachable through the actions.
+    // Command handlers, run by the actions (the command table names them).
     void actNewExecute();
-    void actOpenExecute();
-    void actSaveExecute();
-    void actSaveAsExecute();
-    void actPrintSetupExecute();
-    void actPrintExecute();
+    void actOpenExecute() { Projects->Open(); }
+    void actSaveExecute() { Projects->Save(); }
+    void actSaveAsExecute() { Projects->SaveAs(); }
+    void actPrintSetupExecute() { Projects->PrintSetup(); }
+    void actPrintExecute() { Projects->Print(); }
     void actExitExecute();
     void actOptionsExecute();
     void actRunExecute();
     void actStopExecute();
-    void actMoveUpExecute();
-    void actMoveDownExecute();
-    void actRemoveExecute();
-    void actClearExecute();
-    void actInsertImageExecute();
-    void actInsertFolderExecute();
-    void actPreviewImageExecute();
-    void actSortByNameExecute();
-    void actSortByDateExecute();
-    void actReverseOrderExecute();
+    void actMoveUpExecute() { Lists->MoveUp(); }
+    void actMoveDownExecute() { Lists->MoveDown(); }
+    void actRemoveExecute() { Lists->Remove(); }
+    void actClearExecute() { Lists->Clear(); }
+    void actInsertImageExecute() { Lists->InsertImage(); }
+    void actInsertFolderExecute() { Lists->InsertFolder(); }
+    void actPreviewImageExecute() { Lists->PreviewImage(); }
+    void actSortByNameExecute() { Lists->SortByName(); }
+    void actSortByDateExecute() { Lists->SortByDate(); }
+    void actReverseOrderExecute() { Lists->ReverseOrder(); }
 
 signals:
     // A conversion started from this window has ended (stopped, failed or done).
@@ -121,11 +124,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void CreateActions();
-    QAction* MakeAction(const char* name, const QString& caption, const QString& hint,
-                        const QKeySequence& shortcut, void (TMosaroMain::*handler)());
     void CreateRibbon();
-    void CreateApplicationMenu();
     void CreateWorkplace();
     // The list beside the page preview, which follows the selection and the options.
     void CreatePagePreview(QBoxLayout* listArea);
@@ -140,13 +139,6 @@ private:
     // Thumbnails judge files by the options a job would read them with.
     void FollowOptionsInThumbnails();
 
-    // Project files: the list is read from and written to them by these commands.
-    void OpenProject(const std::string& path);
-    void SaveProjectTo(const std::string& path);
-    void StoreColumnWidths();
-    // Runs a change of the whole list's order and keeps the selected entry selected.
-    template <class TChange>
-    void Rearrange(TChange change);
     void OpenHome();
 
     std::unique_ptr<TMosaroSettings> Settings;
@@ -154,7 +146,8 @@ private:
     TImageListModel* ListModel = nullptr;
     TJobPresenter* Job = nullptr;
     TRichHintController* Hints = nullptr;
-    std::unique_ptr<QPrinter> Printer;
+    std::unique_ptr<TProjectCommands> Projects;
+    std::unique_ptr<TListCommands> Lists;
     TOpener Opener;
     TOpener FileManager;
     std::vector<std::string> PathsToOpen;

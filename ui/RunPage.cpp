@@ -2,6 +2,7 @@
 
 #include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
+#include "ui/CommandTable.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/MainActions.h"
 #include "ui/QtChild.h"
@@ -53,10 +54,8 @@ TRunPage::TRunPage(TMosaroSettings& settings, const TMainActions& actions, QWidg
     fields->setRowStretch(2, 1);
     connect(edtOutputFolder, &QLineEdit::textChanged, this, &TRunPage::edtOutputFolderChange);
     run->AddSeparator();
-    auto* btnRun = MakeChild<TRibbonButton>(run->Content(), actions.actRun, tr("Make PDF"), true);
-    btnRun->setObjectName(QStringLiteral("btnRun"));
-    auto* btnStop = MakeChild<TRibbonButton>(run->Content(), actions.actStop, tr("Stop"), true);
-    btnStop->setObjectName(QStringLiteral("btnStop"));
+    AddCommandButton(run->Content(), actions, &TMainActions::actRun, true);
+    AddCommandButton(run->Content(), actions, &TMainActions::actStop, true);
 }
 
 void TRunPage::LoadFromSettings() {

@@ -168,9 +168,11 @@ TEST(ThumbnailCacheTest, KeepsTheRecentlyUsedWithinItsBoundAndOnlyListedPaths) {
     EXPECT_NE(cache.Find("a"), nullptr);
     EXPECT_EQ(cache.Bytes(), each * 2);
 
-    // A file changed since (another size) is not held.
+    // A file changed since (another size, or as many bytes written later) is not held.
     EXPECT_TRUE(cache.Holds("c", {.Size = 3}));
     EXPECT_FALSE(cache.Holds("c", {.Size = 4}));
+    EXPECT_FALSE(cache.Holds("c", {.Size = 3, .ModifiedSeconds = 1}));
+    EXPECT_FALSE(cache.Holds("c", {.Size = 3, .ModifiedNanoseconds = 1}));
     // Replacing counts the bytes once; one larger than the bound is not kept.
     cache.Put("c", Sized(100, 4));
     EXPECT_EQ(cache.Bytes(), each * 2);

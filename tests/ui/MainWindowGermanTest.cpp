@@ -6,6 +6,7 @@
 #include "ui/AboutBox.h"
 #include "ui/HintTexts.h"
 #include "ui/MosaroMain.h"
+#include "ui/RichHint.h"
 #include "ui/StartupFiles.h"
 #include "ui/Translations.h"
 
@@ -122,6 +123,15 @@ private slots:
                  QStringLiteral("Neues Projekt"));
         QCOMPARE(window.findChild<QAbstractButton*>(QStringLiteral("btnLandscape"))->text(),
                  QStringLiteral("Querformat"));
+        // A hint's title names its command's shortcut as German keyboards label the keys.
+        QCOMPARE(window.RichHints()
+                     .RichHintFor(window.findChild<QAction*>(QStringLiteral("actNew")))
+                     .Title,
+                 QStringLiteral("Neues Projekt beginnen (Strg+N)"));
+        QCOMPARE(window.RichHints()
+                     .RichHintFor(window.findChild<QWidget*>(QStringLiteral("btnAddImage")))
+                     .Title,
+                 QStringLiteral("Bild hinzufügen (Strg+Alt+I)"));
         QVERIFY(mosaro::AboutText().contains(QStringLiteral("MIT-Lizenz")));
 
         const QMap<QString, QString> german = ShownTexts(window);

@@ -1,8 +1,10 @@
 // The list as thumbnails: the toggle, one order and one selection in both views, drops
-// through the model, the context menu, and the mark of a file a job could not read.
+// through the model, the context menu, the mark of a file a job could not read, and which
+// thumbnail a file rewritten in place shows.
 
 #include "core/Thumbnail.h"
 #include "tests/support/FileContents.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/ui/WindowTestWorld.h"
 #include "ui/FilesListView.h"
 #include "ui/ImageListModel.h"
@@ -19,7 +21,10 @@
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,6 +38,7 @@ using mosaro::test::FileNames;
 using mosaro::test::ReadBytes;
 using mosaro::test::TWindowTestWorld;
 using mosaro::test::WriteBytes;
+using mosaro::test::WriteSolidBmp;
 
 namespace {
 
@@ -79,6 +85,30 @@ int MarkPixels(const QImage& image, const QRect& rect) {
     }
     return count;
 }
+
+// The colour of a thumbnail's first pixel.
+QColor FirstPixel(const mosaro::TThumbnail& thumbnail) {
+    const auto& bgra = thumbnail.Picture.Bgra;
+    return {bgra[2], bgra[1], bgra[0]};
+}
+
+// Runs a step once, just before the first queued call reaches the watched object (a worker's
+// answer to the thumbnail store, say).
+class TBeforeFirstQueuedCall : public QObject {
+public:
+    TBeforeFirstQueuedCall(QObject* watched, std::function<void()> step) : Step(std::move(step)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall && Step) {
+            std::exchange(Step, {})();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> Step;
+};
 
 } // namespace
 
@@ -195,6 +225,67 @@ private slots:
         QVERIFY(MarkPixels(shown, cell(0)) < 30);
         QVERIFY(MarkPixels(shown, cell(1)) > 200);
         QVERIFY(MarkPixels(shown, cell(2)) > 200);
+    }
+
+    // A file saved again in place with as many bytes is told apart by its modification time:
+    // when the thumbnails are shown again it gets a new one, and an untouched file keeps its.
+    void AFileRewrittenWithTheSameSizeGetsANewThumbnail() {
+        TWindowTestWorld world;
+        const std::string path = world.MakeFolder("pics") + "/page.bmp";
+        WriteSolidBmp(path, 40, 40, mosaro::test::Red);
+        world.WriteSettings("[Window]\nThumbnails=1\n");
+        TMosaroMain window;
+        window.OpenPaths(std::vector<std::string>{path});
+        window.show();
+        TThumbnailStore* store = window.List()->Thumbnails();
+        QTRY_VERIFY(store->AllReady());
+        const auto first = store->Find(path);
+        QVERIFY(first != nullptr);
+        QCOMPARE(FirstPixel(*first), QColor(220, 30, 30));
+        QAction* thumbnails = Action(window, "actThumbnails");
+        const auto showAgain = [&] {
+            thumbnails->setChecked(false);
+            thumbnails->setChecked(true);
+            QTRY_VERIFY(store->AllReady());
+        };
+        showAgain();
+        QCOMPARE(store->Find(path), first);
+
+        const auto before = mosaro::ReadFileStamp(path);
+        const auto written = std::filesystem::last_write_time(path);
+        WriteSolidBmp(path, 40, 40, mosaro::test::Blue);
+        std::filesystem::last_write_time(path, written + std::chrono::seconds(10));
+        QCOMPARE(mosaro::ReadFileStamp(path)->Size, before->Size);
+        showAgain();
+        const auto remade = store->Find(path);
+        QVERIFY(remade != nullptr);
+        QCOMPARE(FirstPixel(*remade), QColor(40, 60, 210));
+    }
+
+    // The thumbnail of an entry asked for again while the first answer is on its way (the file
+    // changed, and the thumbnails were hidden and shown): the first answer, made from the file
+    // as it was, is dropped, and the entry shows the file as it is now.
+    void AnAnswerOvertakenByANewRequestIsDropped() {
+        TWindowTestWorld world;
+        const std::string path = world.MakeFolder("pics") + "/page.bmp";
+        WriteSolidBmp(path, 60, 30, mosaro::test::Red);
+        world.WriteSettings("[Window]\nThumbnails=1\n");
+        TMosaroMain window;
+        TThumbnailStore* store = window.List()->Thumbnails();
+        QAction* thumbnails = Action(window, "actThumbnails");
+        const TBeforeFirstQueuedCall overtake(store, [&] {
+            WriteSolidBmp(path, 30, 60, mosaro::test::Blue);
+            thumbnails->setChecked(false);
+            thumbnails->setChecked(true);
+        });
+        window.OpenPaths(std::vector<std::string>{path});
+        window.show();
+        QTRY_VERIFY(store->AllReady());
+        const auto shown = store->Find(path);
+        QVERIFY(shown != nullptr);
+        QCOMPARE(shown->Picture.Width, 30);
+        QCOMPARE(shown->Picture.Height, 60);
+        QCOMPARE(FirstPixel(*shown), QColor(40, 60, 210));
     }
 };
 
