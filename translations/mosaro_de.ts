@@ -543,6 +543,18 @@
 <context>
     <name>mosaro::TOptionTable</name>
     <message>
+        <source>The JPEG quality of photos: JPEG files below 100 (at 100 they go into the PDF unchanged), HEIC and lossy WebP photos always (at 100 as 95); other pictures stay lossless</source>
+        <translation>Die JPEG-Qualität von Fotos: JPEG-Dateien unter 100 (bei 100 kommen sie unverändert ins PDF), HEIC- und verlustbehaftete WebP-Fotos immer (bei 100 mit 95); andere Bilder bleiben verlustfrei</translation>
+    </message>
+    <message>
+        <source>Keep photos lossless</source>
+        <translation>Fotos verlustfrei behalten</translation>
+    </message>
+    <message>
+        <source>Store HEIC and lossy WebP photos without loss instead of as JPEG: nothing more is kept of them, but the PDF grows several times</source>
+        <translation>HEIC- und verlustbehaftete WebP-Fotos verlustfrei statt als JPEG speichern: Es bleibt nicht mehr von ihnen erhalten, aber das PDF wird um ein Vielfaches größer</translation>
+    </message>
+    <message>
         <source>Text</source>
         <translation>Text</translation>
     </message>
