@@ -1,6 +1,7 @@
 #include "codec/TiffReader.h"
 
 #include "base/FileSource.h"
+#include "codec/Group4Check.h"
 #include "codec/PictureRefusal.h"
 #include "codec/TiffClient.h"
 
@@ -549,16 +550,25 @@ bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {
         return false;
     }
     if (FPage.Copy != TTiffCopy::Jpeg) {
-        // The coded lines must give every row the page has, without complaint.
-        if (!CcittLinesDecode(tiff, F->Client)) {
-            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
-            data.clear();
-            return false;
-        }
         std::uint16_t fillOrder = FILLORDER_MSB2LSB;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fillOrder);
         if (fillOrder == FILLORDER_LSB2MSB) {
             TIFFReverseBits(data.data(), static_cast<tmsize_t>(data.size()));
+        }
+        // The coded lines must give every row the page has: Group 4 lines are walked here,
+        // which costs about half of libtiff's decode; Group 3 goes through libtiff, which
+        // must read them without complaint.
+        if (FPage.Copy == TTiffCopy::Group4) {
+            const int sound = SoundGroup4Lines(data.data(), data.size(), FPage.Width, FPage.Height);
+            if (sound < FPage.Height) {
+                RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount), sound);
+                data.clear();
+                return false;
+            }
+        } else if (!CcittLinesDecode(tiff, F->Client)) {
+            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
+            data.clear();
+            return false;
         }
     }
     return true;
