@@ -192,37 +192,39 @@ const TRunTable& BlackTable() {
     return table;
 }
 
-// The two-dimensional codes, looked up by their longest length (7 bits).
-enum class TMode : std::uint8_t { Bad, Pass, Horizontal, Vertical };
-
-struct TModeEntry {
-    TMode Mode = TMode::Bad;
-    std::uint8_t Length = 0;
-    // Vertical: where a1 lies from b1.
-    std::int8_t Offset = 0;
-};
+// The two-dimensional codes, looked up by their longest length (7 bits). An entry is one
+// byte, so that the walk keeps it in a register: the code's length in bits 0-2, its mode in
+// bits 3-4, and for a vertical code where a1 lies from b1, plus 3, in bits 5-7.
+enum TMode : unsigned { Bad, Pass, Horizontal, Vertical };
 
 constexpr int ModeBits = 7;
 
-std::array<TModeEntry, 1U << ModeBits> MakeModeTable() {
-    std::array<TModeEntry, 1U << ModeBits> table{};
+constexpr std::uint8_t ModeEntry(TMode mode, unsigned length, int offset) {
+    return static_cast<std::uint8_t>(length | (mode << 3) |
+                                     (static_cast<unsigned>(offset + 3) << 5));
+}
+
+std::array<std::uint8_t, 1U << ModeBits> MakeModeTable() {
+    std::array<std::uint8_t, 1U << ModeBits> table{};
     for (unsigned bits = 0; bits < table.size(); ++bits) {
-        TModeEntry& entry = table[bits];
+        std::uint8_t& entry = table[bits];
         if ((bits >> 6) == 1) {
-            entry = {TMode::Vertical, 1, 0};
+            entry = ModeEntry(Vertical, 1, 0);
         } else if ((bits >> 4) == 3 || (bits >> 4) == 2) {
-            entry = {TMode::Vertical, 3, static_cast<std::int8_t>((bits >> 4) == 3 ? 1 : -1)};
+            entry = ModeEntry(Vertical, 3, (bits >> 4) == 3 ? 1 : -1);
         } else if ((bits >> 4) == 1) {
-            entry = {TMode::Horizontal, 3, 0};
+            entry = ModeEntry(Horizontal, 3, 0);
         } else if ((bits >> 3) == 1) {
-            entry = {TMode::Pass, 4, 0};
+            entry = ModeEntry(Pass, 4, 0);
         } else if ((bits >> 1) == 3 || (bits >> 1) == 2) {
-            entry = {TMode::Vertical, 6, static_cast<std::int8_t>((bits >> 1) == 3 ? 2 : -2)};
+            entry = ModeEntry(Vertical, 6, (bits >> 1) == 3 ? 2 : -2);
         } else if (bits == 3 || bits == 2) {
-            entry = {TMode::Vertical, 7, static_cast<std::int8_t>(bits == 3 ? 3 : -3)};
+            entry = ModeEntry(Vertical, 7, bits == 3 ? 3 : -3);
+        } else {
+            // 0000001 begins an extension (uncompressed data), 0000000 an end of line:
+            // neither belongs inside a page's lines.
+            entry = ModeEntry(Bad, 0, 0);
         }
-        // 0000001 begins an extension (uncompressed data), 0000000 an end of line: neither
-        // belongs inside a page's lines.
     }
     return table;
 }
@@ -271,8 +273,9 @@ private:
     int FCount = 0;
 };
 
-// One run of a colour: make-up codes then the code that ends it; -1 for no such code.
-int ReadRun(TBitReader& bits, const TRunTable& table, int width) {
+// One run of a colour: make-up codes then the code that ends it; -1 for no such code. Inlined,
+// so that the reader's bits stay in registers through the walk.
+[[gnu::always_inline]] inline int ReadRun(TBitReader& bits, const TRunTable& table, int width) {
     int run = 0;
     for (;;) {
         bits.Fill();
@@ -294,7 +297,7 @@ int ReadRun(TBitReader& bits, const TRunTable& table, int width) {
 } // namespace
 
 int SoundGroup4Lines(const std::uint8_t* data, std::size_t size, int width, int height) {
-    static const std::array<TModeEntry, 1U << ModeBits> modes = MakeModeTable();
+    static const std::array<std::uint8_t, 1U << ModeBits> modes = MakeModeTable();
     const TRunTable& white = WhiteTable();
     const TRunTable& black = BlackTable();
     if (width <= 0 || height <= 0) {
@@ -326,19 +329,20 @@ int SoundGroup4Lines(const std::uint8_t* data, std::size_t size, int width, int 
             const int b1 = reference[b];
             const int start = a0 < 0 ? 0 : a0;
             bits.Fill();
-            const TModeEntry mode = modes[bits.Peek(ModeBits)];
-            bits.Skip(mode.Length);
-            if (mode.Mode == TMode::Vertical) {
-                const int a1 = b1 + mode.Offset;
+            const unsigned mode = modes[bits.Peek(ModeBits)];
+            bits.Skip(static_cast<int>(mode & 7U));
+            const unsigned kind = (mode >> 3) & 3U;
+            if (kind == Vertical) {
+                const int a1 = b1 + static_cast<int>(mode >> 5) - 3;
                 if (a1 < start || a1 > width || changes + 4 > capacity) {
                     return line;
                 }
                 coding[changes++] = a1;
                 a0 = a1;
                 isWhite = !isWhite;
-            } else if (mode.Mode == TMode::Pass) {
+            } else if (kind == Pass) {
                 a0 = reference[b + 1];
-            } else if (mode.Mode == TMode::Horizontal) {
+            } else if (kind == Horizontal) {
                 const int first = ReadRun(bits, isWhite ? white : black, width);
                 const int second = first < 0 ? -1 : ReadRun(bits, isWhite ? black : white, width);
                 if (second < 0 || start + first + second > width || changes + 5 > capacity) {
