@@ -1,7 +1,10 @@
 #include "codec/Group4Check.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -318,7 +321,7 @@ int SoundGroup4Lines(const std::uint8_t* data, std::size_t size, int width, int 
         std::size_t b = 0;
         while (a0 < width) {
             // b1: the first change of the line above after a0 to the colour a0 is not (even
-            // entries change to black); it is never before the last b1 less one.
+            // entries change to black); it lies no earlier than one entry before the last b1.
             b = b > 0 ? b - 1 : 0;
             if ((b & 1U) != (isWhite ? 0U : 1U)) {
                 ++b;
