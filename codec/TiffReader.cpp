@@ -1,6 +1,7 @@
 #include "codec/TiffReader.h"
 
 #include "base/FileSource.h"
+#include "codec/Group4Check.h"
 #include "codec/PictureRefusal.h"
 #include "codec/TiffClient.h"
 
@@ -9,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tiffio.h>
 #include <unordered_set>
@@ -209,6 +211,50 @@ bool OneStripOf(TIFF* tiff, std::uint16_t bits, std::uint16_t samples) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     return !TIFFIsTiled(tiff) && TIFFNumberOfStrips(tiff) == 1 && pageBits == bits &&
            pageSamples == samples && (samples == 1 || planar == PLANARCONFIG_CONTIG);
+}
+
+// How libtiff's CCITT decoder turns one decoded line, given as its runs, into pixels.
+using TFaxFill = void (*)(unsigned char* row, std::uint32_t* runs, std::uint32_t* runsEnd,
+                          std::uint32_t width);
+
+// Checking a copied page's coded lines needs their runs, not their pixels: the decoder itself
+// complains of a bad code, a line whose runs do not make the page's width, and data that ends
+// early. Filling the rows cost about a third of the check.
+void LeaveRowUnfilled(unsigned char* /*row*/, std::uint32_t* /*runs*/, std::uint32_t* /*runsEnd*/,
+                      std::uint32_t /*width*/) {}
+
+// Puts the page's own fill back when the check ends, for any later decode of its rows.
+class TFaxFillRestorer {
+public:
+    TFaxFillRestorer(TIFF* tiff, TFaxFill fill) : FTiff(tiff), FFill(fill) {}
+    TFaxFillRestorer(const TFaxFillRestorer&) = delete;
+    TFaxFillRestorer& operator=(const TFaxFillRestorer&) = delete;
+    ~TFaxFillRestorer() { TIFFSetField(FTiff, TIFFTAG_FAXFILLFUNC, FFill); }
+
+private:
+    TIFF* FTiff;
+    TFaxFill FFill;
+};
+
+// Decodes the page's one CCITT strip without making its pixels. False when libtiff fails or
+// complains; then client.Message says why.
+bool CcittLinesDecode(TIFF* tiff, const TTiffClient& client) {
+    const tmsize_t stripBytes = TIFFStripSize(tiff);
+    TFaxFill pageFill = nullptr;
+    if (stripBytes <= 0 || TIFFGetField(tiff, TIFFTAG_FAXFILLFUNC, &pageFill) != 1 ||
+        pageFill == nullptr) {
+        return false;
+    }
+    const TFaxFillRestorer restorer(tiff, pageFill);
+    if (TIFFSetField(tiff, TIFFTAG_FAXFILLFUNC, &LeaveRowUnfilled) != 1) {
+        return false;
+    }
+    // The decoder steps through these rows but, with nothing to fill, writes none of them: a
+    // page of them costs no memory that is touched.
+    const auto rows =
+        std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(stripBytes));
+    return TIFFReadEncodedStrip(tiff, 0, rows.get(), stripBytes) == stripBytes &&
+           !client.Complained;
 }
 
 TTiffCopy CopyOf(TIFF* tiff, TTiffPage& page) {
@@ -504,19 +550,25 @@ bool TTiffReader::ReadStoredData(std::vector<std::uint8_t>& data) {
         return false;
     }
     if (FPage.Copy != TTiffCopy::Jpeg) {
-        // The coded lines must give every row the page has, without complaint.
-        const tmsize_t rows = TIFFStripSize(tiff);
-        std::vector<std::uint8_t> decoded(static_cast<std::size_t>(std::max<tmsize_t>(rows, 0)));
-        if (rows <= 0 || TIFFReadEncodedStrip(tiff, 0, decoded.data(), rows) != rows ||
-            F->Client.Complained) {
-            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
-            data.clear();
-            return false;
-        }
         std::uint16_t fillOrder = FILLORDER_MSB2LSB;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_FILLORDER, &fillOrder);
         if (fillOrder == FILLORDER_LSB2MSB) {
             TIFFReverseBits(data.data(), static_cast<tmsize_t>(data.size()));
+        }
+        // The coded lines must give every row the page has: Group 4 lines are walked here,
+        // which costs about half of libtiff's decode; Group 3 goes through libtiff, which
+        // must read them without complaint.
+        if (FPage.Copy == TTiffCopy::Group4) {
+            const int sound = SoundGroup4Lines(data.data(), data.size(), FPage.Width, FPage.Height);
+            if (sound < FPage.Height) {
+                RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount), sound);
+                data.clear();
+                return false;
+            }
+        } else if (!CcittLinesDecode(tiff, F->Client)) {
+            RefusePage(tiff, F->Client, PagePrefix(FPagesRead, FPageCount));
+            data.clear();
+            return false;
         }
     }
     return true;

@@ -66,7 +66,8 @@ public:
     const TTiffPage& Page() const { return FPage; }
 
     // A page whose Copy is not None: its one strip as stored, bits in the order PDF filters
-    // read them. CCITT data is decoded once to check it; false for damaged or missing data.
+    // read them. CCITT lines are read through once to check them (Group 4 by their codes
+    // alone); false for damaged or missing data.
     bool ReadStoredData(std::vector<std::uint8_t>& data);
     // A Bilevel page's rows, (Width + 7) / 8 bytes each, 0 bits black and 1 bits white;
     // false for a damaged page.

@@ -94,6 +94,13 @@ def main(folder):
     TiffImagePlugin.STRIP_SIZE = strip_size
     add("g3-2d.TIF", 1, 0, "/EncodedByteAlign_true",
         [saved("g3-2d.TIF", scene(rng, "1"), compression="group3", tiffinfo={292: 5})])
+    # Bits stored least significant first (FillOrder 2) are still copied: reversed into the
+    # order documents read.
+    lsb_rng = random.Random(28)
+    add("g4-lsb.tif", 1, 0, "/K_-1", [saved("g4-lsb.tif", scene(lsb_rng, "1"),
+                                           compression="group4", tiffinfo={266: 2})])
+    add("g3-lsb.tif", 1, 0, "/K_0", [saved("g3-lsb.tif", scene(lsb_rng, "1"),
+                                          compression="group3", tiffinfo={266: 2})])
     add("grey-lzw.tif", 1, 0, "/DeviceGray",
         [saved("grey-lzw.tif", scene(rng, "L"), compression="tiff_lzw")])
     add("rgb-deflate.tiff", 1, 0, "-",
@@ -179,6 +186,22 @@ def main(folder):
     damaged("cut.webp", raw("lossy.webp")[:len(raw("lossy.webp")) // 2])
     damaged("cut.gif", raw("transparent.gif")[:len(raw("transparent.gif")) - 40])
     damaged("cut.heic", raw("photo.heic")[:len(raw("photo.heic")) // 2])
+    # CCITT pages with sound structure but coded lines that end early or go wrong: zeros or
+    # ones written over the middle of the data, or a byte count cut to half.
+    for name, compression in (("g4", "group4"), ("g3", "group3")):
+        scene(random.Random(5), "1", (300, 200)).save(f"{folder}/{name}-whole.tif",
+                                                      compression=compression)
+        whole = Image.open(f"{folder}/{name}-whole.tif")
+        offset, size = whole.tag_v2[273][0], whole.tag_v2[279][0]
+        data = raw(f"{name}-whole.tif")
+        os.remove(f"{folder}/{name}-whole.tif")
+        middle = offset + size // 2
+        for fill, kind in ((b"\0", "zeros"), (b"\xff", "ones")):
+            damaged(f"{name}-{kind}.tif", data[:middle] + fill * 8 + data[middle + 8:])
+        short = struct.pack("<I", size // 2)
+        counts = data.find(struct.pack("<HHI", 279, 4, 1) + struct.pack("<I", size))
+        assert counts > 0
+        damaged(f"{name}-short.tif", data[:counts + 8] + short + data[counts + 12:])
     # A TIFF whose second directory points back to the first.
     looped = bytearray(raw("pages.tif"))
     first = struct.unpack("<I", looped[4:8])[0]
