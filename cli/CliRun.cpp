@@ -9,6 +9,7 @@
 #include "core/ImageOrder.h"
 #include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
+#include "core/OptionCheck.h"
 #include "ocr/TextRecogniser.h"
 
 #include <algorithm>

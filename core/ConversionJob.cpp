@@ -4,6 +4,7 @@
 #include "codec/ExifReader.h"
 #include "core/ImagePipeline.h"
 #include "core/MosaroUtils.h"
+#include "core/OptionCheck.h"
 #include "core/PageText.h"
 #include "core/ProgressSink.h"
 #include "core/SourceDateEpoch.h"

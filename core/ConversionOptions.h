@@ -7,8 +7,6 @@
 
 namespace mosaro {
 
-class TMosaroSettings;
-
 // Options that cannot be used together, or a value an option does not take: the caller's
 // mistake, shown as it is (the command-line tool exits with its usage status).
 class EUsageError : public EMosaroError {
@@ -61,15 +59,5 @@ struct TConversionOptions {
 // The JPEG quality a job codes pictures at for the Quality option: 0, which embeds JPEG files
 // unchanged, for 100 and 0 alike.
 int JobJpegQuality(int qualityOption);
-
-// Every option of the table, read from the settings file once, each within its row's range.
-TConversionOptions ReadConversionOptions(const TMosaroSettings& settings);
-
-// The one check of options before a job, whatever they came from (settings file, command
-// line, window): every number of the table within its row's range, the paper in its stored
-// spelling, the documents folder when no output folder is set. Raises EUsageError for a
-// paper it does not take and for margins that leave no room on the page. Returns true when it
-// set the output folder (the window stores it; the command-line tool writes no settings).
-bool NormaliseOptions(TConversionOptions& options);
 
 } // namespace mosaro

@@ -14,13 +14,6 @@ bool FileNameBefore(const std::string& a, const std::string& b) {
     return NaturalOrderLess(a, b);
 }
 
-std::string EntryPath(const TImageListEntry& entry) {
-    if (entry.Folder.empty()) {
-        return entry.FileName;
-    }
-    return WithTrailingSlash(entry.Folder) + entry.FileName;
-}
-
 std::vector<std::string> TImageList::EntryPaths() const {
     std::vector<std::string> paths;
     paths.reserve(Items.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ImageListEntry.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -8,35 +10,18 @@
 
 namespace mosaro {
 
-// One image of the list: its name with extension, the folder it was added from (ending with
-// '/', or empty for a path given without a folder) and the image index kept for the project
-// file (0 for an entry the program added).
-struct TImageListEntry {
-    std::string FileName;
-    std::string Folder;
-    int ImageIndex = 0;
-
-    bool operator==(const TImageListEntry&) const = default;
-};
-
 // The order the list sorts file names in when files are added (names without their folders):
 // the natural order of "Sort by Name", numbers by their value (page2 before page10), letters
 // ignoring case under the user's collation. Not a plain character order, on purpose: scanned
 // pages come out in the order people count them.
 bool FileNameBefore(const std::string& a, const std::string& b);
 
-// The full path of an entry: folder, a '/' unless it ends with one, then the file name. An
-// entry without a folder is the bare name, relative to the working folder as it was given.
-std::string EntryPath(const TImageListEntry& entry);
-
 // The ordered image list; its order is the page order of the output. Duplicates are allowed.
 // Positions passed to the editing operations come from the view's selection; a position
 // outside the list is ignored.
 class TImageList {
 public:
-    static constexpr int ColumnCount = 2;
-    static constexpr int DefaultFileNameWidth = 200;
-    static constexpr int DefaultFolderWidth = 400;
+    static constexpr int ColumnCount = EntryColumnCount;
 
     std::size_t Count() const { return Items.size(); }
     bool IsEmpty() const { return Items.empty(); }

@@ -202,4 +202,13 @@ void TMosaroSettings::SetPreviewWidth(int value) {
     Check(Ini.WriteInteger(WindowSection, "PreviewWidth", value));
 }
 
+TConversionOptions ReadConversionOptions(const TMosaroSettings& settings) {
+    const TMosaroSettings stored = settings.Snapshot();
+    TConversionOptions options;
+    for (const TOptionRow& row : OptionRows()) {
+        SetValueIn(options, row, stored.Read(row));
+    }
+    return options;
+}
+
 } // namespace mosaro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/MosaroError.h"
+#include "core/ConversionOptions.h"
 #include "core/IniFile.h"
 #include "core/OptionTable.h"
 
@@ -121,5 +122,8 @@ private:
 
     TIniFile Ini;
 };
+
+// Every option of the table, read from the settings file once, each within its row's range.
+TConversionOptions ReadConversionOptions(const TMosaroSettings& settings);
 
 } // namespace mosaro

@@ -84,8 +84,8 @@ void ApplyColumnWidth(std::string_view line, int columnCount, TProjectData& proj
     }
     std::optional<int> column = ParseNumber(rest.substr(0, comma));
     std::optional<int> width = ParseNumber(rest.substr(comma + 1));
-    if (!column || !width || *column < 0 || *column >= columnCount ||
-        *column >= TImageList::ColumnCount || *width < 0 || *width > MaxColumnWidth) {
+    if (!column || !width || *column < 0 || *column >= columnCount || *column >= EntryColumnCount ||
+        *width < 0 || *width > MaxColumnWidth) {
         return;
     }
     project.ColumnWidths.at(static_cast<std::size_t>(*column)) = *width;
@@ -137,9 +137,9 @@ EProjectFileError::EProjectFileError(const std::string& message) : EMosaroError(
 
 std::string FormatProjectFile(const TProjectData& project) {
     std::string text;
-    text += std::to_string(TImageList::ColumnCount) + "," + std::to_string(project.Entries.size());
+    text += std::to_string(EntryColumnCount) + "," + std::to_string(project.Entries.size());
     text += LineEnd;
-    for (int column = 0; column < TImageList::ColumnCount; ++column) {
+    for (int column = 0; column < EntryColumnCount; ++column) {
         text += "cw " + std::to_string(column) + "," +
                 std::to_string(project.ColumnWidths.at(static_cast<std::size_t>(column)));
         text += LineEnd;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "base/MosaroError.h"
-#include "core/ImageList.h"
+#include "core/ImageListEntry.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,8 +20,7 @@ public:
 // What a project file holds: the entries in order and the widths of the two columns.
 struct TProjectData {
     std::vector<TImageListEntry> Entries;
-    std::array<int, TImageList::ColumnCount> ColumnWidths{TImageList::DefaultFileNameWidth,
-                                                          TImageList::DefaultFolderWidth};
+    std::array<int, EntryColumnCount> ColumnWidths{DefaultFileNameWidth, DefaultFolderWidth};
     // Entries of the file left out because their path is longer than the system allows.
     std::size_t SkippedEntries = 0;
 };

@@ -1,13 +1,13 @@
 #include "pdf/PdfCanvas.h"
 
-#include "pdf/PdfDocument.h"
 #include "pdf/PdfErrors.h"
+#include "pdf/PdfObjects.h"
 
 #include <string>
 
 namespace mosaro {
 
-void TPdfCanvas::BindPage(TPdfPage* page) {
+void TPdfCanvas::BindPage(TPdfDictionary* page) {
     // The page drawn so far is done: its content takes no more memory than it needs.
     if (Content != nullptr && page != nullptr && page != CurrentPage) {
         Content->Settle();
@@ -16,7 +16,7 @@ void TPdfCanvas::BindPage(TPdfPage* page) {
     Content = page != nullptr ? dynamic_cast<TPdfStream*>(page->Lookup("Contents")) : nullptr;
 }
 
-TPdfPage* TPdfCanvas::GetPage() const {
+TPdfDictionary* TPdfCanvas::GetPage() const {
     if (CurrentPage == nullptr) {
         throw EPdfInvalidOperation("GetPage");
     }
@@ -24,7 +24,7 @@ TPdfPage* TPdfCanvas::GetPage() const {
 }
 
 void TPdfCanvas::AttachXObject(std::string_view name) {
-    TPdfXObject* object = Document->LookupXObject(name);
+    TPdfXObject* object = XObjects->LookupXObject(name);
     if (object == nullptr) {
         throw EPdfInvalidValue("DrawXObject: unknown " + std::string(name));
     }

@@ -6,23 +6,36 @@
 namespace mosaro {
 
 class TPdfDictionary;
-class TPdfDocument;
-class TPdfPage;
 class TPdfStream;
+class TPdfXObject;
 
-// Writes page-description operators into the content stream of the document's newest page.
+// Where a canvas finds the XObjects it draws by name: the document that registered them.
+class TPdfXObjectLookup {
+public:
+    // The XObject registered under exactly this name, or none.
+    virtual TPdfXObject* LookupXObject(std::string_view name) const = 0;
+
+protected:
+    TPdfXObjectLookup() = default;
+    TPdfXObjectLookup(const TPdfXObjectLookup&) = default;
+    TPdfXObjectLookup& operator=(const TPdfXObjectLookup&) = default;
+    ~TPdfXObjectLookup() = default;
+};
+
+// Writes page-description operators into the content stream of the document's newest page:
+// a page dictionary whose Contents is that stream and whose Resources name what it draws.
 // Numbers go into the stream as given: the canvas neither flips nor scales coordinates.
 class TPdfCanvas {
 public:
-    explicit TPdfCanvas(TPdfDocument& document) : Document(&document) {}
+    explicit TPdfCanvas(const TPdfXObjectLookup& xobjects) : XObjects(&xobjects) {}
     TPdfCanvas(const TPdfCanvas&) = delete;
     TPdfCanvas& operator=(const TPdfCanvas&) = delete;
     virtual ~TPdfCanvas() = default;
 
     // Makes the page current (none unbinds).
-    virtual void BindPage(TPdfPage* page);
+    virtual void BindPage(TPdfDictionary* page);
     // The current page; raises EPdfInvalidOperation "GetPage" when none is bound.
-    TPdfPage* GetPage() const;
+    TPdfDictionary* GetPage() const;
 
     // Paints the XObject registered under the name into the rectangle with lower-left corner
     // (x, y), width w and height h. Raises EPdfInvalidValue "DrawXObject: unknown <name>" or
@@ -53,7 +66,7 @@ public:
     // Shows two-byte character codes, written as a hexadecimal string.
     void ShowCodes(std::u16string_view codes);
 
-    TPdfPage* Page() const { return CurrentPage; }
+    TPdfDictionary* Page() const { return CurrentPage; }
     TPdfStream* ContentStream() const { return Content; }
 
 private:
@@ -61,8 +74,8 @@ private:
     void PutMatrix(const std::array<float, 6>& matrix, std::string_view op);
 
     TPdfStream* Content = nullptr;
-    TPdfPage* CurrentPage = nullptr;
-    TPdfDocument* Document;
+    TPdfDictionary* CurrentPage = nullptr;
+    const TPdfXObjectLookup* XObjects;
 };
 
 } // namespace mosaro

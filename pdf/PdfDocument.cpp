@@ -346,7 +346,7 @@ void TPdfDocument::WriteAheadFinishedPages() {
         return;
     }
     TPdfXref& xref = *XrefTable;
-    const TPdfPage* current = PageCanvas->GetPage();
+    const TPdfDictionary* current = PageCanvas->GetPage();
     const auto writeAhead = [&](const TPdfObject* value) {
         if (value != nullptr && value->Kind() != TPdfObjectKind::okDirect) {
             xref.WriteAhead(value->ObjectNumber(), Page);

@@ -26,12 +26,6 @@ struct TPdfPaperSize {
 // 0 A4, 1 A5, 2 A3, 3 Letter, 4 Legal; any other index gives A4.
 TPdfPaperSize PdfPaperSize(int index);
 
-// A stream that may be registered and looked up as an XObject (images derive from it).
-class TPdfXObject : public TPdfStream {
-public:
-    using TPdfStream::TPdfStream;
-};
-
 // Typed access to a dictionary that the wrapper does not own.
 class TPdfDictionaryWrapper {
 public:
@@ -89,7 +83,7 @@ private:
 // A whole PDF file in memory: catalog (object 1), information dictionary (2), page-tree root
 // (3), then pages, their content streams and images in the order they are made. It owns
 // everything made for it; callers hold it in a std::unique_ptr and free only the document.
-class TPdfDocument : public TPdfStreamOwner {
+class TPdfDocument : public TPdfStreamOwner, public TPdfXObjectLookup {
 public:
     // Code page 0 means the system's, 65001 (UTF-8).
     explicit TPdfDocument(std::int32_t codePage = 0);
@@ -114,7 +108,7 @@ public:
     void RegisterXObject(TPdfXObject* object, std::string_view name);
     TPdfXObject* RegisterXObject(std::unique_ptr<TPdfXObject> object, std::string_view name);
     // The XObject registered under exactly this name, or none.
-    TPdfXObject* LookupXObject(std::string_view name) const;
+    TPdfXObject* LookupXObject(std::string_view name) const override;
 
     // Keeps every page before the current one, with its content and the images in its
     // resources, as the bytes they will be written as (TPdfWrittenObject), so that a long

@@ -205,11 +205,6 @@ void TakeJpegPictureFacts(THeapMemoryStream& bytes, TPreparedImage& prepared) {
 
 } // namespace
 
-TPreparedImage::TPreparedImage() = default;
-TPreparedImage::TPreparedImage(TPreparedImage&&) noexcept = default;
-TPreparedImage& TPreparedImage::operator=(TPreparedImage&&) noexcept = default;
-TPreparedImage::~TPreparedImage() = default;
-
 bool PrepareJpegFile(TFileSource& file, TPreparedImage& prepared) {
     prepared = TPreparedImage{};
     TJpegInfo info;

@@ -325,6 +325,12 @@ private:
     std::unique_ptr<TPdfStreamContent> FinalContent;
 };
 
+// A stream that may be registered and looked up as an XObject (images derive from it).
+class TPdfXObject : public TPdfStream {
+public:
+    using TPdfStream::TPdfStream;
+};
+
 // An indirect object kept as the bytes of its body, written ahead: a finished part of a long
 // document takes a few hundred bytes instead of a tree of objects. The bytes are exactly those
 // the object would have written. A stream's final content stays where it waits and is copied

@@ -5,8 +5,8 @@
 #include "codec/NativeSamples.h"
 #include "codec/RowSource.h"
 #include "pdf/HeapMemoryStream.h"
-#include "pdf/PdfImage.h"
 #include "pdf/PdfObjects.h"
+#include "pdf/PreparedImage.h"
 #include "pdf/SampleDeflater.h"
 
 #include <optional>

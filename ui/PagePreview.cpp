@@ -2,6 +2,7 @@
 
 #include "codec/GdiPlusPicture.h"
 #include "codec/PictureTransform.h"
+#include "core/OptionCheck.h"
 #include "core/PageDescription.h"
 #include "core/PictureGeometry.h"
 #include "core/Thumbnail.h"

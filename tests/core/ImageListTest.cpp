@@ -1,5 +1,6 @@
 #include "core/ImageList.h"
 
+#include "core/ImageListEntry.h"
 #include "core/ProjectFile.h"
 #include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FileContents.h"

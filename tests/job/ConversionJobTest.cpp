@@ -2,6 +2,7 @@
 
 #include "core/ConversionOptions.h"
 #include "core/MosaroUtils.h"
+#include "core/OptionCheck.h"
 #include "core/ProgressSink.h"
 #include "tests/support/EnvironmentOverride.h"
 #include "tests/support/FileContents.h"

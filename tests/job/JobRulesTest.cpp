@@ -1,4 +1,5 @@
 #include "core/ConversionJob.h"
+#include "core/OptionCheck.h"
 
 #include <climits>
 #include <gtest/gtest.h>
