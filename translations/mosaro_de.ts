@@ -528,10 +528,6 @@
 <context>
     <name>mosaro::TMosaroStatusBar</name>
     <message>
-        <source>Save All</source>
-        <translation>Alles speichern</translation>
-    </message>
-    <message>
         <source>Work progress</source>
         <translation>Arbeitsfortschritt</translation>
     </message>

@@ -92,8 +92,15 @@ private slots:
         // goes on with the copy it took at its start.
         bool movedWhileRunning = false;
         QString progressText;
+        bool barDrawsText = true;
+        bool textFits = false;
         AtFirstProgress(window, [&] {
-            progressText = window.ProgressBar()->text();
+            // The words stand beside the bar, whole, where its fill cannot cover them.
+            QLabel* words = window.Status()->ProgressText();
+            progressText = words->text();
+            barDrawsText = window.ProgressBar()->isTextVisible();
+            textFits = words->isVisible() &&
+                       words->fontMetrics().horizontalAdvance(progressText) <= words->width();
             window.FilesList()->SelectRow(0);
             auto* moveDown = window.findChild<QToolButton*>(QStringLiteral("btnMoveDown"));
             QTest::mouseClick(moveDown, Qt::LeftButton);
@@ -122,7 +129,11 @@ private slots:
                      .match(progressText)
                      .hasMatch(),
                  qPrintable(progressText));
-        QVERIFY(!window.ProgressBar()->isTextVisible());
+        QVERIFY(!barDrawsText);
+        QVERIFY(textFits);
+        // Idle, the bar describes no image any more.
+        QVERIFY(!window.Status()->ProgressText()->isVisible());
+        QVERIFY(window.ProgressBar()->accessibleDescription().isEmpty());
         QLabel* result = window.Status()->ResultPanel();
         QVERIFY2(result->text().startsWith(QStringLiteral("Saved 40 pages to <a ")),
                  qPrintable(result->text()));
