@@ -70,6 +70,14 @@ std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
     return WithTrailingSlash(outputFolder) + ReplaceExtension(FileNamePart(imagePath), ".pdf");
 }
 
+bool UsesOutputFolder(const TConversionOptions& options) {
+    return !options.SeparateImages || !options.SameFolder;
+}
+
+bool UsesFileName(const TConversionOptions& options) {
+    return !options.SeparateImages;
+}
+
 namespace {
 
 // Why a save failed: what stands in the way in plain words where the file system shows it,

@@ -875,6 +875,14 @@
         <source>Output file name</source>
         <translation>Name der Ausgabedatei</translation>
     </message>
+    <message>
+        <source>Each PDF is saved beside its image, named after it.</source>
+        <translation>Jede PDF-Datei wird neben ihrem Bild gespeichert und nach ihm benannt.</translation>
+    </message>
+    <message>
+        <source>Each PDF is named after its image.</source>
+        <translation>Jede PDF-Datei wird nach ihrem Bild benannt.</translation>
+    </message>
 </context>
 <context>
     <name>mosaro::TStartupFiles</name>

@@ -286,6 +286,8 @@ void TMosaroMain::FormCreate() {
     ApplyWindowPlacement();
     Guarded(this, [this] { PageOptions->LoadFromSettings(); });
     Guarded(this, [this] { PageRun->LoadFromSettings(); });
+    FollowOptionsInRunPage();
+    connect(PageOptions, &TOptionsPage::OptionsChanged, this, &TMosaroMain::FollowOptionsInRunPage);
     FollowOptionsInThumbnails();
     Guarded(this, [this] { Actions.actThumbnails->setChecked(Settings->ThumbnailsShown()); });
     // The rich hints of the controls and menu entries, with the copies between them.
@@ -301,6 +303,10 @@ void TMosaroMain::FollowOptionsInThumbnails() {
             TThumbnailRules{.JpegQuality = JobJpegQuality(Settings->Quality()),
                             .AutoRotate = Settings->AutoRotate()});
     });
+}
+
+void TMosaroMain::FollowOptionsInRunPage() {
+    Guarded(this, [this] { PageRun->FollowOptions(ReadConversionOptions(*Settings)); });
 }
 
 void TMosaroMain::ApplyWindowPlacement() {

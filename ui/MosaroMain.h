@@ -138,6 +138,8 @@ private:
     void ApplyWindowPlacement();
     // Thumbnails judge files by the options a job would read them with.
     void FollowOptionsInThumbnails();
+    // The output fields the options leave unused are disabled on the Make PDF page.
+    void FollowOptionsInRunPage();
 
     void OpenHome();
 

@@ -157,6 +157,43 @@ private slots:
         QVERIFY(stored.SameFolder());
     }
 
+    void TheOutputFieldsTheOptionsLeaveUnusedAreDisabledWithANote() {
+        TWindowTestWorld world;
+        world.WriteSettings("[Output]\nSeparateImages=1\nSameFolder=1\n");
+        TMosaroMain window;
+        auto* separate = Control<QCheckBox>(window, "edtSeparateImages");
+        auto* same = Control<QCheckBox>(window, "edtSameFolder");
+        auto* folder = Control<QLineEdit>(window, "edtOutputFolder");
+        auto* browse = Control<QToolButton>(window, "btnBrowseOutputFolder");
+        auto* name = Control<QLineEdit>(window, "edtFileName");
+        auto* note = Control<QLabel>(window, "lblUnusedOutputFields");
+        struct TState {
+            bool FolderUsed;
+            bool NameUsed;
+            const char* Note;
+        };
+        auto check = [&](const TState& state) {
+            QCOMPARE(folder->isEnabled(), state.FolderUsed);
+            QCOMPARE(browse->isEnabled(), state.FolderUsed);
+            QCOMPARE(name->isEnabled(), state.NameUsed);
+            QCOMPARE(note->text(), QString::fromUtf8(state.Note));
+            QCOMPARE(!note->isHidden(), *state.Note != '\0');
+            QCOMPARE(folder->accessibleDescription(),
+                     state.FolderUsed ? QString() : QString::fromUtf8(state.Note));
+            QCOMPARE(name->accessibleDescription(),
+                     state.NameUsed ? QString() : QString::fromUtf8(state.Note));
+        };
+        // As stored at the start, then after each change of the options.
+        check({false, false, "Each PDF is saved beside its image, named after it."});
+        same->setChecked(false);
+        check({true, false, "Each PDF is named after its image."});
+        separate->setChecked(false);
+        check({true, true, ""});
+        separate->setChecked(true);
+        same->setChecked(true);
+        check({false, false, "Each PDF is saved beside its image, named after it."});
+    }
+
     void EveryControlStoresAtOnce() {
         TWindowTestWorld world;
         TMosaroMain window;
