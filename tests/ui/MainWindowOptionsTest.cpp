@@ -279,8 +279,13 @@ private slots:
         QVERIFY(!width->isEnabled());
         QCOMPARE(size->text(), QStringLiteral("each page the size of its picture"));
 
-        // The five papers the design knew are written to its key too.
+        // The five papers the design knew are written to its key too. The greyed fields show
+        // the size of the paper chosen, not the last custom one.
         list->setCurrentIndex(list->findText(QStringLiteral("A5")));
+        QVERIFY(!width->isEnabled());
+        QCOMPARE(width->value(), 148.0);
+        QCOMPARE(height->value(), 210.0);
+        QCOMPARE(stored.Paper(), std::string("A5"));
         QVERIFY(world.ReadSettings().find("Paper=A5") != std::string::npos);
         QVERIFY(world.ReadSettings().find("Size=1") != std::string::npos);
         QVERIFY(world.Messages().empty());
