@@ -205,12 +205,12 @@
         <translation>Einfügen</translation>
     </message>
     <message>
-        <source>Arrange images</source>
-        <translation>Bilder anordnen</translation>
+        <source>Move and remove</source>
+        <translation>Verschieben und entfernen</translation>
     </message>
     <message>
-        <source>Arrange</source>
-        <translation>Anordnen</translation>
+        <source>Sort</source>
+        <translation>Sortieren</translation>
     </message>
     <message>
         <source>Thumbnails</source>
