@@ -274,6 +274,10 @@
         <source>Saved %1 PDF files beside their images, the first</source>
         <translation>%1 PDF-Dateien neben ihren Bildern gespeichert, die erste</translation>
     </message>
+    <message>
+        <source>No program to open it was found.</source>
+        <translation>Es wurde kein Programm gefunden, das sie öffnet.</translation>
+    </message>
 </context>
 <context>
     <name>mosaro::TMosaroMain</name>

@@ -1,6 +1,7 @@
 #include "ui/MosaroMain.h"
 
 #include "base/AsciiText.h"
+#include "base/MosaroError.h"
 #include "core/ConversionOptions.h"
 #include "core/ImageList.h"
 #include "core/MosaroUtils.h"
@@ -69,7 +70,11 @@ constexpr int OptionsPageIndex = 1;
 } // namespace
 
 TMosaroMain::TMosaroMain(QWidget* parent)
-    : QMainWindow(parent), Opener([](const std::string& path) { OpenWithDesktop(path); }),
+    : QMainWindow(parent), Opener([](const std::string& path) {
+          if (!OpenWithDesktop(path)) {
+              throw EMosaroError("No program to open " + path + " was found.");
+          }
+      }),
       FileManager(ShowInFileManager) {
     setObjectName(QStringLiteral("MosaroMain"));
     InstallAccessibleRoles();

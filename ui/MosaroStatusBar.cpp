@@ -107,6 +107,13 @@ void TMosaroStatusBar::ShowResult(const QString& message, const QString& linkTex
     Result->setToolTip(whole);
 }
 
+void TMosaroStatusBar::AddResultNote(const QString& note) {
+    Result->setText(Result->text() + QLatin1Char(' ') + note.toHtmlEscaped());
+    const QString whole = Result->accessibleName() + QLatin1Char(' ') + note;
+    Result->setAccessibleName(whole);
+    Result->setToolTip(whole);
+}
+
 void TMosaroStatusBar::ClearResult() {
     ResultPath.clear();
     Result->clear();

@@ -34,6 +34,8 @@ public:
     void ShowImage(int number, int count);
     // After a job: the message and a link with the file or folder it names.
     void ShowResult(const QString& message, const QString& linkText, const QString& path);
+    // Adds a sentence after the result's link (an opener that failed).
+    void AddResultNote(const QString& note);
     void ClearResult();
 
 signals:

@@ -3,6 +3,7 @@
 // is told to the user.
 
 #include "core/MosaroSettings.h"
+#include "tests/support/EnvironmentOverride.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/PdfPlacement.h"
 #include "tests/support/PdfReaders.h"
@@ -158,6 +159,30 @@ private slots:
         // The documents folder stands in for the output folder.
         QCOMPARE(window.Status()->ResultPanel()->accessibleName(),
                  QStringLiteral("Saved 2 PDF files to ~/Documents"));
+    }
+
+    void AResultNoProgramCanOpenIsSaidInTheStatusBar() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 1);
+        const std::string out = world.MakeFolder("out");
+        world.WriteSettings("[Output]\nFolder=" + out + "\n");
+        // The desktop's opener is nowhere to be found: the window's own opener is used.
+        const mosaro::test::TEnvironmentOverride path("PATH", world.MakeFolder("no-programs"));
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(photos)});
+        GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(WaitForJob(window));
+        // The PDF was made, so no box says the job failed; the status bar says what did.
+        QVERIFY(world.Messages().empty());
+        const QString said = window.Status()->ResultPanel()->accessibleName();
+        QVERIFY2(
+            said.startsWith(QStringLiteral("Saved 1 page to ")) &&
+                said.endsWith(QStringLiteral("/Document.pdf No program to open it was found.")),
+            qPrintable(said));
+        QVERIFY(window.Status()->ResultPanel()->text().endsWith(
+            QStringLiteral("</a> No program to open it was found.")));
     }
 
     void EscapeStopsTheJobAndLeavesNoFile() {
