@@ -282,6 +282,10 @@
 <context>
     <name>mosaro::TMosaroMain</name>
     <message>
+        <source>Divider between the list and the page preview</source>
+        <translation>Trenner zwischen der Liste und der Seitenvorschau</translation>
+    </message>
+    <message>
         <source>New Project</source>
         <translation>Neues Projekt</translation>
     </message>

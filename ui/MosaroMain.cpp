@@ -227,6 +227,10 @@ void TMosaroMain::CreatePagePreview(QBoxLayout* listArea) {
     split->addWidget(Preview);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
+    // A screen reader meets the handle between the two: it says what it divides.
+    QSplitterHandle* handle = split->handle(1);
+    handle->setObjectName(QStringLiteral("ListAndPreviewHandle"));
+    handle->setAccessibleName(tr("Divider between the list and the page preview"));
     Guarded(this, [this] { Preview->SetPreferredWidth(Settings->PreviewWidth()); });
 
     bool shown = true;

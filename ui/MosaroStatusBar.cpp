@@ -56,7 +56,6 @@ TMosaroStatusBar::TMosaroStatusBar(QWidget* parent) : QStatusBar(parent) {
     Result->setObjectName(QStringLiteral("ResultPanel"));
     Result->setTextFormat(Qt::RichText);
     Result->setOpenExternalLinks(false);
-    Result->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     // A long path never widens the window: the text is cut at the right, the tool tip has it.
     Result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(Result, &QLabel::linkActivated, this, [this] { emit ShowResultRequested(ResultPath); });
@@ -102,6 +101,7 @@ void TMosaroStatusBar::ShowResult(const QString& message, const QString& linkTex
         text += QStringLiteral(" <a href=\"show:\">%1</a>").arg(linkText.toHtmlEscaped());
     }
     Result->setText(text);
+    FollowResultLink(!linkText.isEmpty());
     const QString whole = message + (linkText.isEmpty() ? QString() : QLatin1Char(' ') + linkText);
     Result->setAccessibleName(whole);
     Result->setToolTip(whole);
@@ -114,9 +114,18 @@ void TMosaroStatusBar::AddResultNote(const QString& note) {
     Result->setToolTip(whole);
 }
 
+void TMosaroStatusBar::FollowResultLink(bool linked) {
+    // Only a link takes the keyboard: an empty or plain panel is no stop on the way by Tab.
+    Result->setTextInteractionFlags(linked
+                                        ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
+                                        : Qt::NoTextInteraction);
+    Result->setFocusPolicy(linked ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 void TMosaroStatusBar::ClearResult() {
     ResultPath.clear();
     Result->clear();
+    FollowResultLink(false);
     Result->setAccessibleName(QString());
     Result->setToolTip(QString());
 }

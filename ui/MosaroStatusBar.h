@@ -44,6 +44,8 @@ signals:
     void ShowResultRequested(const QString& path);
 
 private:
+    void FollowResultLink(bool linked);
+
     TElidedLabel* StatusPanel0;
     QLabel* StatusPanel1;
     QProgressBar* ProgressBar;

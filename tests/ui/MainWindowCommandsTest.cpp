@@ -554,6 +554,20 @@ private slots:
         QVERIFY(window.StatusHint()->accessibleName().isEmpty());
         QCOMPARE(window.ProgressBar()->width(), 50);
         QCOMPARE(window.ProgressBar()->value(), 0);
+        // The result panel is a stop for Tab only while it holds a link; the splitter's handle
+        // tells a screen reader what it divides.
+        QLabel* result = window.Status()->ResultPanel();
+        QCOMPARE(result->focusPolicy(), Qt::NoFocus);
+        window.Status()->ShowResult(QStringLiteral("Saved 1 page to"), QStringLiteral("a.pdf"),
+                                    QStringLiteral("/a.pdf"));
+        QVERIFY(result->focusPolicy() & Qt::TabFocus);
+        window.Status()->ShowResult(QStringLiteral("No PDF was written."), QString(), QString());
+        QCOMPARE(result->focusPolicy(), Qt::NoFocus);
+        window.Status()->ClearResult();
+        QCOMPARE(result->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(
+            window.findChild<QWidget*>(QStringLiteral("ListAndPreviewHandle"))->accessibleName(),
+            QStringLiteral("Divider between the list and the page preview"));
         auto* link = window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
         QVERIFY(link->text().contains(QStringLiteral(">Mosaro home</a>")));
 
