@@ -176,6 +176,11 @@ void TOptionsPage::AddControl(const TOptionRow& row, QVBoxLayout* column) {
         auto* field = MakeChild<QSpinBox>(this);
         Describe(field, control.Name, control.Caption, control.HintTitle, control.Hint);
         field->setRange(control.Minimum, control.Maximum);
+        if (!control.Unit.empty()) {
+            field->setSuffix(QLatin1Char(' ') +
+                             QString::fromUtf8(control.Unit.data(),
+                                               static_cast<qsizetype>(control.Unit.size())));
+        }
         field->setMinimumWidth(50);
         AddLabelled(column, field, control.Caption);
         connect(field, &QSpinBox::valueChanged, this,

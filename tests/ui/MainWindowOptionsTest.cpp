@@ -91,8 +91,8 @@ private slots:
         QTest::newRow("75 becomes 70") << "[Output]\nQuality=75\n" << 7 << 70 << 0 << 0;
         QTest::newRow("5 stays 5") << "[Output]\nQuality=5\n" << 0 << 5 << 0 << 0;
         QTest::newRow("0 stays 0") << "[Output]\nQuality=0\n" << 0 << 0 << 0 << 0;
-        // A margin field holds 0..100 and writes back the value it limited.
-        QTest::newRow("150 becomes 100") << "[Offset]\nLeft=150\n" << 10 << 100 << 100 << 100;
+        // A margin field holds what the settings file holds and writes nothing back.
+        QTest::newRow("150 stays 150") << "[Offset]\nLeft=150\n" << 10 << 100 << 150 << 150;
         QTest::newRow("40 stays 40") << "[Offset]\nLeft=40\n" << 10 << 100 << 40 << 40;
     }
 
