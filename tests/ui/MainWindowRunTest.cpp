@@ -238,10 +238,13 @@ private slots:
         TWindowTestWorld world;
         const std::string photos = world.MakeFolder("photos");
         world.WritePhotos(photos, 4);
-        // The output folder is a file: the document cannot be written.
+        // The output folder is a file: no PDF can be written. In separate mode that is found
+        // at each picture's PDF, so the job has made progress when it fails. (A single
+        // document is refused before its first picture.)
         const std::string notAFolder = world.Folder() / "plain file";
         std::ofstream(notAFolder) << "x";
-        world.WriteSettings("[Output]\nFolder=" + notAFolder + "\n");
+        world.WriteSettings("[Output]\nFolder=" + notAFolder +
+                            "\nSeparateImages=1\nSameFolder=0\n");
         TMosaroMain window;
         window.SetOpener([](const std::string&) { QFAIL("nothing is opened"); });
         window.OpenPaths({QString::fromStdString(photos)});
