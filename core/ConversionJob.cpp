@@ -14,14 +14,18 @@
 #include "pdf/PdfTextLayer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace mosaro {
 
@@ -71,6 +75,14 @@ std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
     return WithTrailingSlash(outputFolder) + ReplaceExtension(FileNamePart(imagePath), ".pdf");
 }
 
+bool UsesOutputFolder(const TConversionOptions& options) {
+    return !options.SeparateImages || !options.SameFolder;
+}
+
+bool UsesFileName(const TConversionOptions& options) {
+    return !options.SeparateImages;
+}
+
 namespace {
 
 // Why a save failed: what stands in the way in plain words where the file system shows it,
@@ -98,6 +110,28 @@ std::string DescribeFittedPage(const TPageLayout& layout) {
     return "its page would be " + size(layout.AskedWidth, layout.AskedHeight) + ", outside the " +
            std::to_string(SmallestPageSide) + " to " + std::to_string(LargestPageSide) +
            " points a PDF page may have; it is " + size(layout.PageWidth, layout.PageHeight);
+}
+
+// Why no PDF can be made at the path, checked before any picture is converted so that a long
+// job does not end in an error it could have given at once; empty when nothing stands in the
+// way. A file made and dropped unnamed in the folder tries it as the save will (a read-only
+// mount, a folder without write permission); a file system that cannot make one is not held
+// against the folder.
+std::string OutputRefusal(const std::string& path) {
+    const std::string folder = FolderPart(path).empty() ? std::string("./") : FolderPart(path);
+    std::string reason;
+    if (IsDirectory(folder)) {
+        const int probe = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (probe >= 0) {
+            ::close(probe);
+        } else if (errno != EOPNOTSUPP && errno != EISDIR) {
+            reason = std::strerror(errno);
+        }
+    }
+    if (IsDirectory(path) || !IsDirectory(folder) || !reason.empty()) {
+        return DescribeSaveFailure(path, reason);
+    }
+    return {};
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -141,6 +175,12 @@ public:
     }
 
     TConversionResult Run() {
+        if (!Options.SeparateImages) {
+            const std::string path = SingleDocumentPath(Options.OutputFolder, FileNameText);
+            if (const std::string refusal = OutputRefusal(path); !refusal.empty()) {
+                Fail("Could not write " + path + ": " + refusal);
+            }
+        }
         if (Options.MakeSearchable) {
             try {
                 CheckLanguages(Options.TextLanguages);

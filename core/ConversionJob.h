@@ -48,6 +48,11 @@ std::string SingleDocumentPath(const std::string& outputFolder, const std::strin
 std::string SeparateDocumentPath(const std::string& imagePath, bool sameFolder,
                                  const std::string& outputFolder);
 
+// Whether the job's PDFs take the options' output folder (not in separate mode with the same
+// folder) and their file name (only a single document does).
+bool UsesOutputFolder(const TConversionOptions& options);
+bool UsesFileName(const TConversionOptions& options);
+
 // A listed image that got no page, and why ("not a readable image", "Permission denied").
 struct TUnreadableImage {
     std::string Path;

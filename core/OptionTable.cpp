@@ -50,6 +50,9 @@ int SizeKeyOfPaper(std::string_view paper) {
     return -1;
 }
 
+constexpr TOptionRange MarginRange{.Minimum = 0, .Maximum = 14400};
+
+// The field takes every margin the settings file and the command line take, in points.
 constexpr TOptionControl MarginField(std::string_view name, std::string_view caption,
                                      bool newColumn) {
     return {.Kind = K::SpinBox,
@@ -57,11 +60,10 @@ constexpr TOptionControl MarginField(std::string_view name, std::string_view cap
             .Group = "ToolBarMargins",
             .NewColumn = newColumn,
             .Caption = caption,
-            .Minimum = 0,
-            .Maximum = 100};
+            .Minimum = MarginRange.Minimum,
+            .Maximum = MarginRange.Maximum,
+            .Unit = "pt"};
 }
-
-constexpr TOptionRange MarginRange{.Minimum = 0, .Maximum = 14400};
 
 constexpr TOptionCli Margins{.Flags = {{.Name = "--margins"}},
                              .ValueName = "L,R,T,B",

@@ -74,6 +74,8 @@ struct TOptionControl {
     int Minimum = 0;
     int Maximum = 0;
     int Step = 1;
+    // SpinBox: the unit shown after the number ("pt"), never translated.
+    std::string_view Unit = {};
     std::span<const TOptionChoice> Choices = {};
 };
 

@@ -61,11 +61,12 @@ TPageDescription DescribePage(const TConversionOptions& options,
                                   down * PointsPerInch / static_cast<double>(page.Height));
     description.DotsPerInch = static_cast<int>(std::lround(drawn));
 
-    // A picture's own resolution, the lower of its two; one that states none has no size of
-    // its own, so any size it is drawn at counts as enlarged.
+    // A picture's own resolution, the lower of its two; one that states none is laid out at a
+    // pixel a point, so it is enlarged only when drawn larger than that.
     const bool plausible = PlausibleResolution(picture->Resolution);
-    const double own = std::min(picture->Resolution.X, picture->Resolution.Y);
-    const bool enlarged = !plausible || description.DotsPerInch < std::lround(own);
+    const double own =
+        plausible ? std::min(picture->Resolution.X, picture->Resolution.Y) : PointsPerInch;
+    const bool enlarged = description.DotsPerInch < std::lround(own);
     description.Blurred = enlarged && description.DotsPerInch < SharpDotsPerInch;
     return description;
 }

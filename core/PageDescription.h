@@ -28,8 +28,8 @@ struct TPageDescription {
     // The picture's resolution as drawn: its pixels over the inches it covers, the lower of
     // the two directions, rounded; 0 without a picture or without room for it on the page.
     int DotsPerInch = 0;
-    // The picture is drawn larger than its own resolution (any size counts for a picture that
-    // states none) and ends below SharpDotsPerInch.
+    // The picture is drawn larger than its own resolution (72 dpi for a picture that states
+    // none, as it is laid out) and ends below SharpDotsPerInch.
     bool Blurred = false;
 };
 

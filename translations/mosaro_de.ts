@@ -205,12 +205,12 @@
         <translation>Einfügen</translation>
     </message>
     <message>
-        <source>Arrange images</source>
-        <translation>Bilder anordnen</translation>
+        <source>Move and remove</source>
+        <translation>Verschieben und entfernen</translation>
     </message>
     <message>
-        <source>Arrange</source>
-        <translation>Anordnen</translation>
+        <source>Sort</source>
+        <translation>Sortieren</translation>
     </message>
     <message>
         <source>Thumbnails</source>
@@ -274,9 +274,17 @@
         <source>Saved %1 PDF files beside their images, the first</source>
         <translation>%1 PDF-Dateien neben ihren Bildern gespeichert, die erste</translation>
     </message>
+    <message>
+        <source>No program to open it was found.</source>
+        <translation>Es wurde kein Programm gefunden, das sie öffnet.</translation>
+    </message>
 </context>
 <context>
     <name>mosaro::TMosaroMain</name>
+    <message>
+        <source>Divider between the list and the page preview</source>
+        <translation>Trenner zwischen der Liste und der Seitenvorschau</translation>
+    </message>
     <message>
         <source>New Project</source>
         <translation>Neues Projekt</translation>
@@ -527,10 +535,6 @@
 </context>
 <context>
     <name>mosaro::TMosaroStatusBar</name>
-    <message>
-        <source>Save All</source>
-        <translation>Alles speichern</translation>
-    </message>
     <message>
         <source>Work progress</source>
         <translation>Arbeitsfortschritt</translation>
@@ -878,6 +882,14 @@
     <message>
         <source>Output file name</source>
         <translation>Name der Ausgabedatei</translation>
+    </message>
+    <message>
+        <source>Each PDF is saved beside its image, named after it.</source>
+        <translation>Jede PDF-Datei wird neben ihrem Bild gespeichert und nach ihm benannt.</translation>
+    </message>
+    <message>
+        <source>Each PDF is named after its image.</source>
+        <translation>Jede PDF-Datei wird nach ihrem Bild benannt.</translation>
     </message>
 </context>
 <context>

@@ -25,7 +25,7 @@ THomePage::THomePage(const TMainActions& actions, QWidget* parent) : TRibbonPage
     AddCommandButton(insert->Content(), actions, &A::actInsertImage, true);
     AddCommandButton(insert->Content(), actions, &A::actInsertFolder, true);
 
-    TRibbonGroup* arrange = AddGroup(tr("Arrange images"));
+    TRibbonGroup* arrange = AddGroup(tr("Move and remove"));
     arrange->setObjectName(QStringLiteral("ToolBarArrange"));
     AddCommandButton(arrange->Content(), actions, &A::actMoveUp, true);
     AddCommandButton(arrange->Content(), actions, &A::actMoveDown, true);
@@ -34,7 +34,7 @@ THomePage::THomePage(const TMainActions& actions, QWidget* parent) : TRibbonPage
     AddCommandButton(arrange->Content(), actions, &A::actRemove, true);
 
     // Rearranging the whole list: three small buttons one above the other.
-    TRibbonGroup* order = AddGroup(tr("Arrange"));
+    TRibbonGroup* order = AddGroup(tr("Sort"));
     order->setObjectName(QStringLiteral("ToolBarOrder"));
     auto* orderColumn = MakeChild<QVBoxLayout>(order->Content());
     orderColumn->setSpacing(0);

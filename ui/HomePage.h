@@ -7,8 +7,8 @@ namespace mosaro {
 struct TMainActions;
 
 // The ribbon page "Home": the groups Project (New, Open, Save), Insert (Add Picture, Add
-// Folder), Arrange images (Move Up, Move Down, Clear List, Remove) and Arrange (the sorts, and
-// the Thumbnails toggle, which shows the list as thumbnails instead of columns).
+// Folder), Move and remove (Move Up, Move Down, Clear List, Remove), Sort (by name, by date,
+// reverse order) and View (the Thumbnails and Page Preview toggles).
 // Its buttons run the window's actions.
 class THomePage : public TRibbonPage {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/JobPresenter.h"
 
+#include "base/MosaroError.h"
 #include "core/MosaroUtils.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/MosaroStatusBar.h"
@@ -105,7 +106,12 @@ void TJobPresenter::JobEnded(const TConversionOutcome& outcome) {
         ShowWhereTheResultWent(outcome.Result);
         ShowJobNotices(outcome.Result);
         if (!outcome.Result.PathToOpen.empty()) {
-            Open(outcome.Result.PathToOpen);
+            try {
+                Open(outcome.Result.PathToOpen);
+            } catch (const EMosaroError&) {
+                // The PDF was made: a box would read as a failed job, the status bar suffices.
+                StatusBar->AddResultNote(tr("No program to open it was found."));
+            }
         }
     }
     emit Finished();

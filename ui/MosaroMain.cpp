@@ -1,6 +1,7 @@
 #include "ui/MosaroMain.h"
 
 #include "base/AsciiText.h"
+#include "base/MosaroError.h"
 #include "core/ConversionOptions.h"
 #include "core/ImageList.h"
 #include "core/MosaroSettings.h"
@@ -71,7 +72,11 @@ constexpr int OptionsPageIndex = 1;
 } // namespace
 
 TMosaroMain::TMosaroMain(QWidget* parent)
-    : QMainWindow(parent), Opener([](const std::string& path) { OpenWithDesktop(path); }),
+    : QMainWindow(parent), Opener([](const std::string& path) {
+          if (!OpenWithDesktop(path)) {
+              throw EMosaroError("No program to open " + path + " was found.");
+          }
+      }),
       FileManager(ShowInFileManager) {
     setObjectName(QStringLiteral("MosaroMain"));
     InstallAccessibleRoles();
@@ -224,6 +229,10 @@ void TMosaroMain::CreatePagePreview(QBoxLayout* listArea) {
     split->addWidget(Preview);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
+    // A screen reader meets the handle between the two: it says what it divides.
+    QSplitterHandle* handle = split->handle(1);
+    handle->setObjectName(QStringLiteral("ListAndPreviewHandle"));
+    handle->setAccessibleName(tr("Divider between the list and the page preview"));
     Guarded(this, [this] { Preview->SetPreferredWidth(Settings->PreviewWidth()); });
 
     bool shown = true;
@@ -288,6 +297,8 @@ void TMosaroMain::FormCreate() {
     ApplyWindowPlacement();
     Guarded(this, [this] { PageOptions->LoadFromSettings(); });
     Guarded(this, [this] { PageRun->LoadFromSettings(); });
+    FollowOptionsInRunPage();
+    connect(PageOptions, &TOptionsPage::OptionsChanged, this, &TMosaroMain::FollowOptionsInRunPage);
     FollowOptionsInThumbnails();
     Guarded(this, [this] { Actions.actThumbnails->setChecked(Settings->ThumbnailsShown()); });
     // The rich hints of the controls and menu entries, with the copies between them.
@@ -303,6 +314,10 @@ void TMosaroMain::FollowOptionsInThumbnails() {
             TThumbnailRules{.JpegQuality = JobJpegQuality(Settings->Quality()),
                             .AutoRotate = Settings->AutoRotate()});
     });
+}
+
+void TMosaroMain::FollowOptionsInRunPage() {
+    Guarded(this, [this] { PageRun->FollowOptions(ReadConversionOptions(*Settings)); });
 }
 
 void TMosaroMain::ApplyWindowPlacement() {

@@ -80,7 +80,8 @@ public:
     QPrinter& ListPrinter() { return Projects->Printer(); }
 
     // How images (Preview Image), results (OpenResult) and the home link are handed to the
-    // desktop; the default starts the desktop's opener.
+    // desktop; the default starts the desktop's opener. An opener that cannot hand the file
+    // on throws EMosaroError, so the window can say so.
     void SetOpener(TOpener opener) { Opener = std::move(opener); }
     // How a result is shown in the file manager (the status bar's link after a job); the
     // default asks the file manager to show the file selected, else opens its folder.
@@ -138,6 +139,8 @@ private:
     void ApplyWindowPlacement();
     // Thumbnails judge files by the options a job would read them with.
     void FollowOptionsInThumbnails();
+    // The output fields the options leave unused are disabled on the Make PDF page.
+    void FollowOptionsInRunPage();
 
     void OpenHome();
 

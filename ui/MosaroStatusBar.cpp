@@ -1,9 +1,9 @@
 #include "ui/MosaroStatusBar.h"
 
+#include "ui/ElidedLabel.h"
 #include "ui/HintTexts.h"
 #include "ui/QtChild.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -13,36 +13,17 @@ namespace {
 
 constexpr int HintWidth = 180;
 constexpr int IdleProgressWidth = 50;
-const QString Dots = QStringLiteral("...");
 
 } // namespace
-
-QString ElideWithDots(const QString& text, const QFontMetrics& metrics, int width) {
-    if (metrics.horizontalAdvance(text) <= width) {
-        return text;
-    }
-    // The longest beginning that fits with the dots, found by halving.
-    qsizetype fits = 0;
-    qsizetype tooLong = text.size();
-    while (tooLong - fits > 1) {
-        const qsizetype middle = (fits + tooLong) / 2;
-        if (metrics.horizontalAdvance(text.left(middle).trimmed() + Dots) <= width) {
-            fits = middle;
-        } else {
-            tooLong = middle;
-        }
-    }
-    return text.left(fits).trimmed() + Dots;
-}
 
 TMosaroStatusBar::TMosaroStatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar"));
     setSizeGripEnabled(true);
-    StatusPanel0 = MakeChild<QLabel>(this);
+    // The hint panel starts empty: a hint is only shown for what the mouse is over.
+    StatusPanel0 = MakeChild<TElidedLabel>(this);
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    StatusPanel0->setFixedWidth(HintWidth);
-    addWidget(StatusPanel0);
-    ShowHint(tr("Save All"));
+    StatusPanel0->setMinimumWidth(HintWidth);
+    addWidget(StatusPanel0, 1);
 
     StatusPanel1 = MakeChild<QLabel>(this);
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
@@ -61,44 +42,54 @@ TMosaroStatusBar::TMosaroStatusBar(QWidget* parent) : QStatusBar(parent) {
     ProgressBar->setValue(0);
     ProgressBar->setAccessibleName(tr("Work progress"));
     ProgressBar->setMaximumHeight(18);
+    // The bar draws no text: on some styles its fill covers the first letters. The words stand
+    // beside it instead.
+    ProgressBar->setTextVisible(false);
     addWidget(ProgressBar);
+    ImageText = MakeChild<QLabel>(this);
+    ImageText->setObjectName(QStringLiteral("ProgressText"));
+    ImageText->setTextFormat(Qt::PlainText);
+    addWidget(ImageText);
     ShowJobRunning(false);
 
     Result = MakeChild<QLabel>(this);
     Result->setObjectName(QStringLiteral("ResultPanel"));
     Result->setTextFormat(Qt::RichText);
     Result->setOpenExternalLinks(false);
-    Result->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     // A long path never widens the window: the text is cut at the right, the tool tip has it.
     Result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(Result, &QLabel::linkActivated, this, [this] { emit ShowResultRequested(ResultPath); });
-    // The result takes the rest of the width, so the three panels keep their places.
+    // The hint and the result share the rest of the width, whatever they say, so the panels
+    // between them keep their places.
     addWidget(Result, 1);
 }
 
+QLabel* TMosaroStatusBar::HintPanel() const {
+    return StatusPanel0;
+}
+
 void TMosaroStatusBar::ShowHint(const QString& hint) {
-    const QString shown =
-        ElideWithDots(hint, StatusPanel0->fontMetrics(), StatusPanel0->contentsRect().width());
-    StatusPanel0->setText(shown);
-    StatusPanel0->setToolTip(shown == hint ? QString() : hint);
-    StatusPanel0->setAccessibleName(hint);
+    StatusPanel0->SetWholeText(hint);
 }
 
 void TMosaroStatusBar::ShowJobRunning(bool running) {
-    ProgressBar->setTextVisible(running);
+    ProgressBar->setFixedWidth(IdleProgressWidth);
     if (running) {
-        ProgressBar->setFormat(QString());
-        const int textWidth = ProgressBar->fontMetrics().horizontalAdvance(
-            tr("image %1 of %2").arg(99999).arg(99999));
-        ProgressBar->setFixedWidth(std::max(IdleProgressWidth, textWidth + 16));
+        // Wide enough for the largest count, so the bar does not move while the job runs.
+        ImageText->setMinimumWidth(
+            ImageText->fontMetrics().horizontalAdvance(tr("image %1 of %2").arg(99999).arg(99999)));
     } else {
-        ProgressBar->setFixedWidth(IdleProgressWidth);
+        // An idle bar describes no image: a screen reader would hear the last job's.
+        ImageText->clear();
+        ImageText->setMinimumWidth(0);
+        ProgressBar->setAccessibleDescription(QString());
     }
+    ImageText->setVisible(running);
 }
 
 void TMosaroStatusBar::ShowImage(int number, int count) {
     const QString text = tr("image %1 of %2").arg(number).arg(count);
-    ProgressBar->setFormat(text);
+    ImageText->setText(text);
     ProgressBar->setAccessibleDescription(text);
 }
 
@@ -110,14 +101,31 @@ void TMosaroStatusBar::ShowResult(const QString& message, const QString& linkTex
         text += QStringLiteral(" <a href=\"show:\">%1</a>").arg(linkText.toHtmlEscaped());
     }
     Result->setText(text);
+    FollowResultLink(!linkText.isEmpty());
     const QString whole = message + (linkText.isEmpty() ? QString() : QLatin1Char(' ') + linkText);
     Result->setAccessibleName(whole);
     Result->setToolTip(whole);
 }
 
+void TMosaroStatusBar::AddResultNote(const QString& note) {
+    Result->setText(Result->text() + QLatin1Char(' ') + note.toHtmlEscaped());
+    const QString whole = Result->accessibleName() + QLatin1Char(' ') + note;
+    Result->setAccessibleName(whole);
+    Result->setToolTip(whole);
+}
+
+void TMosaroStatusBar::FollowResultLink(bool linked) {
+    // Only a link takes the keyboard: an empty or plain panel is no stop on the way by Tab.
+    Result->setTextInteractionFlags(linked
+                                        ? Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard
+                                        : Qt::NoTextInteraction);
+    Result->setFocusPolicy(linked ? Qt::StrongFocus : Qt::NoFocus);
+}
+
 void TMosaroStatusBar::ClearResult() {
     ResultPath.clear();
     Result->clear();
+    FollowResultLink(false);
     Result->setAccessibleName(QString());
     Result->setToolTip(QString());
 }

@@ -3,36 +3,39 @@
 #include <QStatusBar>
 #include <QString>
 
-class QFontMetrics;
 class QLabel;
 class QProgressBar;
 
 namespace mosaro {
 
-// The text shortened with "..." at its end so that it fits the width; unchanged when it fits.
-QString ElideWithDots(const QString& text, const QFontMetrics& metrics, int width);
+class TElidedLabel;
 
-// The window's status bar, left to right: the hint of what the mouse is over (panel 0, 180
-// pixels), the "Mosaro home" link (panel 1), the progress of a job (panel 2) and, after a
-// job, where its result went with a link that shows it in the file manager.
+// The window's status bar, left to right: the hint of what the mouse is over (panel 0, at
+// least 180 pixels, sharing the free width with the result), the "Mosaro home" link (panel 1), the
+// progress of a job (panel 2, its bar and beside it which image it is at) and, after a job, where
+// its result went with a link that shows it in the file manager.
 class TMosaroStatusBar : public QStatusBar {
     Q_OBJECT
 public:
     explicit TMosaroStatusBar(QWidget* parent);
 
-    QLabel* HintPanel() const { return StatusPanel0; }
+    QLabel* HintPanel() const;
     QLabel* HomeLink() const { return StatusPanel1; }
     QProgressBar* Progress() const { return ProgressBar; }
+    QLabel* ProgressText() const { return ImageText; }
     QLabel* ResultPanel() const { return Result; }
 
-    // Shows a hint, shortened with "..." when it is wider than the panel; a screen reader
-    // hears it whole, as the panel's name.
+    // Shows a hint, shortened with "..." only when the window leaves the panel too little
+    // room for it; a screen reader hears it whole, as the panel's name.
     void ShowHint(const QString& hint);
-    // While a job runs the bar is wider and says which image it is at.
+    // While a job runs, the text beside the bar says which image it is at; idle, the bar
+    // is short and says nothing.
     void ShowJobRunning(bool running);
     void ShowImage(int number, int count);
     // After a job: the message and a link with the file or folder it names.
     void ShowResult(const QString& message, const QString& linkText, const QString& path);
+    // Adds a sentence after the result's link (an opener that failed).
+    void AddResultNote(const QString& note);
     void ClearResult();
 
 signals:
@@ -41,9 +44,12 @@ signals:
     void ShowResultRequested(const QString& path);
 
 private:
-    QLabel* StatusPanel0;
+    void FollowResultLink(bool linked);
+
+    TElidedLabel* StatusPanel0;
     QLabel* StatusPanel1;
     QProgressBar* ProgressBar;
+    QLabel* ImageText;
     QLabel* Result;
     QString ResultPath;
 };

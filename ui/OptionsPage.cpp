@@ -176,6 +176,11 @@ void TOptionsPage::AddControl(const TOptionRow& row, QVBoxLayout* column) {
         auto* field = MakeChild<QSpinBox>(this);
         Describe(field, control.Name, control.Caption, control.HintTitle, control.Hint);
         field->setRange(control.Minimum, control.Maximum);
+        if (!control.Unit.empty()) {
+            field->setSuffix(QLatin1Char(' ') +
+                             QString::fromUtf8(control.Unit.data(),
+                                               static_cast<qsizetype>(control.Unit.size())));
+        }
         field->setMinimumWidth(50);
         AddLabelled(column, field, control.Caption);
         connect(field, &QSpinBox::valueChanged, this,
@@ -354,6 +359,9 @@ void TOptionsPage::AddPaperChooser(const TOptionRow& row, QVBoxLayout* column) {
         const bool custom = paper == CustomPaper;
         PaperWidth->setEnabled(custom);
         PaperHeight->setEnabled(custom);
+        if (!custom) {
+            ShowPaperSize(ParsePaper(paper.toStdString()).value_or(DefaultPaper()));
+        }
         Store(row, (custom ? CustomPaperText(PaperWidth, PaperHeight) : paper).toStdString());
     });
     for (QDoubleSpinBox* field : {PaperWidth, PaperHeight}) {
@@ -374,13 +382,21 @@ void TOptionsPage::ShowPaper(const std::string& text) {
     const bool custom = paper.Kind == TPaper::TKind::Custom;
     PaperList->setCurrentIndex(
         PaperList->findData(custom ? CustomPaper : QString::fromStdString(paper.Text)));
-    // A named paper's size stands in the fields, where a custom size starts from it.
-    if (paper.Kind != TPaper::TKind::FitImage) {
-        PaperWidth->setValue(paper.WidthMm);
-        PaperHeight->setValue(paper.HeightMm);
-    }
+    ShowPaperSize(paper);
     PaperWidth->setEnabled(custom);
     PaperHeight->setEnabled(custom);
+}
+
+void TOptionsPage::ShowPaperSize(const TPaper& paper) {
+    // A named paper's size stands in the fields, where a custom size starts from it; a page
+    // that takes each picture's size has none, so the fields keep the last one.
+    if (paper.Kind == TPaper::TKind::FitImage) {
+        return;
+    }
+    const QSignalBlocker silentWidth(PaperWidth);
+    const QSignalBlocker silentHeight(PaperHeight);
+    PaperWidth->setValue(paper.WidthMm);
+    PaperHeight->setValue(paper.HeightMm);
 }
 
 void TOptionsPage::ShowPageSize() {

@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace mosaro {
 
 class TMosaroSettings;
+struct TPaper;
 
 // The ribbon page "Options", built from the option table: a group per table group, in it a
 // control per row, with the row's caption (also its accessible name), hint (also its accessible
@@ -50,6 +51,7 @@ private:
     void AddPaperChooser(const TOptionRow& row, QVBoxLayout* column);
     // Shows a paper: its entry of the list, a custom size in the millimetre fields.
     void ShowPaper(const std::string& paper);
+    void ShowPaperSize(const TPaper& paper);
     // The stored paper and orientation as a page size beside the list.
     void ShowPageSize();
     // Shows a value without storing it.

@@ -1,5 +1,7 @@
 #include "ui/RunPage.h"
 
+#include "core/ConversionJob.h"
+#include "core/ConversionOptions.h"
 #include "core/MosaroSettings.h"
 #include "core/MosaroUtils.h"
 #include "ui/CommandTable.h"
@@ -33,7 +35,7 @@ TRunPage::TRunPage(TMosaroSettings& settings, const TMainActions& actions, QWidg
     edtOutputFolder->setAccessibleName(tr("Output folder"));
     edtOutputFolder->setMinimumWidth(280);
     folderLabel->setBuddy(edtOutputFolder);
-    auto* browse = MakeChild<QToolButton>(run);
+    auto* browse = BrowseButton = MakeChild<QToolButton>(run);
     browse->setObjectName(QStringLiteral("btnBrowseOutputFolder"));
     browse->setIcon(RibbonIcon(TRibbonIcon::Browse));
     browse->setToolTip(tr("Select Directory"));
@@ -51,7 +53,12 @@ TRunPage::TRunPage(TMosaroSettings& settings, const TMainActions& actions, QWidg
     fields->addWidget(browse, 0, 2);
     fields->addWidget(nameLabel, 1, 0);
     fields->addWidget(edtFileName, 1, 1);
-    fields->setRowStretch(2, 1);
+    UnusedFieldsNote = MakeChild<QLabel>(run);
+    UnusedFieldsNote->setObjectName(QStringLiteral("lblUnusedOutputFields"));
+    UnusedFieldsNote->setWordWrap(true);
+    UnusedFieldsNote->hide();
+    fields->addWidget(UnusedFieldsNote, 2, 1, 1, 2);
+    fields->setRowStretch(3, 1);
     connect(edtOutputFolder, &QLineEdit::textChanged, this, &TRunPage::edtOutputFolderChange);
     run->AddSeparator();
     AddCommandButton(run->Content(), actions, &TMainActions::actRun, true);
@@ -66,6 +73,22 @@ void TRunPage::LoadFromSettings() {
         Guarded(this, [this] { Settings.SetOutputFolder(OutputFolder); });
     }
     edtFileName->setText(QStringLiteral("Document.pdf"));
+}
+
+void TRunPage::FollowOptions(const TConversionOptions& options) {
+    const bool folderUsed = UsesOutputFolder(options);
+    const bool nameUsed = UsesFileName(options);
+    edtOutputFolder->setEnabled(folderUsed);
+    BrowseButton->setEnabled(folderUsed);
+    edtFileName->setEnabled(nameUsed);
+    const QString note = !folderUsed ? tr("Each PDF is saved beside its image, named after it.")
+                         : !nameUsed ? tr("Each PDF is named after its image.")
+                                     : QString();
+    UnusedFieldsNote->setText(note);
+    UnusedFieldsNote->setVisible(!note.isEmpty());
+    // A screen reader on a disabled field hears why it is disabled.
+    edtOutputFolder->setAccessibleDescription(folderUsed ? QString() : note);
+    edtFileName->setAccessibleDescription(nameUsed ? QString() : note);
 }
 
 void TRunPage::ShowOutputFolder(const std::string& folder) {

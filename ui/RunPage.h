@@ -4,10 +4,13 @@
 
 #include <string>
 
+class QLabel;
 class QLineEdit;
+class QToolButton;
 
 namespace mosaro {
 
+struct TConversionOptions;
 class TMosaroSettings;
 struct TMainActions;
 
@@ -25,6 +28,9 @@ public:
     void LoadFromSettings();
     std::string OutputFolderText() const;
     std::string FileNameText() const;
+    // Fields the options leave unused (separate mode names each PDF after its image, and
+    // with the same folder puts it beside it) are disabled, with a note that says why.
+    void FollowOptions(const TConversionOptions& options);
 
 private:
     void edtOutputFolderChange(const QString& text);
@@ -37,6 +43,8 @@ private:
     bool ShowingOutputFolder = false;
     QLineEdit* edtOutputFolder = nullptr;
     QLineEdit* edtFileName = nullptr;
+    QToolButton* BrowseButton = nullptr;
+    QLabel* UnusedFieldsNote = nullptr;
 };
 
 } // namespace mosaro

@@ -595,6 +595,38 @@ TEST_F(ConversionJobTest, AFailedSaveIsAnErrorNamingTheFile) {
     }
 }
 
+TEST_F(ConversionJobTest, ADocumentThatCannotBeWrittenIsReportedBeforeAnyPicture) {
+    const std::string image = Image("a.jpg");
+    test::WriteSolidJpeg(image, 20, 10, Red);
+    Options.SeparateImages = false;
+    const std::string inTheWay = OutputFolder() + "/taken.pdf";
+    std::filesystem::create_directories(inTheWay);
+    struct TCase {
+        std::string Folder;
+        std::string FileName;
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {Scratch.Path() + "/no/such/folder", "Document.pdf", "does not exist"},
+        {OutputFolder(), "taken.pdf", "a folder of that name is in the way"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        Options.OutputFolder = c.Folder;
+        Sink.Files.clear();
+        try {
+            Run({image, image}, c.FileName);
+            FAIL() << "no error";
+        } catch (const EConversionError& error) {
+            EXPECT_TRUE(Contains(error.what(), "Could not write " + c.Folder + "/" + c.FileName))
+                << error.what();
+            EXPECT_TRUE(Contains(error.what(), c.Reason)) << error.what();
+        }
+        // Not one picture was started.
+        EXPECT_TRUE(Sink.Files.empty());
+    }
+}
+
 TEST_F(ConversionJobTest, SeparateModeGoesOnPastPdfsItCannotWriteAndNamesEach) {
     Options.SeparateImages = true;
     Options.SameFolder = false;

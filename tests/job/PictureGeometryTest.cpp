@@ -193,8 +193,8 @@ TEST(PageDescription, PaperOrientationResolutionAndBlur) {
         {"page fits the picture", Page("image"), scan, "fits 76.2 x 203.2 mm, 300 dpi"},
         // 400 pixels stretched over 595 points.
         {"small picture enlarged", Page("A4"), small, "A4 portrait, 48 dpi, blurred"},
-        {"small picture at its size", Page("A4", true, false), small,
-         "A4 portrait, 72 dpi, blurred"},
+        // Without Stretch it keeps a pixel a point, the size it is taken at: not enlarged.
+        {"small picture at its size", Page("A4", true, false), small, "A4 portrait, 72 dpi"},
         // At its own 100 dpi it is not enlarged, however low that is.
         {"low resolution at actual size", Page("A4", true, true, TConversionOptions::ActualSize),
          TPictureGeometry{400, 300, {100, 100}, 1}, "A4 portrait, 100 dpi"},

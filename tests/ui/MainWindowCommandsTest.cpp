@@ -8,6 +8,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/ImageListModel.h"
 #include "ui/MosaroMain.h"
+#include "ui/MosaroStatusBar.h"
 #include "ui/RichHint.h"
 
 #include <QAccessible>
@@ -548,10 +549,25 @@ private slots:
     void TheStatusBarShowsHintsTheLinkAndTheProgress() {
         TWindowTestWorld world;
         TMosaroMain window;
-        QCOMPARE(window.StatusHint()->text(), QStringLiteral("Save All"));
-        QCOMPARE(window.StatusHint()->width(), 180);
+        // No hint before the mouse rests on something.
+        QVERIFY(window.StatusHint()->text().isEmpty());
+        QVERIFY(window.StatusHint()->accessibleName().isEmpty());
         QCOMPARE(window.ProgressBar()->width(), 50);
         QCOMPARE(window.ProgressBar()->value(), 0);
+        // The result panel is a stop for Tab only while it holds a link; the splitter's handle
+        // tells a screen reader what it divides.
+        QLabel* result = window.Status()->ResultPanel();
+        QCOMPARE(result->focusPolicy(), Qt::NoFocus);
+        window.Status()->ShowResult(QStringLiteral("Saved 1 page to"), QStringLiteral("a.pdf"),
+                                    QStringLiteral("/a.pdf"));
+        QVERIFY(result->focusPolicy() & Qt::TabFocus);
+        window.Status()->ShowResult(QStringLiteral("No PDF was written."), QString(), QString());
+        QCOMPARE(result->focusPolicy(), Qt::NoFocus);
+        window.Status()->ClearResult();
+        QCOMPARE(result->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(
+            window.findChild<QWidget*>(QStringLiteral("ListAndPreviewHandle"))->accessibleName(),
+            QStringLiteral("Divider between the list and the page preview"));
         auto* link = window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
         QVERIFY(link->text().contains(QStringLiteral(">Mosaro home</a>")));
 
@@ -579,22 +595,43 @@ private slots:
 
         // Resting the mouse on a ribbon button shows its command's hint; a screen reader hears
         // the hint as the panel's name.
+        window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* button = window.findChild<QToolButton*>(QStringLiteral("btnNew"));
         QTest::mouseMove(button, button->rect().center());
         QTRY_COMPARE(window.StatusHint()->text(), QStringLiteral("Create new project"));
         QCOMPARE(window.StatusHint()->accessibleName(), QStringLiteral("Create new project"));
-        // A hint wider than the panel ends in "..."; its name is the whole hint.
+        // A long hint is shown whole where the window has room for it.
         auto* sortByDate = window.findChild<QToolButton*>(QStringLiteral("btnSortByDate"));
         QTest::mouseMove(sortByDate, sortByDate->rect().center());
         const QString whole = QStringLiteral("Sort the images by the date the photos were taken");
         QTRY_COMPARE(window.StatusHint()->accessibleName(), whole);
-        const QString shown = window.StatusHint()->text();
-        QVERIFY2(shown.endsWith(QStringLiteral("...")) && whole.startsWith(shown.chopped(3)),
-                 qPrintable(shown));
-        QVERIFY(window.StatusHint()->fontMetrics().horizontalAdvance(shown) <=
-                window.StatusHint()->contentsRect().width());
+        QTRY_COMPARE(window.StatusHint()->text(), whole);
+        QVERIFY(window.StatusHint()->toolTip().isEmpty());
+        // In a status bar too narrow for it, it ends in "..." and the tool tip has it whole;
+        // wide again, it is whole again.
+        mosaro::TMosaroStatusBar bar(nullptr);
+        bar.ShowHint(whole);
+        bar.show();
+        for (const int width : {420, 1280, 300}) {
+            bar.resize(width, 24);
+            QCoreApplication::processEvents();
+            QLabel* hint = bar.HintPanel();
+            const QString shown = hint->text();
+            QCOMPARE(hint->accessibleName(), whole);
+            QVERIFY(hint->width() >= 180);
+            QVERIFY(hint->fontMetrics().horizontalAdvance(shown) <= hint->contentsRect().width());
+            if (width < 1000) {
+                QVERIFY2(shown.endsWith(QStringLiteral("...")) &&
+                             whole.startsWith(shown.chopped(3)),
+                         qPrintable(shown));
+                QCOMPARE(hint->toolTip(), whole);
+            } else {
+                QCOMPARE(shown, whole);
+                QVERIFY(hint->toolTip().isEmpty());
+            }
+        }
     }
 
     void TheListTakesTheKeyboardAndShowsDesignedRows() {

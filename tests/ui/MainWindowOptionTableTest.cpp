@@ -319,6 +319,32 @@ private slots:
         QVERIFY(world.Messages().empty());
     }
 
+    void FieldsTakeTheirRowsWholeRangeWithTheUnit() {
+        TWindowTestWorld world;
+        TMosaroMain window;
+        TMosaroSettings stored(world.SettingsFile());
+        int fields = 0;
+        for (const TOptionRow& row : OptionRows()) {
+            if (row.Control.Kind != TControlKind::SpinBox) {
+                continue;
+            }
+            ++fields;
+            const QString name = QString::fromUtf8(row.Control.Name.data(),
+                                                   static_cast<qsizetype>(row.Control.Name.size()));
+            auto* field = window.findChild<QSpinBox*>(name);
+            QVERIFY2(field != nullptr, qPrintable(name));
+            QCOMPARE(field->minimum() * row.Control.Step, row.Range.Minimum);
+            QCOMPARE(field->maximum() * row.Control.Step, row.Range.Maximum);
+            QCOMPARE(field->suffix(), QStringLiteral(" pt"));
+            // Typed as a user types it, a three-digit margin is taken whole.
+            field->selectAll();
+            QTest::keyClicks(field, QStringLiteral("108"));
+            QCOMPARE(field->value(), 108);
+            QCOMPARE(Text(stored.Read(row)), std::string("108"));
+        }
+        QCOMPARE(fields, 4);
+    }
+
     void RangesHoldOnEveryPath_data() {
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("value");
@@ -354,14 +380,14 @@ private slots:
                                       << "0"
                                       << "0"
                                       << "refused" << 0 << "0";
-        // The settings file and the command line take margins of 0 to 14,400 points (a file's
-        // value beyond that reads as the nearest end); the field holds 0..100 and stores back
-        // what it limited, so the window shows what its job uses.
+        // The settings file, the command line and the field take margins of 0 to 14,400
+        // points (a file's value beyond that reads as the nearest end); the window keeps
+        // what it was given.
         QTest::newRow("margin 150") << "[Offset] Left"
                                     << "150"
                                     << "150"
                                     << "150"
-                                    << "150" << 100 << "100";
+                                    << "150" << 150 << "150";
         QTest::newRow("margin 40") << "[Offset] Top"
                                    << "40"
                                    << "40"
@@ -376,7 +402,7 @@ private slots:
                                            << "2147483647"
                                            << "14400"
                                            << "14400"
-                                           << "refused" << 100 << "100";
+                                           << "refused" << 14400 << "14400";
     }
 
     void RangesHoldOnEveryPath() {

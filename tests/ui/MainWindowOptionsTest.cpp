@@ -91,8 +91,8 @@ private slots:
         QTest::newRow("75 becomes 70") << "[Output]\nQuality=75\n" << 7 << 70 << 0 << 0;
         QTest::newRow("5 stays 5") << "[Output]\nQuality=5\n" << 0 << 5 << 0 << 0;
         QTest::newRow("0 stays 0") << "[Output]\nQuality=0\n" << 0 << 0 << 0 << 0;
-        // A margin field holds 0..100 and writes back the value it limited.
-        QTest::newRow("150 becomes 100") << "[Offset]\nLeft=150\n" << 10 << 100 << 100 << 100;
+        // A margin field holds what the settings file holds and writes nothing back.
+        QTest::newRow("150 stays 150") << "[Offset]\nLeft=150\n" << 10 << 100 << 150 << 150;
         QTest::newRow("40 stays 40") << "[Offset]\nLeft=40\n" << 10 << 100 << 40 << 40;
     }
 
@@ -155,6 +155,43 @@ private slots:
         QVERIFY(!same->isChecked());
         same->setChecked(true);
         QVERIFY(stored.SameFolder());
+    }
+
+    void TheOutputFieldsTheOptionsLeaveUnusedAreDisabledWithANote() {
+        TWindowTestWorld world;
+        world.WriteSettings("[Output]\nSeparateImages=1\nSameFolder=1\n");
+        TMosaroMain window;
+        auto* separate = Control<QCheckBox>(window, "edtSeparateImages");
+        auto* same = Control<QCheckBox>(window, "edtSameFolder");
+        auto* folder = Control<QLineEdit>(window, "edtOutputFolder");
+        auto* browse = Control<QToolButton>(window, "btnBrowseOutputFolder");
+        auto* name = Control<QLineEdit>(window, "edtFileName");
+        auto* note = Control<QLabel>(window, "lblUnusedOutputFields");
+        struct TState {
+            bool FolderUsed;
+            bool NameUsed;
+            const char* Note;
+        };
+        auto check = [&](const TState& state) {
+            QCOMPARE(folder->isEnabled(), state.FolderUsed);
+            QCOMPARE(browse->isEnabled(), state.FolderUsed);
+            QCOMPARE(name->isEnabled(), state.NameUsed);
+            QCOMPARE(note->text(), QString::fromUtf8(state.Note));
+            QCOMPARE(!note->isHidden(), *state.Note != '\0');
+            QCOMPARE(folder->accessibleDescription(),
+                     state.FolderUsed ? QString() : QString::fromUtf8(state.Note));
+            QCOMPARE(name->accessibleDescription(),
+                     state.NameUsed ? QString() : QString::fromUtf8(state.Note));
+        };
+        // As stored at the start, then after each change of the options.
+        check({false, false, "Each PDF is saved beside its image, named after it."});
+        same->setChecked(false);
+        check({true, false, "Each PDF is named after its image."});
+        separate->setChecked(false);
+        check({true, true, ""});
+        separate->setChecked(true);
+        same->setChecked(true);
+        check({false, false, "Each PDF is saved beside its image, named after it."});
     }
 
     void EveryControlStoresAtOnce() {
@@ -242,8 +279,13 @@ private slots:
         QVERIFY(!width->isEnabled());
         QCOMPARE(size->text(), QStringLiteral("each page the size of its picture"));
 
-        // The five papers the design knew are written to its key too.
+        // The five papers the design knew are written to its key too. The greyed fields show
+        // the size of the paper chosen, not the last custom one.
         list->setCurrentIndex(list->findText(QStringLiteral("A5")));
+        QVERIFY(!width->isEnabled());
+        QCOMPARE(width->value(), 148.0);
+        QCOMPARE(height->value(), 210.0);
+        QCOMPARE(stored.Paper(), std::string("A5"));
         QVERIFY(world.ReadSettings().find("Paper=A5") != std::string::npos);
         QVERIFY(world.ReadSettings().find("Size=1") != std::string::npos);
         QVERIFY(world.Messages().empty());

@@ -15,6 +15,7 @@
 #include "ui/PagePreview.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -235,6 +236,14 @@ private slots:
         QCOMPARE(preview->DescriptionText(), QStringLiteral("A4 landscape, 29 dpi"));
         QCOMPARE(preview->WarningText(),
                  QStringLiteral("Enlarged to 29 dpi: the page may look blurred"));
+        // Not stretched, the picture without a resolution keeps a pixel a point: nothing was
+        // enlarged, so nothing is said of it.
+        auto* stretch = window.findChild<QCheckBox*>(QStringLiteral("edtStretch"));
+        stretch->click();
+        QCOMPARE(preview->DescriptionText(), QStringLiteral("A4 landscape, 72 dpi"));
+        QVERIFY2(preview->WarningText().isEmpty(), qPrintable(preview->WarningText()));
+        stretch->click();
+        QVERIFY(!preview->WarningText().isEmpty());
 
         // A file the job cannot read gets no page, and the preview says so.
         painted.clear();

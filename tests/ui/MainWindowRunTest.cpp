@@ -3,6 +3,7 @@
 // is told to the user.
 
 #include "core/MosaroSettings.h"
+#include "tests/support/EnvironmentOverride.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/PdfPlacement.h"
 #include "tests/support/PdfReaders.h"
@@ -92,8 +93,15 @@ private slots:
         // goes on with the copy it took at its start.
         bool movedWhileRunning = false;
         QString progressText;
+        bool barDrawsText = true;
+        bool textFits = false;
         AtFirstProgress(window, [&] {
-            progressText = window.ProgressBar()->text();
+            // The words stand beside the bar, whole, where its fill cannot cover them.
+            QLabel* words = window.Status()->ProgressText();
+            progressText = words->text();
+            barDrawsText = window.ProgressBar()->isTextVisible();
+            textFits = words->isVisible() &&
+                       words->fontMetrics().horizontalAdvance(progressText) <= words->width();
             window.FilesList()->SelectRow(0);
             auto* moveDown = window.findChild<QToolButton*>(QStringLiteral("btnMoveDown"));
             QTest::mouseClick(moveDown, Qt::LeftButton);
@@ -122,7 +130,11 @@ private slots:
                      .match(progressText)
                      .hasMatch(),
                  qPrintable(progressText));
-        QVERIFY(!window.ProgressBar()->isTextVisible());
+        QVERIFY(!barDrawsText);
+        QVERIFY(textFits);
+        // Idle, the bar describes no image any more.
+        QVERIFY(!window.Status()->ProgressText()->isVisible());
+        QVERIFY(window.ProgressBar()->accessibleDescription().isEmpty());
         QLabel* result = window.Status()->ResultPanel();
         QVERIFY2(result->text().startsWith(QStringLiteral("Saved 40 pages to <a ")),
                  qPrintable(result->text()));
@@ -147,6 +159,30 @@ private slots:
         // The documents folder stands in for the output folder.
         QCOMPARE(window.Status()->ResultPanel()->accessibleName(),
                  QStringLiteral("Saved 2 PDF files to ~/Documents"));
+    }
+
+    void AResultNoProgramCanOpenIsSaidInTheStatusBar() {
+        TWindowTestWorld world;
+        const std::string photos = world.MakeFolder("photos");
+        world.WritePhotos(photos, 1);
+        const std::string out = world.MakeFolder("out");
+        world.WriteSettings("[Output]\nFolder=" + out + "\n");
+        // The desktop's opener is nowhere to be found: the window's own opener is used.
+        const mosaro::test::TEnvironmentOverride path("PATH", world.MakeFolder("no-programs"));
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(photos)});
+        GoIdle();
+        Action(window, "actRun")->trigger();
+        QVERIFY(WaitForJob(window));
+        // The PDF was made, so no box says the job failed; the status bar says what did.
+        QVERIFY(world.Messages().empty());
+        const QString said = window.Status()->ResultPanel()->accessibleName();
+        QVERIFY2(
+            said.startsWith(QStringLiteral("Saved 1 page to ")) &&
+                said.endsWith(QStringLiteral("/Document.pdf No program to open it was found.")),
+            qPrintable(said));
+        QVERIFY(window.Status()->ResultPanel()->text().endsWith(
+            QStringLiteral("</a> No program to open it was found.")));
     }
 
     void EscapeStopsTheJobAndLeavesNoFile() {
@@ -202,10 +238,13 @@ private slots:
         TWindowTestWorld world;
         const std::string photos = world.MakeFolder("photos");
         world.WritePhotos(photos, 4);
-        // The output folder is a file: the document cannot be written.
+        // The output folder is a file: no PDF can be written. In separate mode that is found
+        // at each picture's PDF, so the job has made progress when it fails. (A single
+        // document is refused before its first picture.)
         const std::string notAFolder = world.Folder() / "plain file";
         std::ofstream(notAFolder) << "x";
-        world.WriteSettings("[Output]\nFolder=" + notAFolder + "\n");
+        world.WriteSettings("[Output]\nFolder=" + notAFolder +
+                            "\nSeparateImages=1\nSameFolder=0\n");
         TMosaroMain window;
         window.SetOpener([](const std::string&) { QFAIL("nothing is opened"); });
         window.OpenPaths({QString::fromStdString(photos)});

@@ -76,6 +76,21 @@ private slots:
         }
     }
 
+    void TheRibbonsGroupsAreNamedApart() {
+        // Neighbouring groups named alike ("Arrange images", "Arrange") leave the user to
+        // guess which holds what: on every page each group's name starts with its own word.
+        TWindowTestWorld world;
+        TMosaroMain window;
+        for (int page = 0; page < window.Ribbon()->count(); ++page) {
+            QStringList firstWords;
+            for (TRibbonGroup* group : GroupsOf(window, page)) {
+                const QString first = group->Caption().section(QLatin1Char(' '), 0, 0);
+                QVERIFY2(!firstWords.contains(first), qPrintable(group->Caption()));
+                firstWords.push_back(first);
+            }
+        }
+    }
+
     void ACollapsedGroupShowsItsControlsBelowItsButton() {
         TWindowTestWorld world;
         world.WriteSettings("[Window]\nMaximized=0\n");
@@ -83,7 +98,7 @@ private slots:
         ShowAtWidth(window, 480);
         TRibbonGroup* arrange = nullptr;
         for (TRibbonGroup* group : GroupsOf(window, 0)) {
-            if (group->Caption() == QStringLiteral("Arrange")) {
+            if (group->Caption() == QStringLiteral("Sort")) {
                 arrange = group;
             }
         }
