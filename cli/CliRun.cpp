@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "base/AsciiText.h"
+#include "base/NumberText.h"
 #include "cli/ScratchOutput.h"
 #include "cli/TerminalProgress.h"
 #include "core/ConversionJob.h"
@@ -67,19 +68,6 @@ bool IsProjectFile(const std::string& path) {
 // Entries of one project that are named when skipped; the rest are counted.
 constexpr std::size_t ListedSkipsShown = 10;
 
-// 12000 as "12,000".
-std::string WithThousands(std::size_t count) {
-    const std::string digits = std::to_string(count);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 // The images the inputs name, in the order the job will take them, and what was skipped.
 struct TInputImages {
     std::vector<std::string> Paths;
@@ -129,7 +117,7 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 continue;
             }
             if (tooLong > 0) {
-                skip(WithThousands(tooLong) + (tooLong == 1 ? " entry" : " entries") + " of " +
+                skip(GroupedNumber(tooLong) + (tooLong == 1 ? " entry" : " entries") + " of " +
                      input + ": longer than a path can be");
             }
             // A list of many missing files names the first few; the rest are counted.
@@ -159,7 +147,7 @@ TInputImages CollectImages(const TCliOptions& options, std::FILE* messages) {
                 }
             }
             if (unnamed > ListedSkipsShown) {
-                PrintMessage(messages, "skipped " + WithThousands(unnamed - ListedSkipsShown) +
+                PrintMessage(messages, "skipped " + GroupedNumber(unnamed - ListedSkipsShown) +
                                            " more entries of " + input);
             }
             // A project keeps its stored order, as opening it does.

@@ -57,16 +57,4 @@ std::string TooLargeText(std::int64_t width, std::int64_t height, std::uint64_t 
            GroupedNumber(limitPixels);
 }
 
-std::string GroupedNumber(std::uint64_t number) {
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) {
-            grouped += ',';
-        }
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 } // namespace mosaro

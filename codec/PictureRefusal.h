@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/NumberText.h"
+
 #include <cstdint>
 #include <string>
 
@@ -50,7 +52,5 @@ std::string LibraryWords(std::string message);
 std::string DataEndsText(std::int64_t row, std::int64_t height);
 // "too large: W x H pixels, more than the limit of L".
 std::string TooLargeText(std::int64_t width, std::int64_t height, std::uint64_t limitPixels);
-// 268435456 as "268,435,456".
-std::string GroupedNumber(std::uint64_t number);
 
 } // namespace mosaro

@@ -3,6 +3,7 @@
 #include "base/FileSource.h"
 #include "codec/DecodedImage.h"
 #include "codec/PictureRefusal.h"
+#include "codec/PngRowFilter.h"
 
 #include <algorithm>
 #include <array>
@@ -52,17 +53,6 @@ bool IsLetter(std::uint8_t c) {
 // Critical chunks have an upper-case first letter; a reader must know them.
 bool IsCritical(std::uint32_t type) {
     return (type & 0x20000000U) == 0;
-}
-
-std::uint8_t Paeth(int left, int up, int upLeft) {
-    const int estimate = left + up - upLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toUp = std::abs(estimate - up);
-    const int toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft) {
-        return static_cast<std::uint8_t>(left);
-    }
-    return static_cast<std::uint8_t>(toUp <= toUpLeft ? up : upLeft);
 }
 
 // Follows the inflated rows: every row must start with a filter type from 0 to 4, and there
@@ -142,7 +132,7 @@ private:
                 predicted = (left + up) / 2;
                 break;
             case 4:
-                predicted = Paeth(left, up, upLeft);
+                predicted = PaethPredictor(left, up, upLeft);
                 break;
             default:
                 break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdf/PngRowFilter.h"
+#include "codec/PngRowFilter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,10 @@
 
 namespace mosaro {
 
+// PNG's Paeth predictor: of the pixel to the left, the one above and the one above-left, the
+// one nearest to left + above - aboveLeft (ties in that order).
+std::uint8_t PaethPredictor(int left, int above, int aboveLeft);
+
 // PNG's row filters, as readers undo them for a stream with /Predictor 15: each row is sent as
 // a filter byte and the row's bytes made from it (None, Sub, Up, Average or Paeth against the
 // pixel to the left and the row above). Each row takes the filter whose bytes, read as signed

@@ -1,4 +1,4 @@
-#include "pdf/PngRowFilter.h"
+#include "codec/PngRowFilter.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,17 +7,6 @@
 namespace mosaro {
 
 namespace {
-
-std::uint8_t Paeth(int left, int above, int aboveLeft) {
-    const int estimate = left + above - aboveLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toAbove = std::abs(estimate - above);
-    const int toAboveLeft = std::abs(estimate - aboveLeft);
-    if (toLeft <= toAbove && toLeft <= toAboveLeft) {
-        return static_cast<std::uint8_t>(left);
-    }
-    return static_cast<std::uint8_t>(toAbove <= toAboveLeft ? above : aboveLeft);
-}
 
 // The size of a filtered row's bytes read as signed numbers.
 std::uint64_t SignedSum(const std::vector<std::uint8_t>& filtered) {
@@ -30,6 +19,17 @@ std::uint64_t SignedSum(const std::vector<std::uint8_t>& filtered) {
 }
 
 } // namespace
+
+std::uint8_t PaethPredictor(int left, int above, int aboveLeft) {
+    const int estimate = left + above - aboveLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toAbove = std::abs(estimate - above);
+    const int toAboveLeft = std::abs(estimate - aboveLeft);
+    if (toLeft <= toAbove && toLeft <= toAboveLeft) {
+        return static_cast<std::uint8_t>(left);
+    }
+    return static_cast<std::uint8_t>(toAbove <= toAboveLeft ? above : aboveLeft);
+}
 
 TPngRowFilter::TPngRowFilter(std::size_t rowBytes, std::size_t bytesPerPixel)
     : RowBytes(rowBytes), PixelBytes(std::max<std::size_t>(bytesPerPixel, 1)),
@@ -55,7 +55,7 @@ const std::uint8_t* TPngRowFilter::Filter(const std::uint8_t* row) {
         sub[i] = static_cast<std::uint8_t>(value - left);
         up[i] = static_cast<std::uint8_t>(value - above[i]);
         average[i] = static_cast<std::uint8_t>(value - (left + above[i]) / 2);
-        paeth[i] = static_cast<std::uint8_t>(value - Paeth(left, above[i], aboveLeft));
+        paeth[i] = static_cast<std::uint8_t>(value - PaethPredictor(left, above[i], aboveLeft));
     }
     std::size_t best = 0;
     std::uint64_t bestSum = std::numeric_limits<std::uint64_t>::max();
