@@ -147,6 +147,63 @@ void TImageList::Remove(std::size_t index) {
     }
 }
 
+namespace {
+
+std::vector<std::size_t> Ascending(std::vector<std::size_t> indices) {
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
+} // namespace
+
+bool TImageList::CanMoveUp(const std::vector<std::size_t>& indices) const {
+    return !indices.empty() && std::none_of(indices.begin(), indices.end(), [&](std::size_t i) {
+        return i == 0 || i >= Items.size();
+    });
+}
+
+bool TImageList::CanMoveDown(const std::vector<std::size_t>& indices) const {
+    return !indices.empty() && std::none_of(indices.begin(), indices.end(),
+                                            [&](std::size_t i) { return i + 1 >= Items.size(); });
+}
+
+std::vector<std::size_t> TImageList::MoveUp(const std::vector<std::size_t>& indices) {
+    std::vector<std::size_t> moved = Ascending(indices);
+    if (!CanMoveUp(moved)) {
+        return moved;
+    }
+    // From the top down each entry trades places with the one above it, which is either
+    // unselected or an entry of the block that has just moved up itself.
+    for (std::size_t& index : moved) {
+        std::swap(Items[index - 1], Items[index]);
+        --index;
+    }
+    Sorted = false;
+    return moved;
+}
+
+std::vector<std::size_t> TImageList::MoveDown(const std::vector<std::size_t>& indices) {
+    std::vector<std::size_t> moved = Ascending(indices);
+    if (!CanMoveDown(moved)) {
+        return moved;
+    }
+    for (auto index = moved.rbegin(); index != moved.rend(); ++index) {
+        std::swap(Items[*index], Items[*index + 1]);
+        ++*index;
+    }
+    Sorted = false;
+    return moved;
+}
+
+void TImageList::Remove(const std::vector<std::size_t>& indices) {
+    const std::vector<std::size_t> removed = Ascending(indices);
+    // From the back, so the positions still to remove stay where they were.
+    for (auto index = removed.rbegin(); index != removed.rend(); ++index) {
+        Remove(*index);
+    }
+}
+
 void TImageList::Clear() {
     Items.clear();
     Sorted = true;

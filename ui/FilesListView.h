@@ -9,9 +9,9 @@ namespace mosaro {
 // item view would do for a move.
 void DragSelectedRows(QAbstractItemView& view);
 
-// The image list on screen: a table of "File name" and "File location" with whole-row single
-// selection, read-only, whose rows are rearranged by dragging and which takes files and
-// folders dropped from the file manager.
+// The image list on screen: a table of "File name" and "File location" with whole-row selection
+// of one or many entries (Ctrl/Shift-click, Ctrl+A), read-only, whose rows are rearranged by
+// dragging and which takes files and folders dropped from the file manager.
 class TFilesListView : public QTreeView {
     Q_OBJECT
 public:

@@ -200,18 +200,48 @@ std::size_t TImageListModel::AddFolder(const std::string& folder) {
     return added;
 }
 
-int TImageListModel::MoveUp(int row) {
-    if (row <= 0 || row >= rowCount()) {
-        return row;
+namespace {
+
+// Rows as the list's positions; a row before the first is left out, one past the end the
+// list ignores itself.
+std::vector<std::size_t> Positions(const std::vector<int>& rows) {
+    std::vector<std::size_t> positions;
+    for (const int row : rows) {
+        if (row >= 0) {
+            positions.push_back(static_cast<std::size_t>(row));
+        }
     }
-    return MoveBefore(row, row - 1);
+    return positions;
 }
 
-int TImageListModel::MoveDown(int row) {
-    if (row < 0 || row + 1 >= rowCount()) {
-        return row;
+std::vector<int> Rows(const std::vector<std::size_t>& positions) {
+    return {positions.begin(), positions.end()};
+}
+
+} // namespace
+
+bool TImageListModel::CanMoveUp(const std::vector<int>& rows) const {
+    return List.CanMoveUp(Positions(rows));
+}
+
+bool TImageListModel::CanMoveDown(const std::vector<int>& rows) const {
+    return List.CanMoveDown(Positions(rows));
+}
+
+std::vector<int> TImageListModel::MoveUp(const std::vector<int>& rows) {
+    std::vector<std::size_t> moved = Positions(rows);
+    if (List.CanMoveUp(moved)) {
+        Change([&](TImageList& list) { moved = list.MoveUp(moved); });
     }
-    return MoveBefore(row, row + 2);
+    return Rows(moved);
+}
+
+std::vector<int> TImageListModel::MoveDown(const std::vector<int>& rows) {
+    std::vector<std::size_t> moved = Positions(rows);
+    if (List.CanMoveDown(moved)) {
+        Change([&](TImageList& list) { moved = list.MoveDown(moved); });
+    }
+    return Rows(moved);
 }
 
 int TImageListModel::MoveBefore(int from, int row) {
@@ -231,13 +261,11 @@ int TImageListModel::MoveBefore(int from, int row) {
     return to;
 }
 
-void TImageListModel::Remove(int row) {
-    if (row < 0 || row >= rowCount()) {
-        return;
+void TImageListModel::Remove(const std::vector<int>& rows) {
+    const std::vector<std::size_t> positions = Positions(rows);
+    if (!positions.empty()) {
+        Change([&](TImageList& list) { list.Remove(positions); });
     }
-    beginRemoveRows(QModelIndex(), row, row);
-    List.Remove(static_cast<std::size_t>(row));
-    endRemoveRows();
 }
 
 void TImageListModel::Clear() {

@@ -43,13 +43,16 @@ public:
     // Returns how many entries were added.
     std::size_t AddPaths(const std::vector<std::string>& paths);
     std::size_t AddFolder(const std::string& folder);
-    // The row the entry is at afterwards.
-    int MoveUp(int row);
-    int MoveDown(int row);
+    // The selected rows moved one place as a block (see TImageList); the rows they are at
+    // afterwards, ascending.
+    bool CanMoveUp(const std::vector<int>& rows) const;
+    bool CanMoveDown(const std::vector<int>& rows) const;
+    std::vector<int> MoveUp(const std::vector<int>& rows);
+    std::vector<int> MoveDown(const std::vector<int>& rows);
     // Takes the entry at from out and inserts it before the entry that was at row before
     // (row == rowCount() appends); returns where it went.
     int MoveBefore(int from, int row);
-    void Remove(int row);
+    void Remove(const std::vector<int>& rows);
     void Clear();
     void New();
     // What the project file keeps besides the entries; the rows stay as they are.

@@ -8,6 +8,7 @@
 
 #include <QShortcut>
 #include <QStackedLayout>
+#include <algorithm>
 
 namespace mosaro {
 
@@ -47,6 +48,9 @@ TListArea::TListArea(TImageListModel* model, QWidget* parent) : QWidget(parent) 
         const QPoint at = current.isValid() ? view->visualRect(current).center() : QPoint(0, 0);
         emit view->customContextMenuRequested(at);
     });
+    auto* deleteKey = MakeChild<QShortcut>(this, QKeySequence(Qt::Key_Delete), this);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &TListArea::RemoveRequested);
 }
 
 QAbstractItemView* TListArea::ShownView() const {
@@ -74,6 +78,35 @@ void TListArea::ShowThumbnails(bool shown) {
 
 int TListArea::SelectedRow() const {
     return ColumnsView->SelectedRow();
+}
+
+std::vector<int> TListArea::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : ColumnsView->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TListArea::SelectRows(const std::vector<int>& rows) {
+    QAbstractItemModel* model = ColumnsView->model();
+    QItemSelection selection;
+    for (const int row : rows) {
+        if (row >= 0 && row < model->rowCount()) {
+            selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+        }
+    }
+    if (selection.isEmpty()) {
+        return;
+    }
+    const QModelIndex first = selection.first().topLeft();
+    QItemSelectionModel* selected = ColumnsView->selectionModel();
+    selected->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selected->select(selection, QItemSelectionModel::ClearAndSelect);
+    ColumnsView->scrollTo(first);
+    GridView->scrollTo(first);
+    ShownView()->setFocus();
 }
 
 void TListArea::SelectRow(int row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 class QAbstractItemView;
 class QStackedLayout;
@@ -33,10 +34,16 @@ public:
     int SelectedRow() const;
     // Selects the row and brings it into view in the list shown, which takes the focus.
     void SelectRow(int row);
+    // Every selected row, ascending.
+    std::vector<int> SelectedRows() const;
+    // Selects exactly these rows, the first of them current and in view, as SelectRow does.
+    void SelectRows(const std::vector<int>& rows);
 
 signals:
     // The context menu for the list, at this point of the screen.
     void ContextMenuRequested(const QPoint& globalPosition);
+    // The Delete key was pressed in the list: remove the selected entries.
+    void RemoveRequested();
 
 private:
     TThumbnailStore* Store = nullptr;

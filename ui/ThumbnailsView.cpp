@@ -181,7 +181,7 @@ TThumbnailsView::TThumbnailsView(TThumbnailStore& store, QWidget* parent)
     setUniformItemSizes(true);
     setSpacing(4);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setAcceptDrops(true);

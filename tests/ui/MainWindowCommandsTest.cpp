@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -152,6 +153,78 @@ private slots:
         QVERIFY(world.Messages().empty());
     }
 
+    void SeveralEntriesAreSelectedMovedAndRemovedTogether() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 6, "p");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        mosaro::TFilesListView* list = window.FilesList();
+        auto enabled = [&](const char* name) { return Action(window, name)->isEnabled(); };
+        auto selected = [&] {
+            QList<int> rows;
+            for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+                rows << index.row();
+            }
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+            const QRect at = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, at.center());
+        };
+
+        // Click, Shift-click and Ctrl-click pick a block and a loose entry.
+        click(1, Qt::NoModifier);
+        click(2, Qt::ShiftModifier);
+        click(4, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>({1, 2, 4}));
+        QVERIFY(enabled("actMoveUp"));
+        QVERIFY(enabled("actMoveDown"));
+
+        // Moved as one, order and gap kept, the entries still selected; stopped at the top.
+        Action(window, "actMoveUp")->trigger();
+        QCOMPARE(FileNames(window),
+                 QStringList({"p01.jpg", "p02.jpg", "p00.jpg", "p04.jpg", "p03.jpg", "p05.jpg"}));
+        QCOMPARE(selected(), QList<int>({0, 1, 3}));
+        QVERIFY(!enabled("actMoveUp"));
+        Action(window, "actMoveUp")->trigger();
+        QCOMPARE(selected(), QList<int>({0, 1, 3}));
+        QCOMPARE(FileNames(window).first(), QStringLiteral("p01.jpg"));
+        // Down to the bottom, then stopped there.
+        for (int step = 0; step < 3; ++step) {
+            Action(window, "actMoveDown")->trigger();
+        }
+        QCOMPARE(FileNames(window),
+                 QStringList({"p00.jpg", "p03.jpg", "p01.jpg", "p02.jpg", "p05.jpg", "p04.jpg"}));
+        QCOMPARE(selected(), QList<int>({2, 3, 5}));
+        QVERIFY(!enabled("actMoveDown"));
+        QVERIFY(enabled("actMoveUp"));
+
+        // The Delete key removes the selection; the entry after it is selected next.
+        click(1, Qt::NoModifier);
+        click(3, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(FileNames(window), QStringList({"p00.jpg", "p01.jpg", "p05.jpg", "p04.jpg"}));
+        QCOMPARE(selected(), QList<int>({1}));
+
+        // Ctrl+A selects everything, in the thumbnails too (one selection for both).
+        Action(window, "actThumbnails")->setChecked(true);
+        QWidget* grid = window.findChild<QWidget*>(QStringLiteral("ThumbnailsList"));
+        QVERIFY(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>({0, 1, 2, 3}));
+        QVERIFY(!enabled("actMoveUp"));
+        QVERIFY(!enabled("actMoveDown"));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(FileNames(window).isEmpty());
+        GoIdle();
+        QVERIFY(!enabled("actRemove"));
+        QVERIFY(world.Messages().empty());
+    }
+
     void ProjectsOpenFromTheCommandLineAndReportErrors() {
         TWindowTestWorld world;
         const std::string folder = world.MakeFolder("pics");
@@ -257,11 +330,12 @@ private slots:
         QFETCH(QKeySequence, keys);
         TWindowTestWorld world;
         const std::string folder = world.MakeFolder("pics");
-        world.WritePhotos(folder, 1, "p");
+        world.WritePhotos(folder, 3, "p");
         TMosaroMain window;
         window.OpenPaths({QString::fromStdString(folder)});
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.FilesList()->SelectRow(1); // for the commands on the selection
         QAction* target = Action(window, action.toLatin1().constData());
         QCOMPARE(target->shortcut(), keys);
         window.UpdateActions();
@@ -339,10 +413,13 @@ private slots:
         QVERIFY(!enabled("actRun"));
         QVERIFY(!enabled("actPreviewImage"));
         QVERIFY(!enabled("actStop"));
-        for (const char* name :
-             {"actNew", "actOpen", "actSave", "actSaveAs", "actRemove", "actMoveUp", "actMoveDown",
-              "actClear", "actPrint", "actInsertImage", "actInsertFolder", "actOptions"}) {
+        for (const char* name : {"actNew", "actOpen", "actSave", "actSaveAs", "actClear",
+                                 "actPrint", "actInsertImage", "actInsertFolder", "actOptions"}) {
             QVERIFY2(enabled(name), name);
+        }
+        // Nothing selected: nothing to move or remove.
+        for (const char* name : {"actRemove", "actMoveUp", "actMoveDown"}) {
+            QVERIFY2(!enabled(name), name);
         }
 
         window.OpenPaths({QString::fromStdString(folder)});
@@ -353,6 +430,10 @@ private slots:
         window.FilesList()->SelectRow(0);
         GoIdle();
         QVERIFY(enabled("actPreviewImage"));
+        QVERIFY(enabled("actRemove"));
+        QVERIFY(!enabled("actMoveUp")); // the first entry goes no further up
+        QVERIFY(enabled("actMoveDown"));
+        window.FilesList()->SelectRow(1);
 
         // While a job runs: no project commands and no second run; the list stays editable.
         Action(window, "actRun")->trigger();
