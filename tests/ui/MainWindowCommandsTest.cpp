@@ -193,15 +193,23 @@ private slots:
         Action(window, "actMoveUp")->trigger();
         QCOMPARE(selected(), QList<int>({0, 1, 3}));
         QCOMPARE(FileNames(window).first(), QStringLiteral("p01.jpg"));
-        // Down to the bottom, then stopped there.
+        // Down to the bottom with Ctrl+Down from the list, then stopped there.
         for (int step = 0; step < 3; ++step) {
-            Action(window, "actMoveDown")->trigger();
+            QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
         }
         QCOMPARE(FileNames(window),
                  QStringList({"p00.jpg", "p03.jpg", "p01.jpg", "p02.jpg", "p05.jpg", "p04.jpg"}));
         QCOMPARE(selected(), QList<int>({2, 3, 5}));
         QVERIFY(!enabled("actMoveDown"));
         QVERIFY(enabled("actMoveUp"));
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>({1, 2, 4}));
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>({2, 3, 5}));
+        // The buttons' hints name the keys.
+        auto* moveUp = window.findChild<QWidget*>(QStringLiteral("btnMoveUp"));
+        QCOMPARE(window.RichHints().RichHintFor(moveUp).Title,
+                 QStringLiteral("Move image up (Ctrl+Up)"));
 
         // The Delete key removes the selection; the entry after it is selected next.
         click(1, Qt::NoModifier);
@@ -317,6 +325,8 @@ private slots:
         QTest::newRow("Options") << "actOptions" << QKeySequence(QStringLiteral("Ctrl+Alt+O"));
         QTest::newRow("Run") << "actRun" << QKeySequence(QStringLiteral("Ctrl+F9"));
         QTest::newRow("Remove") << "actRemove" << QKeySequence(QStringLiteral("Ctrl+Alt+R"));
+        QTest::newRow("Move Up") << "actMoveUp" << QKeySequence(QStringLiteral("Ctrl+Up"));
+        QTest::newRow("Move Down") << "actMoveDown" << QKeySequence(QStringLiteral("Ctrl+Down"));
         QTest::newRow("Clear") << "actClear" << QKeySequence(QStringLiteral("Ctrl+Alt+C"));
         QTest::newRow("Insert Image")
             << "actInsertImage" << QKeySequence(QStringLiteral("Ctrl+Alt+I"));
