@@ -1,5 +1,6 @@
 #include "ui/FilesListView.h"
 
+#include "ui/ListArea.h"
 #include "ui/ListPrinter.h"
 #include "ui/QtChild.h"
 
@@ -83,6 +84,11 @@ void TFilesListView::SelectRow(int row) {
                                                  QItemSelectionModel::Rows);
     scrollTo(index);
     setFocus();
+}
+
+void TFilesListView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    DrawEmptyListText(*this);
 }
 
 void TFilesListView::startDrag(Qt::DropActions /*supportedActions*/) {

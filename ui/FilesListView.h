@@ -24,6 +24,7 @@ public:
 protected:
     // A drag within the list moves the entry through the model's drop; the dragged row is
     // not removed afterwards as a plain item view would do for a move.
+    void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

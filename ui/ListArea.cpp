@@ -6,11 +6,26 @@
 #include "ui/ThumbnailStore.h"
 #include "ui/ThumbnailsView.h"
 
+#include <QCoreApplication>
+#include <QPainter>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <algorithm>
 
 namespace mosaro {
+
+QString EmptyListText() {
+    return QCoreApplication::translate("mosaro::TListArea", "Add pictures or drop them here");
+}
+
+void DrawEmptyListText(QAbstractItemView& view) {
+    if (view.model() == nullptr || view.model()->rowCount() > 0) {
+        return;
+    }
+    QPainter painter(view.viewport());
+    painter.setPen(view.palette().color(QPalette::PlaceholderText));
+    painter.drawText(view.viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, EmptyListText());
+}
 
 TListArea::TListArea(TImageListModel* model, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ListArea"));
@@ -30,6 +45,10 @@ TListArea::TListArea(TImageListModel* model, QWidget* parent) : QWidget(parent) 
     Stack->addWidget(ColumnsView);
     Stack->addWidget(GridView);
     connect(model, &TImageListModel::RowMoved, this, &TListArea::SelectRow);
+    connect(model, &QAbstractItemModel::modelReset, this, &TListArea::DescribeWhenEmpty);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TListArea::DescribeWhenEmpty);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TListArea::DescribeWhenEmpty);
+    DescribeWhenEmpty();
     connect(Store, &TThumbnailStore::Changed, model,
             [model](const std::string& path) { model->DescriptionChanged(path); });
 
@@ -51,6 +70,12 @@ TListArea::TListArea(TImageListModel* model, QWidget* parent) : QWidget(parent) 
     auto* deleteKey = MakeChild<QShortcut>(this, QKeySequence(Qt::Key_Delete), this);
     deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(deleteKey, &QShortcut::activated, this, &TListArea::RemoveRequested);
+}
+
+void TListArea::DescribeWhenEmpty() {
+    const QString description = ColumnsView->model()->rowCount() == 0 ? EmptyListText() : QString();
+    ColumnsView->setAccessibleDescription(description);
+    GridView->setAccessibleDescription(description);
 }
 
 QAbstractItemView* TListArea::ShownView() const {

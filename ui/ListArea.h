@@ -13,6 +13,13 @@ class TImageListModel;
 class TThumbnailStore;
 class TThumbnailsView;
 
+// What an empty list says, in the middle of either view and to a screen reader: how to
+// fill it.
+QString EmptyListText();
+// Draws EmptyListText in the middle of the view's viewport while its list is empty; the
+// views call it after drawing themselves.
+void DrawEmptyListText(QAbstractItemView& view);
+
 // Where the image list is shown: in two columns or as a grid of thumbnails, one of them at a
 // time, both on the one model and the one selection, so every command works alike in both.
 // The context menu is asked for from either (right click, the Menu key or Shift+F10).
@@ -46,6 +53,9 @@ signals:
     void RemoveRequested();
 
 private:
+    // An empty list tells a screen reader what it shows the eye.
+    void DescribeWhenEmpty();
+
     TThumbnailStore* Store = nullptr;
     TFilesListView* ColumnsView = nullptr;
     TThumbnailsView* GridView = nullptr;

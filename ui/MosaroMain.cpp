@@ -294,6 +294,10 @@ void TMosaroMain::CreateStatusBar() {
     StatusBar = MakeChild<TMosaroStatusBar>(this, this);
     setStatusBar(StatusBar);
     connect(StatusBar, &TMosaroStatusBar::HomeRequested, this, [this] { OpenHome(); });
+    const auto showCount = [this] { StatusBar->ShowImageCount(Images().Count()); };
+    connect(ListModel, &QAbstractItemModel::modelReset, StatusBar, showCount);
+    connect(ListModel, &QAbstractItemModel::rowsInserted, StatusBar, showCount);
+    connect(ListModel, &QAbstractItemModel::rowsRemoved, StatusBar, showCount);
 }
 
 void TMosaroMain::FormCreate() {

@@ -20,6 +20,7 @@ public:
     int DropRowAt(const QPoint& position) const;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -11,6 +11,7 @@
 #include "ui/MosaroStatusBar.h"
 #include "ui/RichHint.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -55,6 +57,20 @@ std::unique_ptr<QMimeData> UrlsOf(const std::vector<std::string>& paths) {
 
 void Touch(const std::string& path) {
     std::ofstream(path) << "x";
+}
+
+// How many pixels across the middle of the view's viewport are not its background: text
+// drawn centred shows there.
+int InkAcrossTheMiddle(QAbstractItemView& view) {
+    const QImage image = view.viewport()->grab().toImage();
+    const QRgb background = image.pixel(1, 1);
+    int ink = 0;
+    for (int y = image.height() / 2 - 8; y <= image.height() / 2 + 8; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink += image.pixel(x, y) != background ? 1 : 0;
+        }
+    }
+    return ink;
 }
 
 } // namespace
@@ -231,6 +247,44 @@ private slots:
         GoIdle();
         QVERIFY(!enabled("actRemove"));
         QVERIFY(world.Messages().empty());
+    }
+
+    void AnEmptyListSaysWhatToDoAndTheStatusBarCountsTheImages() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 3, "p");
+        TMosaroMain window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        mosaro::TFilesListView* list = window.FilesList();
+        auto* grid = window.findChild<QAbstractItemView*>(QStringLiteral("ThumbnailsList"));
+        QLabel* count = window.Status()->ImageCountPanel();
+        const QString empty = QStringLiteral("Add pictures or drop them here");
+
+        // Empty: both views say it, drawn in their middle and to a screen reader; no count.
+        QVERIFY(InkAcrossTheMiddle(*list) > 0);
+        QCOMPARE(list->accessibleDescription(), empty);
+        QVERIFY(!count->isVisible());
+        Action(window, "actThumbnails")->setChecked(true);
+        QVERIFY(InkAcrossTheMiddle(*grid) > 0);
+        QCOMPARE(grid->accessibleDescription(), empty);
+        Action(window, "actThumbnails")->setChecked(false);
+
+        window.OpenPaths({QString::fromStdString(folder)});
+        QCOMPARE(InkAcrossTheMiddle(*list), 0);
+        QVERIFY(list->accessibleDescription().isEmpty());
+        QVERIFY(grid->accessibleDescription().isEmpty());
+        QVERIFY(count->isVisible());
+        QCOMPARE(count->text(), QStringLiteral("3 images"));
+        list->SelectRow(0);
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(count->text(), QStringLiteral("1 image"));
+        Action(window, "actClear")->trigger();
+        QVERIFY(!count->isVisible());
+        QCOMPARE(list->accessibleDescription(), empty);
+        QVERIFY(InkAcrossTheMiddle(*list) > 0);
     }
 
     void ProjectsOpenFromTheCommandLineAndReportErrors() {
