@@ -188,10 +188,10 @@ std::vector<std::size_t> TImageList::MoveDown(const std::vector<std::size_t>& in
     if (!CanMoveDown(moved)) {
         return moved;
     }
-    for (auto index = moved.rbegin(); index != moved.rend(); ++index) {
-        std::swap(Items[*index], Items[*index + 1]);
-        ++*index;
-    }
+    std::for_each(moved.rbegin(), moved.rend(), [this](std::size_t& index) {
+        std::swap(Items[index], Items[index + 1]);
+        ++index;
+    });
     Sorted = false;
     return moved;
 }
@@ -199,9 +199,7 @@ std::vector<std::size_t> TImageList::MoveDown(const std::vector<std::size_t>& in
 void TImageList::Remove(const std::vector<std::size_t>& indices) {
     const std::vector<std::size_t> removed = Ascending(indices);
     // From the back, so the positions still to remove stay where they were.
-    for (auto index = removed.rbegin(); index != removed.rend(); ++index) {
-        Remove(*index);
-    }
+    std::for_each(removed.rbegin(), removed.rend(), [this](std::size_t index) { Remove(index); });
 }
 
 void TImageList::Clear() {

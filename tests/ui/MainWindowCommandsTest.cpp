@@ -236,7 +236,7 @@ private slots:
 
         // Ctrl+A selects everything, in the thumbnails too (one selection for both).
         Action(window, "actThumbnails")->setChecked(true);
-        QWidget* grid = window.findChild<QWidget*>(QStringLiteral("ThumbnailsList"));
+        auto* grid = window.findChild<QWidget*>(QStringLiteral("ThumbnailsList"));
         QVERIFY(grid->hasFocus());
         QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(selected(), QList<int>({0, 1, 2, 3}));
