@@ -196,6 +196,38 @@ std::vector<std::size_t> TImageList::MoveDown(const std::vector<std::size_t>& in
     return moved;
 }
 
+std::vector<std::size_t> TImageList::MoveBefore(const std::vector<std::size_t>& indices,
+                                                std::size_t position) {
+    std::vector<std::size_t> moving = Ascending(indices);
+    moving.erase(std::lower_bound(moving.begin(), moving.end(), Items.size()), moving.end());
+    position = std::min(position, Items.size());
+    // Where the block goes among the entries that stay.
+    const auto staying_before = static_cast<std::size_t>(
+        std::lower_bound(moving.begin(), moving.end(), position) - moving.begin());
+    const std::size_t to = position - staying_before;
+    std::vector<TImageListEntry> block;
+    std::vector<TImageListEntry> rest;
+    for (std::size_t index = 0, next = 0; index < Items.size(); ++index) {
+        if (next < moving.size() && moving[next] == index) {
+            block.push_back(std::move(Items[index]));
+            ++next;
+        } else {
+            rest.push_back(std::move(Items[index]));
+        }
+    }
+    rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(to),
+                std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    Items = std::move(rest);
+    std::vector<std::size_t> moved(moving.size());
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        moved[i] = to + i;
+    }
+    if (moved != moving) {
+        Sorted = false;
+    }
+    return moved;
+}
+
 void TImageList::Remove(const std::vector<std::size_t>& indices) {
     const std::vector<std::size_t> removed = Ascending(indices);
     // From the back, so the positions still to remove stay where they were.

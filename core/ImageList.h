@@ -58,6 +58,11 @@ public:
     // The positions of the entries afterwards, ascending (unchanged when nothing moved).
     std::vector<std::size_t> MoveUp(const std::vector<std::size_t>& indices);
     std::vector<std::size_t> MoveDown(const std::vector<std::size_t>& indices);
+    // Takes the entries out and puts them, in their order, before the entry that was at
+    // position (at the end for Count() or more): dragging several at once. The positions
+    // they are at afterwards, ascending.
+    std::vector<std::size_t> MoveBefore(const std::vector<std::size_t>& indices,
+                                        std::size_t position);
     // Removes the entries at the positions, ignoring those outside the list.
     void Remove(const std::vector<std::size_t>& indices);
 

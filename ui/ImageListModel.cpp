@@ -86,7 +86,16 @@ QMimeData* TImageListModel::mimeData(const QModelIndexList& indexes) const {
     auto data = std::make_unique<QMimeData>();
     QByteArray encoded;
     QDataStream stream(&encoded, QIODevice::WriteOnly);
-    stream << static_cast<qint32>(indexes.first().row());
+    // Every dragged row, in list order; one row is written as it always was.
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int row : rows) {
+        stream << static_cast<qint32>(row);
+    }
     data->setData(QString::fromLatin1(RowMimeType), encoded);
     return data.release();
 }
@@ -96,6 +105,26 @@ bool TImageListModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*ac
     return data != nullptr &&
            (data->hasFormat(QString::fromLatin1(RowMimeType)) || data->hasUrls());
 }
+
+namespace {
+
+// Rows as the list's positions; a row before the first is left out, one past the end the
+// list ignores itself.
+std::vector<std::size_t> Positions(const std::vector<int>& rows) {
+    std::vector<std::size_t> positions;
+    for (const int row : rows) {
+        if (row >= 0) {
+            positions.push_back(static_cast<std::size_t>(row));
+        }
+    }
+    return positions;
+}
+
+std::vector<int> Rows(const std::vector<std::size_t>& positions) {
+    return {positions.begin(), positions.end()};
+}
+
+} // namespace
 
 namespace {
 
@@ -120,13 +149,28 @@ bool TImageListModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
     if (data->hasFormat(QString::fromLatin1(RowMimeType))) {
         QByteArray encoded = data->data(QString::fromLatin1(RowMimeType));
         QDataStream stream(&encoded, QIODevice::ReadOnly);
-        qint32 from = -1;
-        stream >> from;
-        if (stream.status() != QDataStream::Ok || from < 0 || from >= rowCount()) {
+        std::vector<int> rows;
+        while (!stream.atEnd()) {
+            qint32 from = -1;
+            stream >> from;
+            if (stream.status() != QDataStream::Ok || from < 0 || from >= rowCount()) {
+                return false;
+            }
+            rows.push_back(from);
+        }
+        if (rows.empty()) {
             return false;
         }
-        const int to = MoveBefore(from, DropRow(row, parent, rowCount()));
-        emit RowMoved(to);
+        const int before = DropRow(row, parent, rowCount());
+        if (rows.size() == 1) {
+            emit RowMoved(MoveBefore(rows.front(), before));
+            return true;
+        }
+        std::vector<std::size_t> moved;
+        Change([&](TImageList& list) {
+            moved = list.MoveBefore(Positions(rows), static_cast<std::size_t>(before));
+        });
+        emit RowsMoved(Rows(moved));
         return true;
     }
     if (data->hasUrls()) {
@@ -199,26 +243,6 @@ std::size_t TImageListModel::AddFolder(const std::string& folder) {
     Change([&](TImageList& list) { added = list.AddImageFolder(folder); });
     return added;
 }
-
-namespace {
-
-// Rows as the list's positions; a row before the first is left out, one past the end the
-// list ignores itself.
-std::vector<std::size_t> Positions(const std::vector<int>& rows) {
-    std::vector<std::size_t> positions;
-    for (const int row : rows) {
-        if (row >= 0) {
-            positions.push_back(static_cast<std::size_t>(row));
-        }
-    }
-    return positions;
-}
-
-std::vector<int> Rows(const std::vector<std::size_t>& positions) {
-    return {positions.begin(), positions.end()};
-}
-
-} // namespace
 
 bool TImageListModel::CanMoveUp(const std::vector<int>& rows) const {
     return List.CanMoveUp(Positions(rows));

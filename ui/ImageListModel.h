@@ -14,7 +14,8 @@ namespace mosaro {
 // Owns the image list and shows it in two columns, "File name" and "File location" (a folder
 // in the home folder written from "~"). Every edit goes through the model, so the view is told
 // about each change; others read the list through Images(). Rows dragged within the view are
-// moved; files and folders dropped from the file manager are added in the order given.
+// moved (several together, in their order); files and folders dropped from the file manager are
+// added in the order given.
 class TImageListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -79,6 +80,8 @@ public:
 signals:
     // A dragged row landed at this row (the view selects it).
     void RowMoved(int row);
+    // Several dragged rows landed at these rows.
+    void RowsMoved(const std::vector<int>& rows);
 
 private:
     TImageList List;

@@ -45,6 +45,7 @@ TListArea::TListArea(TImageListModel* model, QWidget* parent) : QWidget(parent) 
     Stack->addWidget(ColumnsView);
     Stack->addWidget(GridView);
     connect(model, &TImageListModel::RowMoved, this, &TListArea::SelectRow);
+    connect(model, &TImageListModel::RowsMoved, this, &TListArea::SelectRows);
     connect(model, &QAbstractItemModel::modelReset, this, &TListArea::DescribeWhenEmpty);
     connect(model, &QAbstractItemModel::rowsInserted, this, &TListArea::DescribeWhenEmpty);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &TListArea::DescribeWhenEmpty);

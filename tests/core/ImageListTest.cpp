@@ -190,8 +190,20 @@ TEST(ImageList, SelectedEntriesMoveAndGoAsOne) {
     }
     EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
 
+    // Dragged together: in their order before the entry that was at the position, which may
+    // be one of them; a position past the end appends.
+    EXPECT_EQ(list.MoveBefore({4, 0, 9}, 2), (TIndices{1, 2}));
+    EXPECT_EQ(FileNames(list), (TNames{"b.jpg", "a.jpg", "e.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(list.MoveBefore({0, 1}, 99), (TIndices{3, 4}));
+    EXPECT_EQ(FileNames(list), (TNames{"e.jpg", "c.jpg", "d.jpg", "b.jpg", "a.jpg"}));
+    EXPECT_EQ(list.MoveBefore({1, 3}, 3), (TIndices{2, 3}));
+    EXPECT_EQ(FileNames(list), (TNames{"e.jpg", "d.jpg", "c.jpg", "b.jpg", "a.jpg"}));
+    EXPECT_EQ(list.MoveBefore({4, 2}, 0), (TIndices{0, 1}));
+    EXPECT_EQ(list.MoveBefore({2, 3, 4}, 2), (TIndices{2, 3, 4})); // onto itself
+    EXPECT_EQ(FileNames(list), (TNames{"c.jpg", "a.jpg", "e.jpg", "d.jpg", "b.jpg"}));
+
     list.Remove(TIndices{3, 0, 9, 3, 1});
-    EXPECT_EQ(FileNames(list), (TNames{"c.jpg", "e.jpg"}));
+    EXPECT_EQ(FileNames(list), (TNames{"e.jpg", "b.jpg"}));
     list.Remove(TIndices{});
     EXPECT_EQ(list.Count(), 2U);
 }

@@ -134,6 +134,14 @@ private slots:
         QVERIFY(model->dropMimeData(second.get(), Qt::MoveAction, -1, -1, {}));
         QCOMPARE(FileNames(window), QStringList({"p03.jpg", "p02.jpg", "p00.jpg", "p01.jpg"}));
         QCOMPARE(window.Images().Count(), std::size_t{4});
+
+        // Several rows dragged at once go together in their order and stay selected.
+        std::unique_ptr<QMimeData> two(model->mimeData({model->index(3, 0), model->index(0, 0)}));
+        QVERIFY(model->dropMimeData(two.get(), Qt::MoveAction, 2, 0, {}));
+        QCOMPARE(FileNames(window), QStringList({"p02.jpg", "p03.jpg", "p01.jpg", "p00.jpg"}));
+        QItemSelectionModel* selection = window.FilesList()->selectionModel();
+        QCOMPARE(selection->selectedRows().size(), 2);
+        QVERIFY(selection->isRowSelected(1, {}) && selection->isRowSelected(2, {}));
     }
 
     void MovingKeepsTheEntrySelected() {
