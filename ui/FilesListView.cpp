@@ -71,6 +71,11 @@ int TFilesListView::SelectedRow() const {
     if (selectionModel() == nullptr) {
         return -1;
     }
+    // Of several selected, the one last clicked or moved to: the preview shows that one.
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex())) {
+        return current.row();
+    }
     const QModelIndexList rows = selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }

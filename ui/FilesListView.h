@@ -17,7 +17,7 @@ class TFilesListView : public QTreeView {
 public:
     explicit TFilesListView(QWidget* parent = nullptr);
 
-    // The selected row, or -1.
+    // The selected row (of several, the current one), or -1.
     int SelectedRow() const;
     void SelectRow(int row);
 

@@ -37,7 +37,7 @@ public:
     // Shows the grid (and makes the thumbnails) or the columns; the focus goes along.
     void ShowThumbnails(bool shown);
 
-    // The selected row, or -1.
+    // The selected row (of several, the current one), or -1.
     int SelectedRow() const;
     // Selects the row and brings it into view in the list shown, which takes the focus.
     void SelectRow(int row);

@@ -205,6 +205,7 @@ private slots:
         click(2, Qt::ShiftModifier);
         click(4, Qt::ControlModifier);
         QCOMPARE(selected(), QList<int>({1, 2, 4}));
+        QCOMPARE(list->SelectedRow(), 4); // the one clicked last is the one previewed
         QVERIFY(enabled("actMoveUp"));
         QVERIFY(enabled("actMoveDown"));
 
