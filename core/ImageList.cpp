@@ -147,6 +147,93 @@ void TImageList::Remove(std::size_t index) {
     }
 }
 
+namespace {
+
+std::vector<std::size_t> Ascending(std::vector<std::size_t> indices) {
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
+} // namespace
+
+bool TImageList::CanMoveUp(const std::vector<std::size_t>& indices) const {
+    return !indices.empty() && std::none_of(indices.begin(), indices.end(), [&](std::size_t i) {
+        return i == 0 || i >= Items.size();
+    });
+}
+
+bool TImageList::CanMoveDown(const std::vector<std::size_t>& indices) const {
+    return !indices.empty() && std::none_of(indices.begin(), indices.end(),
+                                            [&](std::size_t i) { return i + 1 >= Items.size(); });
+}
+
+std::vector<std::size_t> TImageList::MoveUp(const std::vector<std::size_t>& indices) {
+    std::vector<std::size_t> moved = Ascending(indices);
+    if (!CanMoveUp(moved)) {
+        return moved;
+    }
+    // From the top down each entry trades places with the one above it, which is either
+    // unselected or an entry of the block that has just moved up itself.
+    for (std::size_t& index : moved) {
+        std::swap(Items[index - 1], Items[index]);
+        --index;
+    }
+    Sorted = false;
+    return moved;
+}
+
+std::vector<std::size_t> TImageList::MoveDown(const std::vector<std::size_t>& indices) {
+    std::vector<std::size_t> moved = Ascending(indices);
+    if (!CanMoveDown(moved)) {
+        return moved;
+    }
+    std::for_each(moved.rbegin(), moved.rend(), [this](std::size_t& index) {
+        std::swap(Items[index], Items[index + 1]);
+        ++index;
+    });
+    Sorted = false;
+    return moved;
+}
+
+std::vector<std::size_t> TImageList::MoveBefore(const std::vector<std::size_t>& indices,
+                                                std::size_t position) {
+    std::vector<std::size_t> moving = Ascending(indices);
+    moving.erase(std::lower_bound(moving.begin(), moving.end(), Items.size()), moving.end());
+    position = std::min(position, Items.size());
+    // Where the block goes among the entries that stay.
+    const auto staying_before = static_cast<std::size_t>(
+        std::lower_bound(moving.begin(), moving.end(), position) - moving.begin());
+    const std::size_t to = position - staying_before;
+    std::vector<TImageListEntry> block;
+    std::vector<TImageListEntry> rest;
+    for (std::size_t index = 0, next = 0; index < Items.size(); ++index) {
+        if (next < moving.size() && moving[next] == index) {
+            block.push_back(std::move(Items[index]));
+            ++next;
+        } else {
+            rest.push_back(std::move(Items[index]));
+        }
+    }
+    rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(to),
+                std::make_move_iterator(block.begin()), std::make_move_iterator(block.end()));
+    Items = std::move(rest);
+    std::vector<std::size_t> moved(moving.size());
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        moved[i] = to + i;
+    }
+    if (moved != moving) {
+        Sorted = false;
+    }
+    return moved;
+}
+
+void TImageList::Remove(const std::vector<std::size_t>& indices) {
+    const std::vector<std::size_t> removed = Ascending(indices);
+    // From the back, so the positions still to remove stay where they were.
+    std::for_each(removed.rbegin(), removed.rend(), [this](std::size_t index) { Remove(index); });
+}
+
 void TImageList::Clear() {
     Items.clear();
     Sorted = true;

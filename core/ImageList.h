@@ -49,6 +49,23 @@ public:
     void MoveEntry(std::size_t from, std::size_t to);
     void Remove(std::size_t index);
 
+    // Several selected entries at once. The positions may come in any order and repeat.
+    // A block moves one place as a whole, each entry keeping its place among the others
+    // moved; nothing moves when one of them is already first (last) or outside the list,
+    // so a block stops at the list's ends without closing its gaps.
+    bool CanMoveUp(const std::vector<std::size_t>& indices) const;
+    bool CanMoveDown(const std::vector<std::size_t>& indices) const;
+    // The positions of the entries afterwards, ascending (unchanged when nothing moved).
+    std::vector<std::size_t> MoveUp(const std::vector<std::size_t>& indices);
+    std::vector<std::size_t> MoveDown(const std::vector<std::size_t>& indices);
+    // Takes the entries out and puts them, in their order, before the entry that was at
+    // position (at the end for Count() or more): dragging several at once. The positions
+    // they are at afterwards, ascending.
+    std::vector<std::size_t> MoveBefore(const std::vector<std::size_t>& indices,
+                                        std::size_t position);
+    // Removes the entries at the positions, ignoring those outside the list.
+    void Remove(const std::vector<std::size_t>& indices);
+
     // Sort the whole list on request; like moving, a later add sorts by the adding rule again.
     // By file name in natural order (file2 before file10), then by folder.
     void SortByName();

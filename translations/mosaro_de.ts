@@ -543,6 +543,14 @@
         <source>image %1 of %2</source>
         <translation>Bild %1 von %2</translation>
     </message>
+    <message>
+        <source>1 image</source>
+        <translation>1 Bild</translation>
+    </message>
+    <message>
+        <source>%1 images</source>
+        <translation>%1 Bilder</translation>
+    </message>
 </context>
 <context>
     <name>mosaro::TOptionTable</name>
@@ -908,6 +916,10 @@
     <message>
         <source>Images list</source>
         <translation>Bilderliste</translation>
+    </message>
+    <message>
+        <source>Add pictures or drop them here</source>
+        <translation>Bilder hinzufügen oder hierher ziehen</translation>
     </message>
 </context>
 <context>

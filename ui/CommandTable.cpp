@@ -99,14 +99,18 @@ const std::array Commands{
     TCommandRow{.Action = &TMainActions::actMoveUp,
                 .Name = "actMoveUp",
                 .Caption = QT_TRANSLATE_NOOP("mosaro::TMosaroMain", "Move Image Up"),
+                .Shortcut = Qt::CTRL | Qt::Key_Up,
                 .Icon = I::MoveUp,
+                .Enabled = E::CanMoveUp,
                 .Run = &M::actMoveUpExecute,
                 .Button = "btnMoveUp",
                 .ButtonCaption = QT_TRANSLATE_NOOP("mosaro::TMosaroMain", "Move Up")},
     TCommandRow{.Action = &TMainActions::actMoveDown,
                 .Name = "actMoveDown",
                 .Caption = QT_TRANSLATE_NOOP("mosaro::TMosaroMain", "Move Image Down"),
+                .Shortcut = Qt::CTRL | Qt::Key_Down,
                 .Icon = I::MoveDown,
+                .Enabled = E::CanMoveDown,
                 .Run = &M::actMoveDownExecute,
                 .Button = "btnMoveDown",
                 .ButtonCaption = QT_TRANSLATE_NOOP("mosaro::TMosaroMain", "Move Down")},
@@ -117,6 +121,7 @@ const std::array Commands{
                     QT_TRANSLATE_NOOP("mosaro::TMosaroMain", "Remove the image from the project"),
                 .Shortcut = Qt::CTRL | Qt::ALT | Qt::Key_R,
                 .Icon = I::Remove,
+                .Enabled = E::WithSelection,
                 .Run = &M::actRemoveExecute,
                 .Button = "btnRemove",
                 .ButtonCaption = QT_TRANSLATE_NOOP("mosaro::TMosaroMain", "Remove")},
@@ -224,6 +229,10 @@ bool EnabledIn(TCommandEnabled enabled, const TCommandState& state) {
         return !state.Running && state.HasImages;
     case TCommandEnabled::WithSelection:
         return state.HasSelection;
+    case TCommandEnabled::CanMoveUp:
+        return state.CanMoveUp;
+    case TCommandEnabled::CanMoveDown:
+        return state.CanMoveDown;
     case TCommandEnabled::WhileRunning:
         return state.Running;
     }

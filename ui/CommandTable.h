@@ -21,6 +21,8 @@ enum class TCommandEnabled {
     WhenIdle,           // no conversion running
     WhenIdleWithImages, // no conversion running and the list not empty
     WithSelection,      // an entry of the list selected
+    CanMoveUp,          // entries selected and none of them the first
+    CanMoveDown,        // entries selected and none of them the last
     WhileRunning,       // a conversion running
 };
 
@@ -74,6 +76,8 @@ struct TCommandState {
     bool Running = false;
     bool HasImages = false;
     bool HasSelection = false;
+    bool CanMoveUp = false;
+    bool CanMoveDown = false;
 };
 
 // Enables or disables every command that depends on the state.

@@ -1,5 +1,6 @@
 #include "ui/FilesListView.h"
 
+#include "ui/ListArea.h"
 #include "ui/ListPrinter.h"
 #include "ui/QtChild.h"
 
@@ -50,7 +51,7 @@ TFilesListView::TFilesListView(QWidget* parent) : QTreeView(parent) {
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setAcceptDrops(true);
@@ -70,6 +71,11 @@ int TFilesListView::SelectedRow() const {
     if (selectionModel() == nullptr) {
         return -1;
     }
+    // Of several selected, the one last clicked or moved to: the preview shows that one.
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex())) {
+        return current.row();
+    }
     const QModelIndexList rows = selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
@@ -83,6 +89,11 @@ void TFilesListView::SelectRow(int row) {
                                                  QItemSelectionModel::Rows);
     scrollTo(index);
     setFocus();
+}
+
+void TFilesListView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    DrawEmptyListText(*this);
 }
 
 void TFilesListView::startDrag(Qt::DropActions /*supportedActions*/) {

@@ -86,7 +86,16 @@ QMimeData* TImageListModel::mimeData(const QModelIndexList& indexes) const {
     auto data = std::make_unique<QMimeData>();
     QByteArray encoded;
     QDataStream stream(&encoded, QIODevice::WriteOnly);
-    stream << static_cast<qint32>(indexes.first().row());
+    // Every dragged row, in list order; one row is written as it always was.
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int row : rows) {
+        stream << static_cast<qint32>(row);
+    }
     data->setData(QString::fromLatin1(RowMimeType), encoded);
     return data.release();
 }
@@ -96,6 +105,26 @@ bool TImageListModel::canDropMimeData(const QMimeData* data, Qt::DropAction /*ac
     return data != nullptr &&
            (data->hasFormat(QString::fromLatin1(RowMimeType)) || data->hasUrls());
 }
+
+namespace {
+
+// Rows as the list's positions; a row before the first is left out, one past the end the
+// list ignores itself.
+std::vector<std::size_t> Positions(const std::vector<int>& rows) {
+    std::vector<std::size_t> positions;
+    for (const int row : rows) {
+        if (row >= 0) {
+            positions.push_back(static_cast<std::size_t>(row));
+        }
+    }
+    return positions;
+}
+
+std::vector<int> Rows(const std::vector<std::size_t>& positions) {
+    return {positions.begin(), positions.end()};
+}
+
+} // namespace
 
 namespace {
 
@@ -120,13 +149,28 @@ bool TImageListModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
     if (data->hasFormat(QString::fromLatin1(RowMimeType))) {
         QByteArray encoded = data->data(QString::fromLatin1(RowMimeType));
         QDataStream stream(&encoded, QIODevice::ReadOnly);
-        qint32 from = -1;
-        stream >> from;
-        if (stream.status() != QDataStream::Ok || from < 0 || from >= rowCount()) {
+        std::vector<int> rows;
+        while (!stream.atEnd()) {
+            qint32 from = -1;
+            stream >> from;
+            if (stream.status() != QDataStream::Ok || from < 0 || from >= rowCount()) {
+                return false;
+            }
+            rows.push_back(from);
+        }
+        if (rows.empty()) {
             return false;
         }
-        const int to = MoveBefore(from, DropRow(row, parent, rowCount()));
-        emit RowMoved(to);
+        const int before = DropRow(row, parent, rowCount());
+        if (rows.size() == 1) {
+            emit RowMoved(MoveBefore(rows.front(), before));
+            return true;
+        }
+        std::vector<std::size_t> moved;
+        Change([&](TImageList& list) {
+            moved = list.MoveBefore(Positions(rows), static_cast<std::size_t>(before));
+        });
+        emit RowsMoved(Rows(moved));
         return true;
     }
     if (data->hasUrls()) {
@@ -200,18 +244,28 @@ std::size_t TImageListModel::AddFolder(const std::string& folder) {
     return added;
 }
 
-int TImageListModel::MoveUp(int row) {
-    if (row <= 0 || row >= rowCount()) {
-        return row;
-    }
-    return MoveBefore(row, row - 1);
+bool TImageListModel::CanMoveUp(const std::vector<int>& rows) const {
+    return List.CanMoveUp(Positions(rows));
 }
 
-int TImageListModel::MoveDown(int row) {
-    if (row < 0 || row + 1 >= rowCount()) {
-        return row;
+bool TImageListModel::CanMoveDown(const std::vector<int>& rows) const {
+    return List.CanMoveDown(Positions(rows));
+}
+
+std::vector<int> TImageListModel::MoveUp(const std::vector<int>& rows) {
+    std::vector<std::size_t> moved = Positions(rows);
+    if (List.CanMoveUp(moved)) {
+        Change([&](TImageList& list) { moved = list.MoveUp(moved); });
     }
-    return MoveBefore(row, row + 2);
+    return Rows(moved);
+}
+
+std::vector<int> TImageListModel::MoveDown(const std::vector<int>& rows) {
+    std::vector<std::size_t> moved = Positions(rows);
+    if (List.CanMoveDown(moved)) {
+        Change([&](TImageList& list) { moved = list.MoveDown(moved); });
+    }
+    return Rows(moved);
 }
 
 int TImageListModel::MoveBefore(int from, int row) {
@@ -231,13 +285,11 @@ int TImageListModel::MoveBefore(int from, int row) {
     return to;
 }
 
-void TImageListModel::Remove(int row) {
-    if (row < 0 || row >= rowCount()) {
-        return;
+void TImageListModel::Remove(const std::vector<int>& rows) {
+    const std::vector<std::size_t> positions = Positions(rows);
+    if (!positions.empty()) {
+        Change([&](TImageList& list) { list.Remove(positions); });
     }
-    beginRemoveRows(QModelIndex(), row, row);
-    List.Remove(static_cast<std::size_t>(row));
-    endRemoveRows();
 }
 
 void TImageListModel::Clear() {

@@ -14,7 +14,8 @@ namespace mosaro {
 // Owns the image list and shows it in two columns, "File name" and "File location" (a folder
 // in the home folder written from "~"). Every edit goes through the model, so the view is told
 // about each change; others read the list through Images(). Rows dragged within the view are
-// moved; files and folders dropped from the file manager are added in the order given.
+// moved (several together, in their order); files and folders dropped from the file manager are
+// added in the order given.
 class TImageListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -43,13 +44,16 @@ public:
     // Returns how many entries were added.
     std::size_t AddPaths(const std::vector<std::string>& paths);
     std::size_t AddFolder(const std::string& folder);
-    // The row the entry is at afterwards.
-    int MoveUp(int row);
-    int MoveDown(int row);
+    // The selected rows moved one place as a block (see TImageList); the rows they are at
+    // afterwards, ascending.
+    bool CanMoveUp(const std::vector<int>& rows) const;
+    bool CanMoveDown(const std::vector<int>& rows) const;
+    std::vector<int> MoveUp(const std::vector<int>& rows);
+    std::vector<int> MoveDown(const std::vector<int>& rows);
     // Takes the entry at from out and inserts it before the entry that was at row before
     // (row == rowCount() appends); returns where it went.
     int MoveBefore(int from, int row);
-    void Remove(int row);
+    void Remove(const std::vector<int>& rows);
     void Clear();
     void New();
     // What the project file keeps besides the entries; the rows stay as they are.
@@ -76,6 +80,8 @@ public:
 signals:
     // A dragged row landed at this row (the view selects it).
     void RowMoved(int row);
+    // Several dragged rows landed at these rows.
+    void RowsMoved(const std::vector<int>& rows);
 
 private:
     TImageList List;

@@ -6,10 +6,26 @@
 #include "ui/ThumbnailStore.h"
 #include "ui/ThumbnailsView.h"
 
+#include <QCoreApplication>
+#include <QPainter>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <algorithm>
 
 namespace mosaro {
+
+QString EmptyListText() {
+    return QCoreApplication::translate("mosaro::TListArea", "Add pictures or drop them here");
+}
+
+void DrawEmptyListText(QAbstractItemView& view) {
+    if (view.model() == nullptr || view.model()->rowCount() > 0) {
+        return;
+    }
+    QPainter painter(view.viewport());
+    painter.setPen(view.palette().color(QPalette::PlaceholderText));
+    painter.drawText(view.viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, EmptyListText());
+}
 
 TListArea::TListArea(TImageListModel* model, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ListArea"));
@@ -29,6 +45,11 @@ TListArea::TListArea(TImageListModel* model, QWidget* parent) : QWidget(parent) 
     Stack->addWidget(ColumnsView);
     Stack->addWidget(GridView);
     connect(model, &TImageListModel::RowMoved, this, &TListArea::SelectRow);
+    connect(model, &TImageListModel::RowsMoved, this, &TListArea::SelectRows);
+    connect(model, &QAbstractItemModel::modelReset, this, &TListArea::DescribeWhenEmpty);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &TListArea::DescribeWhenEmpty);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &TListArea::DescribeWhenEmpty);
+    DescribeWhenEmpty();
     connect(Store, &TThumbnailStore::Changed, model,
             [model](const std::string& path) { model->DescriptionChanged(path); });
 
@@ -47,6 +68,15 @@ TListArea::TListArea(TImageListModel* model, QWidget* parent) : QWidget(parent) 
         const QPoint at = current.isValid() ? view->visualRect(current).center() : QPoint(0, 0);
         emit view->customContextMenuRequested(at);
     });
+    auto* deleteKey = MakeChild<QShortcut>(this, QKeySequence(Qt::Key_Delete), this);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &TListArea::RemoveRequested);
+}
+
+void TListArea::DescribeWhenEmpty() {
+    const QString description = ColumnsView->model()->rowCount() == 0 ? EmptyListText() : QString();
+    ColumnsView->setAccessibleDescription(description);
+    GridView->setAccessibleDescription(description);
 }
 
 QAbstractItemView* TListArea::ShownView() const {
@@ -74,6 +104,35 @@ void TListArea::ShowThumbnails(bool shown) {
 
 int TListArea::SelectedRow() const {
     return ColumnsView->SelectedRow();
+}
+
+std::vector<int> TListArea::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : ColumnsView->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TListArea::SelectRows(const std::vector<int>& rows) {
+    QAbstractItemModel* model = ColumnsView->model();
+    QItemSelection selection;
+    for (const int row : rows) {
+        if (row >= 0 && row < model->rowCount()) {
+            selection.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
+        }
+    }
+    if (selection.isEmpty()) {
+        return;
+    }
+    const QModelIndex first = selection.first().topLeft();
+    QItemSelectionModel* selected = ColumnsView->selectionModel();
+    selected->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selected->select(selection, QItemSelectionModel::ClearAndSelect);
+    ColumnsView->scrollTo(first);
+    GridView->scrollTo(first);
+    ShownView()->setFocus();
 }
 
 void TListArea::SelectRow(int row) {

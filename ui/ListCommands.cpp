@@ -56,21 +56,21 @@ void TListCommands::InsertFolder() {
 }
 
 void TListCommands::MoveUp() {
-    const int row = List.SelectedRow();
-    if (row >= 0) {
-        List.SelectRow(Model.MoveUp(row));
-    }
+    List.SelectRows(Model.MoveUp(List.SelectedRows()));
 }
 
 void TListCommands::MoveDown() {
-    const int row = List.SelectedRow();
-    if (row >= 0) {
-        List.SelectRow(Model.MoveDown(row));
-    }
+    List.SelectRows(Model.MoveDown(List.SelectedRows()));
 }
 
 void TListCommands::Remove() {
-    Model.Remove(List.SelectedRow());
+    const std::vector<int> rows = List.SelectedRows();
+    if (rows.empty()) {
+        return;
+    }
+    Model.Remove(rows);
+    // The entry after the removed ones takes the selection, so the Delete key can go on.
+    List.SelectRow(std::min(rows.front(), Model.rowCount() - 1));
 }
 
 void TListCommands::Clear() {

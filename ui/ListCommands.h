@@ -13,9 +13,9 @@ class TImageListModel;
 class TListArea;
 
 // The commands on the image list: adding pictures and folders, moving, removing and clearing
-// entries, rearranging the whole list and opening the selected picture. Each works on the
-// entry selected in the list area and keeps the moved entry selected. Their texts are the
-// window's.
+// entries, rearranging the whole list and opening the selected picture. Moving and removing
+// work on every entry selected in the list area and keep the moved entries selected. Their texts
+// are the window's.
 class TListCommands {
     Q_DECLARE_TR_FUNCTIONS(mosaro::TMosaroMain)
 public:

@@ -111,6 +111,10 @@ TMosaroMain::TMosaroMain(QWidget* parent)
     // The commands' enablement follows the state whenever the application has nothing to do.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &TMosaroMain::UpdateActions);
+    // The commands on the selection follow it at once, so a key pressed or a command run right
+    // after a click finds them enabled as they should be.
+    connect(FilesListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMosaroMain::UpdateActions);
     UpdateActions();
 }
 
@@ -279,6 +283,7 @@ void TMosaroMain::CreateContextMenu() {
     ContextMenu->addAction(Actions.actSortByName);
     ContextMenu->addAction(Actions.actSortByDate);
     ContextMenu->addAction(Actions.actReverseOrder);
+    connect(ListArea, &TListArea::RemoveRequested, Actions.actRemove, &QAction::trigger);
     connect(ListArea, &TListArea::ContextMenuRequested, this, [this](const QPoint& at) {
         UpdateActions();
         ContextMenu->popup(at);
@@ -289,6 +294,10 @@ void TMosaroMain::CreateStatusBar() {
     StatusBar = MakeChild<TMosaroStatusBar>(this, this);
     setStatusBar(StatusBar);
     connect(StatusBar, &TMosaroStatusBar::HomeRequested, this, [this] { OpenHome(); });
+    const auto showCount = [this] { StatusBar->ShowImageCount(Images().Count()); };
+    connect(ListModel, &QAbstractItemModel::modelReset, StatusBar, showCount);
+    connect(ListModel, &QAbstractItemModel::rowsInserted, StatusBar, showCount);
+    connect(ListModel, &QAbstractItemModel::rowsRemoved, StatusBar, showCount);
 }
 
 void TMosaroMain::FormCreate() {
@@ -471,9 +480,12 @@ const TImageList& TMosaroMain::Images() const {
 }
 
 void TMosaroMain::UpdateActions() {
+    const std::vector<int> selected = ListArea->SelectedRows();
     EnableCommands(Actions, TCommandState{.Running = Running(),
                                           .HasImages = !Images().IsEmpty(),
-                                          .HasSelection = ListArea->SelectedRow() >= 0});
+                                          .HasSelection = !selected.empty(),
+                                          .CanMoveUp = ListModel->CanMoveUp(selected),
+                                          .CanMoveDown = ListModel->CanMoveDown(selected)});
 }
 
 // Commands ---------------------------------------------------------------------------------

@@ -62,6 +62,17 @@ TMosaroStatusBar::TMosaroStatusBar(QWidget* parent) : QStatusBar(parent) {
     // The hint and the result share the rest of the width, whatever they say, so the panels
     // between them keep their places.
     addWidget(Result, 1);
+
+    ImageCount = MakeChild<QLabel>(this);
+    ImageCount->setObjectName(QStringLiteral("ImageCount"));
+    ImageCount->setTextFormat(Qt::PlainText);
+    addPermanentWidget(ImageCount);
+    ShowImageCount(0);
+}
+
+void TMosaroStatusBar::ShowImageCount(std::size_t count) {
+    ImageCount->setText(count == 1 ? tr("1 image") : tr("%1 images").arg(count));
+    ImageCount->setVisible(count > 0);
 }
 
 QLabel* TMosaroStatusBar::HintPanel() const {

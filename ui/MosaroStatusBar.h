@@ -2,6 +2,7 @@
 
 #include <QStatusBar>
 #include <QString>
+#include <cstddef>
 
 class QLabel;
 class QProgressBar;
@@ -12,8 +13,9 @@ class TElidedLabel;
 
 // The window's status bar, left to right: the hint of what the mouse is over (panel 0, at
 // least 180 pixels, sharing the free width with the result), the "Mosaro home" link (panel 1), the
-// progress of a job (panel 2, its bar and beside it which image it is at) and, after a job, where
-// its result went with a link that shows it in the file manager.
+// progress of a job (panel 2, its bar and beside it which image it is at), after a job, where
+// its result went with a link that shows it in the file manager, and at the right end how many
+// images the list holds.
 class TMosaroStatusBar : public QStatusBar {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     QProgressBar* Progress() const { return ProgressBar; }
     QLabel* ProgressText() const { return ImageText; }
     QLabel* ResultPanel() const { return Result; }
+    QLabel* ImageCountPanel() const { return ImageCount; }
 
     // Shows a hint, shortened with "..." only when the window leaves the panel too little
     // room for it; a screen reader hears it whole, as the panel's name.
@@ -37,6 +40,8 @@ public:
     // Adds a sentence after the result's link (an opener that failed).
     void AddResultNote(const QString& note);
     void ClearResult();
+    // "12 images"; nothing for an empty list, whose view says how to fill it.
+    void ShowImageCount(std::size_t count);
 
 signals:
     void HomeRequested();
@@ -51,6 +56,7 @@ private:
     QProgressBar* ProgressBar;
     QLabel* ImageText;
     QLabel* Result;
+    QLabel* ImageCount;
     QString ResultPath;
 };
 

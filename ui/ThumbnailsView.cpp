@@ -2,6 +2,7 @@
 
 #include "ui/FilesListView.h"
 #include "ui/ImageListModel.h"
+#include "ui/ListArea.h"
 #include "ui/ListPrinter.h"
 #include "ui/QtChild.h"
 #include "ui/ThumbnailStore.h"
@@ -181,7 +182,7 @@ TThumbnailsView::TThumbnailsView(TThumbnailStore& store, QWidget* parent)
     setUniformItemSizes(true);
     setSpacing(4);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(true);
     setAcceptDrops(true);
@@ -209,6 +210,11 @@ int TThumbnailsView::DropRowAt(const QPoint& position) const {
     }
     const QRect rect = visualRect(under);
     return position.x() < rect.center().x() ? under.row() : under.row() + 1;
+}
+
+void TThumbnailsView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    DrawEmptyListText(*this);
 }
 
 void TThumbnailsView::startDrag(Qt::DropActions /*supportedActions*/) {

@@ -157,6 +157,57 @@ TEST(ImageList, MovingRemovingAndClearing) {
     EXPECT_EQ(list.ProjectFileName(), "");
 }
 
+TEST(ImageList, SelectedEntriesMoveAndGoAsOne) {
+    TImageList list;
+    TScratchFolder folder;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}) {
+        WriteText(folder / name, "data");
+        list.AddImageFile(folder / name);
+    }
+    using TIndices = std::vector<std::size_t>;
+    // A block and a loose entry, given out of order and twice: each moves one place and
+    // keeps its order; the gap between them stays.
+    EXPECT_TRUE(list.CanMoveUp({4, 1, 2, 4}));
+    EXPECT_EQ(list.MoveUp(TIndices{4, 1, 2, 4}), (TIndices{0, 1, 3}));
+    EXPECT_EQ(FileNames(list), (TNames{"b.jpg", "c.jpg", "a.jpg", "e.jpg", "d.jpg"}));
+    // Now at the top: stopped, nothing moves, not even the entries further down.
+    EXPECT_FALSE(list.CanMoveUp({0, 1, 3}));
+    EXPECT_EQ(list.MoveUp(TIndices{0, 1, 3}), (TIndices{0, 1, 3}));
+    EXPECT_EQ(FileNames(list), (TNames{"b.jpg", "c.jpg", "a.jpg", "e.jpg", "d.jpg"}));
+
+    EXPECT_TRUE(list.CanMoveDown({0, 1, 3}));
+    EXPECT_EQ(list.MoveDown(TIndices{0, 1, 3}), (TIndices{1, 2, 4}));
+    EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    EXPECT_FALSE(list.CanMoveDown({1, 2, 4}));
+    EXPECT_EQ(list.MoveDown(TIndices{1, 2, 4}), (TIndices{1, 2, 4}));
+    EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+    // Nothing selected, or a position outside the list: nothing to move.
+    for (const TIndices& none : {TIndices{}, TIndices{2, 9}}) {
+        EXPECT_FALSE(list.CanMoveUp(none));
+        EXPECT_FALSE(list.CanMoveDown(none));
+        list.MoveUp(none);
+        list.MoveDown(none);
+    }
+    EXPECT_EQ(FileNames(list), (TNames{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"}));
+
+    // Dragged together: in their order before the entry that was at the position, which may
+    // be one of them; a position past the end appends.
+    EXPECT_EQ(list.MoveBefore({4, 0, 9}, 2), (TIndices{1, 2}));
+    EXPECT_EQ(FileNames(list), (TNames{"b.jpg", "a.jpg", "e.jpg", "c.jpg", "d.jpg"}));
+    EXPECT_EQ(list.MoveBefore({0, 1}, 99), (TIndices{3, 4}));
+    EXPECT_EQ(FileNames(list), (TNames{"e.jpg", "c.jpg", "d.jpg", "b.jpg", "a.jpg"}));
+    EXPECT_EQ(list.MoveBefore({1, 3}, 3), (TIndices{2, 3}));
+    EXPECT_EQ(FileNames(list), (TNames{"e.jpg", "d.jpg", "c.jpg", "b.jpg", "a.jpg"}));
+    EXPECT_EQ(list.MoveBefore({4, 2}, 0), (TIndices{0, 1}));
+    EXPECT_EQ(list.MoveBefore({2, 3, 4}, 2), (TIndices{2, 3, 4})); // onto itself
+    EXPECT_EQ(FileNames(list), (TNames{"c.jpg", "a.jpg", "e.jpg", "d.jpg", "b.jpg"}));
+
+    list.Remove(TIndices{3, 0, 9, 3, 1});
+    EXPECT_EQ(FileNames(list), (TNames{"e.jpg", "b.jpg"}));
+    list.Remove(TIndices{});
+    EXPECT_EQ(list.Count(), 2U);
+}
+
 TEST(ProjectFile, TheSevenLineExampleByteForByte) {
     TScratchFolder folder;
     const std::string path = folder / "pics.list";

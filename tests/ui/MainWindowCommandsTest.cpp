@@ -11,6 +11,7 @@
 #include "ui/MosaroStatusBar.h"
 #include "ui/RichHint.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -31,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -54,6 +57,20 @@ std::unique_ptr<QMimeData> UrlsOf(const std::vector<std::string>& paths) {
 
 void Touch(const std::string& path) {
     std::ofstream(path) << "x";
+}
+
+// How many pixels across the middle of the view's viewport are not its background: text
+// drawn centred shows there.
+int InkAcrossTheMiddle(QAbstractItemView& view) {
+    const QImage image = view.viewport()->grab().toImage();
+    const QRgb background = image.pixel(1, 1);
+    int ink = 0;
+    for (int y = image.height() / 2 - 8; y <= image.height() / 2 + 8; ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink += image.pixel(x, y) != background ? 1 : 0;
+        }
+    }
+    return ink;
 }
 
 } // namespace
@@ -117,6 +134,14 @@ private slots:
         QVERIFY(model->dropMimeData(second.get(), Qt::MoveAction, -1, -1, {}));
         QCOMPARE(FileNames(window), QStringList({"p03.jpg", "p02.jpg", "p00.jpg", "p01.jpg"}));
         QCOMPARE(window.Images().Count(), std::size_t{4});
+
+        // Several rows dragged at once go together in their order and stay selected.
+        std::unique_ptr<QMimeData> two(model->mimeData({model->index(3, 0), model->index(0, 0)}));
+        QVERIFY(model->dropMimeData(two.get(), Qt::MoveAction, 2, 0, {}));
+        QCOMPARE(FileNames(window), QStringList({"p02.jpg", "p03.jpg", "p01.jpg", "p00.jpg"}));
+        QItemSelectionModel* selection = window.FilesList()->selectionModel();
+        QCOMPARE(selection->selectedRows().size(), 2);
+        QVERIFY(selection->isRowSelected(1, {}) && selection->isRowSelected(2, {}));
     }
 
     void MovingKeepsTheEntrySelected() {
@@ -150,6 +175,125 @@ private slots:
         Action(window, "actClear")->trigger();
         QVERIFY(FileNames(window).isEmpty());
         QVERIFY(world.Messages().empty());
+    }
+
+    void SeveralEntriesAreSelectedMovedAndRemovedTogether() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 6, "p");
+        TMosaroMain window;
+        window.OpenPaths({QString::fromStdString(folder)});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        mosaro::TFilesListView* list = window.FilesList();
+        auto enabled = [&](const char* name) { return Action(window, name)->isEnabled(); };
+        auto selected = [&] {
+            QList<int> rows;
+            for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+                rows << index.row();
+            }
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+            const QRect at = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, at.center());
+        };
+
+        // Click, Shift-click and Ctrl-click pick a block and a loose entry.
+        click(1, Qt::NoModifier);
+        click(2, Qt::ShiftModifier);
+        click(4, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>({1, 2, 4}));
+        QCOMPARE(list->SelectedRow(), 4); // the one clicked last is the one previewed
+        QVERIFY(enabled("actMoveUp"));
+        QVERIFY(enabled("actMoveDown"));
+
+        // Moved as one, order and gap kept, the entries still selected; stopped at the top.
+        Action(window, "actMoveUp")->trigger();
+        QCOMPARE(FileNames(window),
+                 QStringList({"p01.jpg", "p02.jpg", "p00.jpg", "p04.jpg", "p03.jpg", "p05.jpg"}));
+        QCOMPARE(selected(), QList<int>({0, 1, 3}));
+        QVERIFY(!enabled("actMoveUp"));
+        Action(window, "actMoveUp")->trigger();
+        QCOMPARE(selected(), QList<int>({0, 1, 3}));
+        QCOMPARE(FileNames(window).first(), QStringLiteral("p01.jpg"));
+        // Down to the bottom with Ctrl+Down from the list, then stopped there.
+        for (int step = 0; step < 3; ++step) {
+            QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        }
+        QCOMPARE(FileNames(window),
+                 QStringList({"p00.jpg", "p03.jpg", "p01.jpg", "p02.jpg", "p05.jpg", "p04.jpg"}));
+        QCOMPARE(selected(), QList<int>({2, 3, 5}));
+        QVERIFY(!enabled("actMoveDown"));
+        QVERIFY(enabled("actMoveUp"));
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>({1, 2, 4}));
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>({2, 3, 5}));
+        // The buttons' hints name the keys.
+        auto* moveUp = window.findChild<QWidget*>(QStringLiteral("btnMoveUp"));
+        QCOMPARE(window.RichHints().RichHintFor(moveUp).Title,
+                 QStringLiteral("Move image up (Ctrl+Up)"));
+
+        // The Delete key removes the selection; the entry after it is selected next.
+        click(1, Qt::NoModifier);
+        click(3, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(FileNames(window), QStringList({"p00.jpg", "p01.jpg", "p05.jpg", "p04.jpg"}));
+        QCOMPARE(selected(), QList<int>({1}));
+
+        // Ctrl+A selects everything, in the thumbnails too (one selection for both).
+        Action(window, "actThumbnails")->setChecked(true);
+        auto* grid = window.findChild<QWidget*>(QStringLiteral("ThumbnailsList"));
+        QVERIFY(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selected(), QList<int>({0, 1, 2, 3}));
+        QVERIFY(!enabled("actMoveUp"));
+        QVERIFY(!enabled("actMoveDown"));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(FileNames(window).isEmpty());
+        GoIdle();
+        QVERIFY(!enabled("actRemove"));
+        QVERIFY(world.Messages().empty());
+    }
+
+    void AnEmptyListSaysWhatToDoAndTheStatusBarCountsTheImages() {
+        TWindowTestWorld world;
+        const std::string folder = world.MakeFolder("pics");
+        world.WritePhotos(folder, 3, "p");
+        TMosaroMain window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        mosaro::TFilesListView* list = window.FilesList();
+        auto* grid = window.findChild<QAbstractItemView*>(QStringLiteral("ThumbnailsList"));
+        QLabel* count = window.Status()->ImageCountPanel();
+        const QString empty = QStringLiteral("Add pictures or drop them here");
+
+        // Empty: both views say it, drawn in their middle and to a screen reader; no count.
+        QVERIFY(InkAcrossTheMiddle(*list) > 0);
+        QCOMPARE(list->accessibleDescription(), empty);
+        QVERIFY(!count->isVisible());
+        Action(window, "actThumbnails")->setChecked(true);
+        QVERIFY(InkAcrossTheMiddle(*grid) > 0);
+        QCOMPARE(grid->accessibleDescription(), empty);
+        Action(window, "actThumbnails")->setChecked(false);
+
+        window.OpenPaths({QString::fromStdString(folder)});
+        QCOMPARE(InkAcrossTheMiddle(*list), 0);
+        QVERIFY(list->accessibleDescription().isEmpty());
+        QVERIFY(grid->accessibleDescription().isEmpty());
+        QVERIFY(count->isVisible());
+        QCOMPARE(count->text(), QStringLiteral("3 images"));
+        list->SelectRow(0);
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(count->text(), QStringLiteral("1 image"));
+        Action(window, "actClear")->trigger();
+        QVERIFY(!count->isVisible());
+        QCOMPARE(list->accessibleDescription(), empty);
+        QVERIFY(InkAcrossTheMiddle(*list) > 0);
     }
 
     void ProjectsOpenFromTheCommandLineAndReportErrors() {
@@ -244,6 +388,8 @@ private slots:
         QTest::newRow("Options") << "actOptions" << QKeySequence(QStringLiteral("Ctrl+Alt+O"));
         QTest::newRow("Run") << "actRun" << QKeySequence(QStringLiteral("Ctrl+F9"));
         QTest::newRow("Remove") << "actRemove" << QKeySequence(QStringLiteral("Ctrl+Alt+R"));
+        QTest::newRow("Move Up") << "actMoveUp" << QKeySequence(QStringLiteral("Ctrl+Up"));
+        QTest::newRow("Move Down") << "actMoveDown" << QKeySequence(QStringLiteral("Ctrl+Down"));
         QTest::newRow("Clear") << "actClear" << QKeySequence(QStringLiteral("Ctrl+Alt+C"));
         QTest::newRow("Insert Image")
             << "actInsertImage" << QKeySequence(QStringLiteral("Ctrl+Alt+I"));
@@ -257,11 +403,12 @@ private slots:
         QFETCH(QKeySequence, keys);
         TWindowTestWorld world;
         const std::string folder = world.MakeFolder("pics");
-        world.WritePhotos(folder, 1, "p");
+        world.WritePhotos(folder, 3, "p");
         TMosaroMain window;
         window.OpenPaths({QString::fromStdString(folder)});
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.FilesList()->SelectRow(1); // for the commands on the selection
         QAction* target = Action(window, action.toLatin1().constData());
         QCOMPARE(target->shortcut(), keys);
         window.UpdateActions();
@@ -339,10 +486,13 @@ private slots:
         QVERIFY(!enabled("actRun"));
         QVERIFY(!enabled("actPreviewImage"));
         QVERIFY(!enabled("actStop"));
-        for (const char* name :
-             {"actNew", "actOpen", "actSave", "actSaveAs", "actRemove", "actMoveUp", "actMoveDown",
-              "actClear", "actPrint", "actInsertImage", "actInsertFolder", "actOptions"}) {
+        for (const char* name : {"actNew", "actOpen", "actSave", "actSaveAs", "actClear",
+                                 "actPrint", "actInsertImage", "actInsertFolder", "actOptions"}) {
             QVERIFY2(enabled(name), name);
+        }
+        // Nothing selected: nothing to move or remove.
+        for (const char* name : {"actRemove", "actMoveUp", "actMoveDown"}) {
+            QVERIFY2(!enabled(name), name);
         }
 
         window.OpenPaths({QString::fromStdString(folder)});
@@ -353,6 +503,10 @@ private slots:
         window.FilesList()->SelectRow(0);
         GoIdle();
         QVERIFY(enabled("actPreviewImage"));
+        QVERIFY(enabled("actRemove"));
+        QVERIFY(!enabled("actMoveUp")); // the first entry goes no further up
+        QVERIFY(enabled("actMoveDown"));
+        window.FilesList()->SelectRow(1);
 
         // While a job runs: no project commands and no second run; the list stays editable.
         Action(window, "actRun")->trigger();
