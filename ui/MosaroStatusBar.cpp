@@ -50,6 +50,10 @@ TMosaroStatusBar::TMosaroStatusBar(QWidget* parent) : QStatusBar(parent) {
     ImageText->setObjectName(QStringLiteral("ProgressText"));
     ImageText->setTextFormat(Qt::PlainText);
     addWidget(ImageText);
+    // An idle, empty bar is no panel of its own: it shows while a job runs and until its full
+    // bar is cleared after the job.
+    connect(ProgressBar, &QProgressBar::valueChanged, this,
+            [this](int value) { ProgressBar->setVisible(value > 0 || !ImageText->isHidden()); });
     ShowJobRunning(false);
 
     Result = MakeChild<QLabel>(this);
@@ -59,9 +63,10 @@ TMosaroStatusBar::TMosaroStatusBar(QWidget* parent) : QStatusBar(parent) {
     // A long path never widens the window: the text is cut at the right, the tool tip has it.
     Result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     connect(Result, &QLabel::linkActivated, this, [this] { emit ShowResultRequested(ResultPath); });
-    // The hint and the result share the rest of the width, whatever they say, so the panels
-    // between them keep their places.
-    addWidget(Result, 1);
+    // The hint and the result share the rest of the width, the result the larger part while it
+    // says something; without a result the hint has it all.
+    addWidget(Result, 3);
+    Result->hide();
 
     ImageCount = MakeChild<QLabel>(this);
     ImageCount->setObjectName(QStringLiteral("ImageCount"));
@@ -96,6 +101,7 @@ void TMosaroStatusBar::ShowJobRunning(bool running) {
         ProgressBar->setAccessibleDescription(QString());
     }
     ImageText->setVisible(running);
+    ProgressBar->setVisible(running || ProgressBar->value() > 0);
 }
 
 void TMosaroStatusBar::ShowImage(int number, int count) {
@@ -112,6 +118,7 @@ void TMosaroStatusBar::ShowResult(const QString& message, const QString& linkTex
         text += QStringLiteral(" <a href=\"show:\">%1</a>").arg(linkText.toHtmlEscaped());
     }
     Result->setText(text);
+    Result->show();
     FollowResultLink(!linkText.isEmpty());
     const QString whole = message + (linkText.isEmpty() ? QString() : QLatin1Char(' ') + linkText);
     Result->setAccessibleName(whole);
@@ -136,6 +143,7 @@ void TMosaroStatusBar::FollowResultLink(bool linked) {
 void TMosaroStatusBar::ClearResult() {
     ResultPath.clear();
     Result->clear();
+    Result->hide();
     FollowResultLink(false);
     Result->setAccessibleName(QString());
     Result->setToolTip(QString());
